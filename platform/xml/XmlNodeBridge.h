@@ -1,0 +1,29 @@
+#pragma once
+#include <libxml/tree.h>
+
+#include <vector>
+
+#include "platform/com/ComPtr.h"
+#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/IXMLDOMNodeList.h"
+
+// The meeting point of the DOM objects and the libxml2 tree, for the parts of
+// the XML layer that work on libxml2 directly (XSLT, schemas, SAX).
+namespace xml_bridge {
+
+// The one wrapper of a libxml2 node (element, attribute, text, CDATA,
+// comment, processing instruction, document, fragment). Reaching the same
+// node again gives the same object while any reference to it lives.
+ComPtr<IXMLDOMNode> WrapNode(xmlNodePtr node);
+
+// The attribute object that stands for a namespace declaration of `element`.
+ComPtr<IXMLDOMNode> WrapNamespaceDeclaration(xmlNsPtr declaration, xmlNodePtr element);
+
+// The libxml2 node behind a DOM object of this layer, or null when the
+// object is not one of ours. A namespace-declaration attribute yields null.
+xmlNodePtr NodeOf(IUnknown* object);
+
+// A fixed list over the given nodes, in the given order.
+ComPtr<IXMLDOMNodeList> MakeNodeList(std::vector<ComPtr<IXMLDOMNode>> nodes);
+
+}  // namespace xml_bridge
