@@ -1,7 +1,32 @@
-#include <cstdio>
+// vqforms: the browser program that hosts the component libraries.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/cli/EvalCommand.h"
+
+namespace {
+
+void PrintHelp(std::ostream& out)
+{
+    out << "usage: vqforms COMMAND [ARGUMENTS]\n\n"
+           "commands:\n"
+        << EvalCommand::Usage() << "\n"
+        << "vqforms --help\n  Shows this text.\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    std::puts("vqforms");
-    return 0;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
+        PrintHelp(std::cout);
+        return arguments.empty() ? 2 : 0;
+    }
+    const std::string command = arguments[0];
+    arguments.erase(arguments.begin());
+    if (command == "eval") return EvalCommand::Run(arguments, std::cout, std::cerr);
+    std::cerr << "vqforms: unknown command \"" << command << "\" (see vqforms --help)\n";
+    return 2;
 }

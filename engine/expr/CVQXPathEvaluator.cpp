@@ -1,0 +1,206 @@
+#include "engine/expr/CVQXPathEvaluator.h"
+
+#include "engine/expr/CVQXPathExpression.h"
+#include "engine/expr/CXFormsXPathFunctions.h"
+#include "engine/expr/CXPathCompiler.h"
+#include "engine/expr/EngineNamespaces.h"
+#include "engine/expr/XPathSpan.h"
+#include "engine/expr/XPathSpanInstrumenter.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/ModuleResources.h"
+
+namespace {
+
+constexpr const char* kXsltNamespace = "http://www.w3.org/1999/XSL/Transform";
+constexpr int kTemplateResourceId = 208;
+
+// The conversion wrapped around the expression for a typed result.
+const char* ConversionFor(VQXPathResultType type)
+{
+    switch (type) {
+    case NUMBER_TYPE: return "number(";
+    case STRING_TYPE: return "string(";
+    case BOOLEAN_TYPE: return "boolean(";
+    default: return nullptr;
+    }
+}
+
+HRESULT SetUpDocument(IXMLDOMDocument* document, bool async)
+{
+    document->put_validateOnParse(VARIANT_FALSE);
+    document->put_resolveExternals(VARIANT_FALSE);
+    return document->put_async(ToVariantBool(async));
+}
+
+struct Registrar {
+    Registrar()
+    {
+        class_table::Register(CLSID_VQXPathEvaluator,
+                              {std::string(kVQXPathEvaluatorProgId) + ".1", kVQXPathEvaluatorProgId},
+                              class_table::CreatorOf<CVQXPathEvaluator>());
+    }
+    ~Registrar() { class_table::Unregister(CLSID_VQXPathEvaluator); }
+} registrar;
+
+}  // namespace
+
+std::string CVQXPathEvaluator::TemplateUrl()
+{
+    return "res://" + module_resources::ModulePathOf(reinterpret_cast<const void*>(&TemplateUrl)) +
+           "/XML/%23" + std::to_string(kTemplateResourceId);
+}
+
+CVQXPathEvaluator::CVQXPathEvaluator()
+{
+    if (FAILED(LoadTemplate())) debug_output::Write("Expression template: " + error_info::Take() + "\n");
+    functions_ = MakeObject<CXFormsXPathFunctions>();
+}
+
+// The template is parsed once; every compilation copies it. A template that
+// does not load makes every later compilation fail.
+HRESULT CVQXPathEvaluator::LoadTemplate()
+{
+    HRESULT hr = CreateInstance("Msxml2.DOMDocument.4.0", templateDocument_);
+    if (FAILED(hr)) return hr;
+    SetUpDocument(templateDocument_.get(), false);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    hr = templateDocument_->load(Variant(TemplateUrl()), &loaded);
+    if (FAILED(hr)) return hr;
+    templateLoaded_ = loaded != VARIANT_FALSE;
+    return templateLoaded_ ? S_OK : E_FAIL;
+}
+
+HRESULT CVQXPathEvaluator::createExpression(const BStr& expression, IVQXPathNSResolver* resolver,
+                                            VQXPathResultType type, IVQXPathExpression** compiled)
+{
+    return CreateExpressionObject(expression, resolver, type, false, compiled);
+}
+
+HRESULT CVQXPathEvaluator::createAnalyzer(const BStr& expression, IVQXPathNSResolver* resolver,
+                                          VQXPathResultType type, IVQXPathAnalyzer** compiled)
+{
+    if (!compiled) return E_POINTER;
+    *compiled = nullptr;
+    ComPtr<IVQXPathExpression> expressionObject;
+    HRESULT hr = CreateExpressionObject(expression, resolver, type, true, expressionObject.put());
+    if (hr != S_OK) return E_FAIL;
+    return expressionObject->QueryInterface(IVQXPathAnalyzer::iid, reinterpret_cast<void**>(compiled));
+}
+
+HRESULT CVQXPathEvaluator::evaluate(const BStr& expression, IVQXPathNSResolver* resolver, IUnknown* contextNode,
+                                    long contextPosition, long contextSize, VQXPathResultType type,
+                                    Variant* result)
+{
+    ComPtr<IVQXPathExpression> compiled;
+    if (createExpression(expression, resolver, type, compiled.put()) != S_OK) return E_FAIL;
+    return compiled->evaluate(contextNode, contextPosition, contextSize, result);
+}
+
+HRESULT CVQXPathEvaluator::CreateExpressionObject(const BStr& expression, IVQXPathNSResolver* resolver,
+                                                  VQXPathResultType type, bool analyze,
+                                                  IVQXPathExpression** compiled)
+{
+    if (!compiled) return E_POINTER;
+    *compiled = nullptr;
+    ComPtr<IXSLTemplate> xslTemplate;
+    ComPtr<IXMLDOMDocument> stylesheet;
+    ComPtr<IXMLDOMElement> valueOf;
+    if (FAILED(CreateInstance("Msxml2.XSLTemplate.4.0", xslTemplate))) return E_FAIL;
+    if (FAILED(CopyTemplate(stylesheet, valueOf))) return E_FAIL;
+    Usage usage;
+    if (FAILED(PrepareStylesheet(expression, stylesheet.get(), valueOf.get(), resolver, type, usage, analyze)))
+        return E_FAIL;
+    // The stylesheet engine rejects what is not valid XPath, an unknown
+    // function and a prefix that no declaration covers.
+    ComPtr<IXSLProcessor> processor;
+    if (FAILED(xslTemplate->putref_stylesheet(stylesheet.get())) ||
+        FAILED(xslTemplate->createProcessor(processor.put())))
+        return E_FAIL;
+    auto expressionObject = MakeObject<CVQXPathExpression>();
+    if (FAILED(RegisterExtensions(processor.get(), resolver))) return E_FAIL;
+    expressionObject->SetProcessor(processor.get());
+    expressionObject->SetExpression(expression);
+    expressionObject->SetUsage(usage.now, usage.index);
+    *compiled = ComPtr<IVQXPathExpression>(expressionObject).detach();
+    return S_OK;
+}
+
+HRESULT CVQXPathEvaluator::CopyTemplate(ComPtr<IXMLDOMDocument>& stylesheet, ComPtr<IXMLDOMElement>& valueOf)
+{
+    if (!templateLoaded_) return error_info::Fail(E_FAIL, "The expression template is not available");
+    HRESULT hr = CreateInstance("Msxml2.FreeThreadedDOMDocument.4.0", stylesheet);
+    if (FAILED(hr)) return hr;
+    SetUpDocument(stylesheet.get(), false);
+    hr = templateDocument_->save(Variant(ComPtr<IUnknown>(stylesheet.get())));
+    if (FAILED(hr)) return hr;
+    ComPtr<IXMLDOMNodeList> found;
+    ComPtr<IXMLDOMNode> first;
+    hr = stylesheet->getElementsByTagName(BStr("xsl:value-of"), found.put());
+    if (SUCCEEDED(hr)) hr = found->get_item(0, first.put());
+    valueOf = first.query<IXMLDOMElement>();
+    if (!valueOf) return error_info::Fail(E_FAIL, "The expression template has no xsl:value-of");
+    return S_OK;
+}
+
+// Writes the select text: the rewritten expression, converted to the asked
+// type, handed to the context object's Result.
+HRESULT CVQXPathEvaluator::PrepareStylesheet(const BStr& expression, IXMLDOMDocument* stylesheet,
+                                             IXMLDOMElement* valueOf, IVQXPathNSResolver* resolver,
+                                             VQXPathResultType type, Usage& usage, bool analyze)
+{
+    std::string select = std::string(engine_namespaces::kContextPrefix) + ":Result(";
+    const char* conversion = ConversionFor(type);
+    if (conversion) select += conversion;
+    auto declarePrefix = [&](std::string_view prefix) {
+        BStr uri;
+        if (resolver && resolver->lookupNamespaceURI(BStr(prefix), &uri) == S_OK)
+            valueOf->setAttribute(BStr("xmlns:" + std::string(prefix)), Variant(uri));
+    };
+    if (!CXPathCompiler::Rewrite(expression.view(), declarePrefix, select, usage.now, usage.index))
+        return error_info::Fail(E_FAIL, "The expression \"" + expression.str() + "\" is not valid XPath");
+    select += conversion ? "))" : ")";
+
+    ComPtr<IXMLDOMNode> templateNode;
+    valueOf->get_parentNode(templateNode.put());
+    auto templateElement = templateNode.query<IXMLDOMElement>();
+    if (!templateElement) return E_FAIL;
+    if (resolver) resolver->attachAllNamespaces(templateElement.get());
+    HRESULT hr = valueOf->setAttribute(BStr("select"), Variant(select));
+    if (FAILED(hr) || !analyze) return hr;
+    return AddAnalysisBranch(select, stylesheet, templateElement.get(), type);
+}
+
+// For analyzers: an xsl:if on $analyze, after the value-of, that collects the
+// nodes of every path of the select text.
+HRESULT CVQXPathEvaluator::AddAnalysisBranch(const std::string& selectText, IXMLDOMDocument* stylesheet,
+                                             IXMLDOMElement* templateElement, VQXPathResultType type)
+{
+    ComPtr<IXMLDOMNode> node;
+    HRESULT hr = stylesheet->createNode(Variant(static_cast<std::int32_t>(NODE_ELEMENT)), BStr("xsl:if"),
+                                        BStr(kXsltNamespace), node.put());
+    auto analysisBranch = node.query<IXMLDOMElement>();
+    if (FAILED(hr) || !analysisBranch) return E_FAIL;
+    analysisBranch->setAttribute(BStr("test"), Variant("$analyze"));
+    hr = templateElement->appendChild(node.get(), nullptr);
+    if (FAILED(hr)) return hr;
+    CXPathCompiler compiler;
+    std::unique_ptr<XPathSpan> root = compiler.Parse(selectText);
+    if (!root) return error_info::Fail(E_FAIL, compiler.lastError() ? compiler.lastError()->message : "Syntax error");
+    XPathSpanInstrumenter instrumenter(selectText, type, stylesheet);
+    return instrumenter.InstrumentSpans(root->firstChild.get(), analysisBranch.get());
+}
+
+// The function library, then the resolver's script object and model.
+HRESULT CVQXPathEvaluator::RegisterExtensions(IXSLProcessor* processor, IVQXPathNSResolver* resolver)
+{
+    HRESULT hr = processor->addObject(functions_.get(), BStr(engine_namespaces::kFunctionsNamespace));
+    if (FAILED(hr) || !resolver) return hr;
+    for (const char* uri : {engine_namespaces::kScriptNamespace, engine_namespaces::kModelNamespace}) {
+        ComPtr<IDispatch> extension;
+        if (resolver->lookupExtension(BStr(uri), extension.put()) == S_OK)
+            processor->addObject(extension.get(), BStr(uri));
+    }
+    return S_OK;
+}

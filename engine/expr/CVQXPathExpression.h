@@ -1,0 +1,63 @@
+#pragma once
+#include <map>
+
+#include "engine/expr/IVQXPathAnalyzer.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/DispatchTable.h"
+#include "platform/xml/IXSLProcessor.h"
+
+// A compiled expression: its stylesheet processor, ready to run against any
+// context node, and for analyzers the node sets of the last analysis.
+class CVQXPathExpression : public DispatchObject<CVQXPathExpression, ComObject<IVQXPathAnalyzer>> {
+public:
+    // IVQXPathExpression
+    HRESULT evaluate(IUnknown* contextNode, long contextPosition, long contextSize, Variant* result) override;
+    HRESULT get_expression(BStr* expression) override;
+
+    // IVQXPathAnalyzer
+    HRESULT analyze(IUnknown* contextNode, long contextPosition, long contextSize, Variant* result) override;
+    HRESULT releaseResult() override;
+    HRESULT get_predicates(IEnumUnknown** nodes) override;
+    HRESULT get_exprsteps(IEnumUnknown** nodes) override;
+    HRESULT get_all(IEnumUnknown** nodes) override;
+    HRESULT get_indexUsage(VARIANT_BOOL* usesIndex) override;
+    HRESULT get_functionUsage(VARIANT_BOOL* usesNow) override;
+    HRESULT get_stylesheet(IDispatch** stylesheet) override;
+
+    // Records the nodes of a node list as predicate or path dependencies;
+    // hands the list back as `resultSet` when asked.
+    HRESULT Collect(IDispatch* nodes, IUnknown** resultSet, bool predicate);
+    // Holds the processor and registers a fresh context object on it.
+    HRESULT SetProcessor(IXSLProcessor* processor);
+    void SetExpression(BStr expression) { expression_ = std::move(expression); }
+    void SetUsage(bool usesNow, bool usesIndex);
+
+    // Read and written by the context object during a run.
+    long contextPosition() const { return contextPosition_; }
+    long contextSize() const { return contextSize_; }
+    void storeResult(const Variant& value) { result_ = value; }
+
+    static const DispatchTable<CVQXPathExpression>& Members();
+
+private:
+    // Nodes keyed by their identity, each held once.
+    using NodeSet = std::map<IUnknown*, ComPtr<IUnknown>>;
+
+    HRESULT RunEvaluation(IUnknown* contextNode, long contextPosition, long contextSize, Variant* result,
+                          bool analyze);
+    HRESULT Transform(bool analyze);
+    void ReportFailedTransform();
+    static HRESULT EnumerateSet(const NodeSet& set, IEnumUnknown** nodes);
+
+    ComPtr<IXSLProcessor> processor_;
+    BStr expression_;
+    Variant result_;
+    long contextPosition_ = 0;
+    long contextSize_ = 1;
+    NodeSet predicates_;
+    NodeSet exprsteps_;
+    NodeSet all_;
+    bool usesNow_ = false;
+    bool usesIndex_ = false;
+    bool running_ = false;
+};

@@ -1,0 +1,30 @@
+#include "host/components/ComponentLoader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/com/ErrorInfo.h"
+
+namespace component_loader {
+
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return ".";
+    std::string program(path, static_cast<std::size_t>(length));
+    return program.substr(0, program.find_last_of('/'));
+}
+
+bool Load(const std::string& library)
+{
+    std::string path = library.find('/') == std::string::npos ? ProgramFolder() + "/" + library : library;
+    if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return true;
+    const char* reason = dlerror();
+    error_info::Set("Cannot load " + path + ": " + (reason ? reason : "unknown error"));
+    return false;
+}
+
+}  // namespace component_loader

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what the build needs on a fresh Debian 12 machine (only what is
+# missing), then configures and builds. Idempotent; run from anywhere.
+#   VQ_BUILD_DIR   build folder (default: build)
+#   VQ_CMAKE_ARGS  extra configure arguments (e.g. -DVQ_SANITIZE=ON)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VQ_BUILD_DIR:-$root/build}"
+
+packages=(build-essential cmake pkg-config libxml2-dev libxslt1-dev googletest libgtest-dev
+          libgmock-dev libbenchmark-dev clang libclang-rt-14-dev locales)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    sudo_prefix=()
+    [[ $(id -u) -ne 0 ]] && sudo_prefix=(sudo)
+    "${sudo_prefix[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# A locale whose decimal separator is "," proves that conversions ignore it.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    if [[ $(id -u) -eq 0 ]]; then
+        sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+        grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+        locale-gen >/dev/null
+    fi
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VQ_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j "$(nproc)"
