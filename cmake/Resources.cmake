@@ -26,6 +26,7 @@ function(vq_embed_resources)
     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${generated} -DMODULE=${ARG_MODULE} "-DENTRIES=${entries}"
             -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
     DEPENDS ${inputs} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
-    COMMENT "Embedding resources of ${ARG_TARGET}")
+    COMMENT "Embedding resources of ${ARG_TARGET}"
+    VERBATIM)
   target_sources(${ARG_TARGET} PRIVATE ${generated})
 endfunction()

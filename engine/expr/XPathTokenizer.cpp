@@ -85,7 +85,10 @@ XPathTokenKind FindKeyword(std::span<const Keyword> keywords, std::string_view t
     return otherwise;
 }
 
-bool IsXmlWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsXmlWhitespace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
@@ -113,7 +116,7 @@ XPathTokenKind XPathTokenizer::readToken()
     const DecodedChar first = DecodeUtf8(text_, start_);
     if (first.length == 0) return take(1, Error);
     if (IsDigit(first.codePoint)) return readNumber();
-    if (charAt(start_, '.') && digitStartsAt(start_ + 1)) return readNumber();
+    if (charAt(start_, '.') && characterAtIs(start_ + 1, IsDigit)) return readNumber();
     if (IsNameStartChar(first.codePoint)) return readName();
     return readSymbol(first.length);
 }
@@ -153,7 +156,7 @@ XPathTokenKind XPathTokenizer::readName()
 XPathTokenKind XPathTokenizer::readVariable()
 {
     const std::size_t nameStart = start_ + 1;
-    if (!nameStartsAt(nameStart)) return take(1, Error);
+    if (!characterAtIs(nameStart, IsNameStartChar)) return take(1, Error);
     const ScannedName name = scanQualifiedName(nameStart);
     length_ = name.end - start_;
     const bool wellFormed = name.shape == NameShape::Local || name.shape == NameShape::Qualified;
@@ -250,7 +253,7 @@ XPathTokenizer::ScannedName XPathTokenizer::scanQualifiedName(std::size_t positi
     if (!singleColon) return {firstEnd, NameShape::Local};
     const std::size_t afterColon = firstEnd + 1;
     if (charAt(afterColon, '*')) return {afterColon + 1, NameShape::PrefixedStar};
-    if (!nameStartsAt(afterColon)) return {afterColon, NameShape::Malformed};
+    if (!characterAtIs(afterColon, IsNameStartChar)) return {afterColon, NameShape::Malformed};
     return {skipNameChars(afterColon), NameShape::Qualified};
 }
 
@@ -264,18 +267,12 @@ std::size_t XPathTokenizer::skipNameChars(std::size_t position) const
     return position;
 }
 
-bool XPathTokenizer::nameStartsAt(std::size_t position) const
+// Whether the text has a character of the class at `position`.
+bool XPathTokenizer::characterAtIs(std::size_t position, bool (*inClass)(char32_t)) const
 {
     if (position >= text_.size()) return false;
     const DecodedChar c = DecodeUtf8(text_, position);
-    return c.length != 0 && IsNameStartChar(c.codePoint);
-}
-
-bool XPathTokenizer::digitStartsAt(std::size_t position) const
-{
-    if (position >= text_.size()) return false;
-    const DecodedChar c = DecodeUtf8(text_, position);
-    return c.length != 0 && IsDigit(c.codePoint);
+    return c.length != 0 && inClass(c.codePoint);
 }
 
 bool XPathTokenizer::charAt(std::size_t position, char c) const

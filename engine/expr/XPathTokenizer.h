@@ -16,7 +16,6 @@ public:
     // returning End.
     XPathTokenKind next();
 
-    XPathTokenKind kind() const { return kind_; }
     // The kind of the last token that was not white space (None at first).
     XPathTokenKind previousSignificantKind() const { return previousKind_; }
     std::size_t tokenStart() const { return start_; }
@@ -44,8 +43,7 @@ private:
 
     ScannedName scanQualifiedName(std::size_t position) const;
     std::size_t skipNameChars(std::size_t position) const;
-    bool nameStartsAt(std::size_t position) const;
-    bool digitStartsAt(std::size_t position) const;
+    bool characterAtIs(std::size_t position, bool (*inClass)(char32_t)) const;
     bool charAt(std::size_t position, char c) const;
     bool nextNonWhitespaceIs(std::size_t position, std::string_view what) const;
     bool inOperatorPosition() const;

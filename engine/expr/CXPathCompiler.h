@@ -1,0 +1,87 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/expr/XPathCompilerException.h"
+#include "engine/expr/XPathSpan.h"
+#include "engine/expr/XPathTokenKind.h"
+#include "engine/expr/XPathTokenizer.h"
+
+// The engine's front end for XPath 1.0 expressions (UTF-8 text):
+// - Rewrite maps the forms functions onto the engine's own implementations,
+//   token by token, and reports the prefixes the expression's name tests use;
+// - Parse checks the syntax and returns the tree of spans that evaluate to
+//   node sets or values of their own, for the instrumentation that follows
+//   dependencies.
+class CXPathCompiler {
+public:
+    // Deepest nesting of parentheses, predicates and function arguments that
+    // Parse accepts; deeper expressions are syntax errors rather than a risk
+    // to the stack.
+    static constexpr int kMaxNesting = 256;
+
+    using PrefixDeclarer = std::function<void(std::string_view prefix)>;
+
+    // Appends `expression` to `output` with the forms functions renamed to the
+    // engine's (last() and position() only outside predicates, where they
+    // mean the evaluation context's size and position). Calls `declarePrefix`
+    // with the prefix of every prefix:name and prefix:* name test. Sets
+    // `usesNow` and `usesIndex` when now() or index() is called. Returns false,
+    // leaving `output` as it was, for a lexical error or a call of document().
+    static bool Rewrite(std::string_view expression, const PrefixDeclarer& declarePrefix, std::string& output,
+                        bool& usesNow, bool& usesIndex);
+
+    // The root span covering the whole expression, or null for a syntax error
+    // (then lastError() tells which and where). Tokens left over after a
+    // complete expression are ignored.
+    std::unique_ptr<XPathSpan> Parse(std::string_view expression);
+
+    // The syntax error of the last Parse, if it failed.
+    const std::optional<XPathCompilerException>& lastError() const { return lastError_; }
+
+private:
+    void parseOrExpr();
+    void parseAndExpr();
+    void parseEqualityExpr();
+    void parseRelationalExpr();
+    void parseAdditiveExpr();
+    void parseMultiplicativeExpr();
+    void parseBinaryChain(std::span<const XPathTokenKind> operators, void (CXPathCompiler::*parseOperand)());
+    void parseUnaryExpr();
+    void parseUnionExpr();
+    void parsePathExpr();
+    void parseLocationPath();
+    void parseAbsoluteLocationPath();
+    void parseRelativeLocationPath();
+    void parseStep();
+    void parseNodeTest();
+    void parsePredicates();
+    void parseFilterPath();
+    void parsePrimaryExpr();
+    void parseFunctionCall();
+    void parseArguments();
+    void parseEnclosedOrExpr();
+    void parseNestedOrExpr();
+
+    void advance();
+    void expect(XPathTokenKind kind, const char* message);
+    [[noreturn]] void fail(const char* message) const;
+
+    XPathSpan* currentSpan() const { return spanStack_.back(); }
+    void openSpan();
+    void closeSpan();
+    void continueAfterPredicates(XPathSpan* split);
+
+    XPathTokenizer tokenizer_;
+    XPathTokenKind lookahead_ = XPathTokenKind::None;  // never white space
+    std::unique_ptr<XPathSpan> root_;
+    std::vector<XPathSpan*> spanStack_;  // open spans; the bottom entry holds none
+    int predicateDepth_ = 0;
+    int nestingDepth_ = 0;
+    std::optional<XPathCompilerException> lastError_;
+};
