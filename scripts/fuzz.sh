@@ -11,6 +11,6 @@ CC=clang CXX=clang++ VQ_CMAKE_ARGS="-DVQ_FUZZ=ON -DVQ_TESTS=OFF -DVQ_BENCH=OFF $
     "$root/scripts/setup.sh" >/dev/null
 corpus="$root/fuzz/corpus-$target"
 mkdir -p "$corpus"
-seeds="$root/fuzz/seeds/$target"
-[[ -d $seeds ]] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-exec "$VQ_BUILD_DIR/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$corpus"
+dictionary=()
+[[ -f $root/fuzz/$target.dict ]] && dictionary=(-dict="$root/fuzz/$target.dict")
+exec "$VQ_BUILD_DIR/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${dictionary[@]}" "$corpus"

@@ -150,6 +150,8 @@ HRESULT CVQXPathEvaluator::PrepareStylesheet(const BStr& expression, IXMLDOMDocu
                                              IXMLDOMElement* valueOf, IVQXPathNSResolver* resolver,
                                              VQXPathResultType type, Usage& usage, bool analyze)
 {
+    if (expression.view().find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return error_info::Fail(E_FAIL, "The expression is empty");
     std::string select = std::string(engine_namespaces::kContextPrefix) + ":Result(";
     const char* conversion = ConversionFor(type);
     if (conversion) select += conversion;

@@ -54,6 +54,7 @@ HRESULT CVQXPathExpressionCtx::result(const Variant& value, long*)
 namespace {
 
 using Self = CVQXPathExpressionCtx;
+using Handler = DispatchTable<Self>::Handler;
 
 // Reads the one argument of a call from the stylesheet.
 HRESULT SingleArgument(const DispatchArguments& arguments, const Variant*& argument)
@@ -63,7 +64,7 @@ HRESULT SingleArgument(const DispatchArguments& arguments, const Variant*& argum
     return S_OK;
 }
 
-Self::Handler NodeSetCollector(HRESULT (Self::*collect)(IDispatch*, IUnknown**))
+Handler NodeSetCollector(HRESULT (Self::*collect)(IDispatch*, IUnknown**))
 {
     return [collect](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
         const Variant* argument = nullptr;
@@ -76,7 +77,7 @@ Self::Handler NodeSetCollector(HRESULT (Self::*collect)(IDispatch*, IUnknown**))
     };
 }
 
-Self::Handler ValueCollector(HRESULT (Self::*collect)(const Variant&, long*))
+Handler ValueCollector(HRESULT (Self::*collect)(const Variant&, long*))
 {
     return [collect](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
         const Variant* argument = nullptr;
@@ -88,7 +89,7 @@ Self::Handler ValueCollector(HRESULT (Self::*collect)(const Variant&, long*))
     };
 }
 
-Self::Handler Counter(HRESULT (Self::*read)(long*))
+Handler Counter(HRESULT (Self::*read)(long*))
 {
     return [read](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
         long value = 0;

@@ -27,6 +27,15 @@ struct EvalOptions {
     bool analyze = false;
 };
 
+// Error descriptions may span lines; the command reports each on one.
+std::string OneLine(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    std::string joined;
+    for (char c : text) joined += c == '\n' ? std::string("; ") : std::string(1, c);
+    return joined;
+}
+
 // Thrown for a command line that cannot be run; the text says why.
 struct UsageError {
     std::string message;
@@ -208,14 +217,15 @@ int Evaluate(const EvalOptions& options, std::ostream& out, std::ostream& errors
                      : evaluator->createExpression(BStr(options.expression), resolver.get(), options.type,
                                                    expression.put());
     if (hr != S_OK) {
-        errors << "vqforms eval: cannot compile \"" << options.expression << "\": " << error_info::Take() << "\n";
+        errors << "vqforms eval: cannot compile \"" << options.expression << "\": " << OneLine(error_info::Take())
+               << "\n";
         return 1;
     }
     Variant result;
     hr = options.analyze ? analyzer->analyze(context.get(), options.position, options.size, &result)
                          : expression->evaluate(context.get(), options.position, options.size, &result);
     if (hr != S_OK) {
-        errors << "vqforms eval: \"" << options.expression << "\" failed: " << error_info::Take() << "\n";
+        errors << "vqforms eval: \"" << options.expression << "\" failed: " << OneLine(error_info::Take()) << "\n";
         return 1;
     }
     if (options.analyze) PrintAnalysis(analyzer.get(), out);
@@ -241,7 +251,7 @@ int EvalCommand::Run(const std::vector<std::string>& arguments, std::ostream& ou
     try {
         return Evaluate(ParseOptions(arguments), out, errors);
     } catch (const UsageError& error) {
-        errors << "vqforms eval: " << error.message << "\n";
+        errors << "vqforms eval: " << OneLine(error.message) << "\n";
         return 2;
     }
 }

@@ -26,4 +26,13 @@ xmlNodePtr NodeOf(IUnknown* object);
 // A fixed list over the given nodes, in the given order.
 ComPtr<IXMLDOMNodeList> MakeNodeList(std::vector<ComPtr<IXMLDOMNode>> nodes);
 
+// A document object that takes over a libxml2 document (an XSLT result, for
+// example) and frees it once the object and all its nodes are released.
+ComPtr<IXMLDOMDocument> AdoptDocument(xmlDocPtr document);
+
+// A parsed document keeps its XML declaration as a leading processing
+// instruction named "xml" (so it can be read and rewritten through the DOM).
+// Code that hands the tree to libxml2 or libxslt may need to skip it.
+bool IsXmlDeclaration(const xmlNode* node);
+
 }  // namespace xml_bridge

@@ -46,7 +46,9 @@ public:
 
 private:
     XmlTree(xmlDocPtr document, CXMLDOMDocument& owner, bool owning);
-    friend void OnLibxmlNodeFreed(xmlNodePtr node);
+    // libxml2 is about to free `node`: node objects that still stand for it
+    // (or for one of its namespace declarations) must stop using it.
+    static void OnNodeFreed(xmlNodePtr node);
 
     xmlDocPtr document_;
     CXMLDOMDocument* owner_;

@@ -170,8 +170,9 @@ TEST_F(EvaluatorTest, ANullContextNodeIsRefused)
 TEST_F(EvaluatorTest, ExpressionsCannotReadDocuments)
 {
     const std::string secret = "/etc/hostname";
-    for (const std::string& expression :
-         {"document('file://" + secret + "')", "string(document('" + secret + "'))", "count(document(''))"}) {
+    const std::vector<std::string> hostile{"document('file://" + secret + "')",
+                                           "string(document('" + secret + "'))", "count(document(''))"};
+    for (const std::string& expression : hostile) {
         ComPtr<IVQXPathExpression> compiled;
         EXPECT_EQ(evaluator->createExpression(BStr(expression), resolver.get(), ANY_TYPE, compiled.put()), E_FAIL)
             << expression;

@@ -1,0 +1,74 @@
+#include "platform/xml/CXMLDOMParseError.h"
+
+CXMLDOMParseError::CXMLDOMParseError(xml_parser::ParseFailure failure, std::string url)
+    : failure_(std::move(failure)), url_(std::move(url))
+{
+}
+
+HRESULT CXMLDOMParseError::get_errorCode(long* code)
+{
+    if (!code) return E_POINTER;
+    *code = failure_.code;
+    return S_OK;
+}
+
+HRESULT CXMLDOMParseError::get_reason(BStr* reason)
+{
+    if (!reason) return E_POINTER;
+    *reason = BStr(failure_.reason);
+    return S_OK;
+}
+
+HRESULT CXMLDOMParseError::get_line(long* line)
+{
+    if (!line) return E_POINTER;
+    *line = failure_.line;
+    return S_OK;
+}
+
+HRESULT CXMLDOMParseError::get_linepos(long* position)
+{
+    if (!position) return E_POINTER;
+    *position = failure_.position;
+    return S_OK;
+}
+
+HRESULT CXMLDOMParseError::get_url(BStr* url)
+{
+    if (!url) return E_POINTER;
+    *url = BStr(url_);
+    return S_OK;
+}
+
+const DispatchTable<CXMLDOMParseError>& CXMLDOMParseError::Members()
+{
+    using Self = CXMLDOMParseError;
+    static const DispatchTable<Self> table{
+        {1, "errorCode",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+             *result = Variant(static_cast<std::int32_t>(self.failure_.code));
+             return S_OK;
+         }},
+        {2, "reason",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+             *result = Variant(self.failure_.reason);
+             return S_OK;
+         }},
+        {3, "line",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+             *result = Variant(static_cast<std::int32_t>(self.failure_.line));
+             return S_OK;
+         }},
+        {4, "linepos",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+             *result = Variant(static_cast<std::int32_t>(self.failure_.position));
+             return S_OK;
+         }},
+        {5, "url",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+             *result = Variant(self.url_);
+             return S_OK;
+         }},
+    };
+    return table;
+}

@@ -1,0 +1,177 @@
+#include "platform/xml/CXSLProcessor.h"
+
+#include "platform/com/ErrorInfo.h"
+#include "platform/xml/XmlNodeBridge.h"
+#include "platform/xml/XsltCompiledStylesheet.h"
+#include "platform/xml/XsltErrorCapture.h"
+#include "platform/xml/XsltRunContext.h"
+
+namespace {
+
+// Marks the processor busy for the lifetime of a run.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+IUnknown* ObjectIn(const Variant& value)
+{
+    if (value.type() == VT_DISPATCH) return value.asDispatch();
+    if (value.type() == VT_UNKNOWN) return value.asUnknown();
+    return nullptr;
+}
+
+std::string Describe(const std::string& extensionFailure, const std::string& libraryMessages)
+{
+    if (!extensionFailure.empty()) return extensionFailure;
+    if (!libraryMessages.empty()) return "The transformation failed: " + libraryMessages;
+    return "The transformation failed";
+}
+
+}  // namespace
+
+CXSLProcessor::CXSLProcessor(ComPtr<IXSLTemplate> owner, std::shared_ptr<const XsltCompiledStylesheet> stylesheet)
+    : owner_(std::move(owner)), stylesheet_(std::move(stylesheet))
+{
+}
+
+CXSLProcessor::~CXSLProcessor() = default;
+
+HRESULT CXSLProcessor::put_input(const Variant& input)
+{
+    if (input.isEmpty()) {
+        input_.reset();
+        return S_OK;
+    }
+    ComPtr<IXMLDOMNode> node;
+    if (IUnknown* object = ObjectIn(input)) object->QueryInterface(IXMLDOMNode::iid, node.putVoid());
+    if (!node || !xml_bridge::NodeOf(node.get()))
+        return error_info::Fail(E_INVALIDARG, "The input must be a node of this DOM");
+    input_ = std::move(node);
+    return S_OK;
+}
+
+HRESULT CXSLProcessor::get_input(Variant* input)
+{
+    if (!input) return E_POINTER;
+    *input = input_ ? Variant(ComPtr<IDispatch>(input_)) : Variant();
+    return S_OK;
+}
+
+HRESULT CXSLProcessor::get_ownerTemplate(IXSLTemplate** owner) { return ReturnInterface(owner_, owner); }
+
+HRESULT CXSLProcessor::transform(VARIANT_BOOL* done)
+{
+    if (!done) return E_POINTER;
+    *done = VARIANT_FALSE;
+    if (running_) return error_info::Fail(E_FAIL, "The processor is already running a transformation");
+    if (!input_) return error_info::Fail(E_FAIL, "No input node has been set");
+    ComPtr<IXMLDOMNode> input = input_;  // stays alive even if the input is changed during the run
+    xmlNodePtr node = xml_bridge::NodeOf(input.get());
+    if (!node || !node->doc) return error_info::Fail(E_FAIL, "The input node does not belong to a document");
+    RunningFlag running(running_);
+    HRESULT hr = runOn(node);
+    if (SUCCEEDED(hr)) *done = VARIANT_TRUE;
+    return hr;
+}
+
+HRESULT CXSLProcessor::runOn(xmlNodePtr node)
+{
+    XsltErrorCapture capture;
+    objects_.beginRun();
+    output_.clear();
+    if (!context_ || context_->document() != node->doc)
+        context_ = XsltRunContext::Create(stylesheet_, node->doc, objects_);
+    if (!context_) return error_info::Fail(E_FAIL, Describe({}, capture.messages()));
+    bool completed = context_->run(node, parameters_);
+    std::string extensionFailure = objects_.failure();
+    bool failed = !completed || !extensionFailure.empty();
+    if (!failed) output_ = context_->output();
+    if (failed || !context_->isAtBase() || !stylesheet_->servesManyRuns()) context_.reset();
+    objects_.endRun();
+    if (failed) return error_info::Fail(E_FAIL, Describe(extensionFailure, capture.messages()));
+    return S_OK;
+}
+
+HRESULT CXSLProcessor::reset()
+{
+    if (running_) return error_info::Fail(E_FAIL, "The processor is already running a transformation");
+    input_.reset();
+    output_.clear();
+    context_.reset();
+    return S_OK;
+}
+
+HRESULT CXSLProcessor::get_output(Variant* output)
+{
+    if (!output) return E_POINTER;
+    *output = Variant(BStr(output_));
+    return S_OK;
+}
+
+HRESULT CXSLProcessor::addParameter(const BStr& name, const Variant& value, const BStr& namespaceURI)
+{
+    if (name.isEmpty()) return error_info::Fail(E_INVALIDARG, "A parameter needs a name");
+    std::string problem;
+    if (!parameters_.set(name.str(), namespaceURI.str(), value, &problem))
+        return error_info::Fail(E_INVALIDARG, "Parameter " + name.str() + " cannot take " + problem);
+    return S_OK;
+}
+
+HRESULT CXSLProcessor::addObject(IDispatch* object, const BStr& namespaceURI)
+{
+    objects_.set(namespaceURI.str(), object);
+    return S_OK;
+}
+
+const DispatchTable<CXSLProcessor>& CXSLProcessor::Members()
+{
+    using Arguments = const DispatchArguments&;
+    static const DispatchTable<CXSLProcessor> table{
+        {1, "input",
+         [](CXSLProcessor& self, std::uint16_t flags, Arguments arguments, Variant* result) {
+             if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))
+                 return arguments.size() == 1 ? self.put_input(arguments[0]) : DISP_E_BADPARAMCOUNT;
+             return result ? self.get_input(result) : E_POINTER;
+         }},
+        {2, "output",
+         [](CXSLProcessor& self, std::uint16_t, Arguments, Variant* result) {
+             return result ? self.get_output(result) : E_POINTER;
+         }},
+        {3, "ownerTemplate",
+         [](CXSLProcessor& self, std::uint16_t, Arguments, Variant* result) {
+             if (result) *result = Variant(ComPtr<IDispatch>(self.owner_));
+             return S_OK;
+         }},
+        {4, "transform",
+         [](CXSLProcessor& self, std::uint16_t, Arguments, Variant* result) {
+             VARIANT_BOOL done = VARIANT_FALSE;
+             HRESULT hr = self.transform(&done);
+             if (result) *result = Variant(done == VARIANT_TRUE);
+             return hr;
+         }},
+        {5, "reset", [](CXSLProcessor& self, std::uint16_t, Arguments, Variant*) { return self.reset(); }},
+        {6, "addParameter",
+         [](CXSLProcessor& self, std::uint16_t, Arguments arguments, Variant*) {
+             if (arguments.size() < 2 || arguments.size() > 3 || arguments[0].type() != VT_BSTR)
+                 return DISP_E_BADPARAMCOUNT;
+             BStr namespaceURI = arguments.size() == 3 && arguments[2].type() == VT_BSTR ? arguments[2].asString()
+                                                                                         : BStr("");
+             return self.addParameter(arguments[0].asString(), arguments[1], namespaceURI);
+         }},
+        {7, "addObject",
+         [](CXSLProcessor& self, std::uint16_t, Arguments arguments, Variant*) {
+             if (arguments.size() != 2 || arguments[1].type() != VT_BSTR) return DISP_E_BADPARAMCOUNT;
+             ComPtr<IDispatch> object;
+             if (IUnknown* unknown = ObjectIn(arguments[0])) unknown->QueryInterface(IDispatch::iid, object.putVoid());
+             return self.addObject(object.get(), arguments[1].asString());
+         }},
+    };
+    return table;
+}

@@ -1,0 +1,120 @@
+#include "platform/xml/XmlXPath.h"
+
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <memory>
+
+#include "platform/com/ErrorInfo.h"
+#include "platform/xml/XmlNodeBridge.h"
+#include "platform/xml/XmlText.h"
+
+namespace xml_xpath {
+
+namespace {
+
+struct ContextFree {
+    void operator()(xmlXPathContextPtr context) const { xmlXPathFreeContext(context); }
+};
+struct ObjectFree {
+    void operator()(xmlXPathObjectPtr object) const { xmlXPathFreeObject(object); }
+};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void CollectFirstError(void* context, xmlErrorPtr error)
+{
+    auto* message = static_cast<std::string*>(context);
+    if (message->empty() && error && error->message) {
+        *message = error->message;
+        while (!message->empty() && IsSpace(message->back())) message->pop_back();
+    }
+}
+
+// An XPath namespace node is a copy whose `next` is the element it is in
+// scope on; the DOM object stands for the declaration it comes from.
+ComPtr<IXMLDOMNode> WrapNamespaceNode(xmlNsPtr copy)
+{
+    auto* element = reinterpret_cast<xmlNodePtr>(copy->next);
+    for (xmlNodePtr holder = element; holder && holder->type == XML_ELEMENT_NODE; holder = holder->parent) {
+        for (xmlNsPtr declared = holder->nsDef; declared; declared = declared->next) {
+            if (xmlStrEqual(declared->prefix, copy->prefix))
+                return xmlStrEqual(declared->href, copy->href)
+                           ? xml_bridge::WrapNamespaceDeclaration(declared, holder)
+                           : ComPtr<IXMLDOMNode>();
+        }
+    }
+    return {};  // the predefined "xml" namespace has no declaration
+}
+
+ComPtr<IXMLDOMNode> WrapResult(xmlNodePtr node)
+{
+    if (node->type == XML_NAMESPACE_DECL) return WrapNamespaceNode(reinterpret_cast<xmlNsPtr>(node));
+    return xml_bridge::WrapNode(node);
+}
+
+}  // namespace
+
+bool ParseSelectionNamespaces(std::string_view text, NamespaceBindings& bindings)
+{
+    NamespaceBindings parsed;
+    std::size_t at = 0;
+    while (true) {
+        while (at < text.size() && IsSpace(text[at])) ++at;
+        if (at == text.size()) break;
+        if (text.substr(at, 5) != "xmlns") return false;
+        at += 5;
+        std::string prefix;
+        if (at < text.size() && text[at] == ':') {
+            std::size_t end = text.find('=', at);
+            if (end == std::string_view::npos) return false;
+            prefix = std::string(text.substr(at + 1, end - at - 1));
+            while (!prefix.empty() && IsSpace(prefix.back())) prefix.pop_back();
+            if (xmlValidateNCName(xml_text::ToXml(prefix), 0) != 0) return false;
+            at = end;
+        }
+        while (at < text.size() && IsSpace(text[at])) ++at;
+        if (at == text.size() || text[at] != '=') return false;
+        ++at;
+        while (at < text.size() && IsSpace(text[at])) ++at;
+        if (at == text.size() || (text[at] != '\'' && text[at] != '"')) return false;
+        std::size_t close = text.find(text[at], at + 1);
+        if (close == std::string_view::npos) return false;
+        std::string uri(text.substr(at + 1, close - at - 1));
+        at = close + 1;
+        if (!prefix.empty()) parsed.emplace_back(std::move(prefix), std::move(uri));
+    }
+    bindings = std::move(parsed);
+    return true;
+}
+
+HRESULT Select(xmlNodePtr context, const std::string& expression, const NamespaceBindings& bindings,
+               std::vector<ComPtr<IXMLDOMNode>>& nodes)
+{
+    std::unique_ptr<xmlXPathContext, ContextFree> evaluation(xmlXPathNewContext(context->doc));
+    if (!evaluation) return error_info::Fail(E_OUTOFMEMORY, "Out of memory");
+    evaluation->node = context;
+    std::string message;
+    evaluation->error = CollectFirstError;
+    evaluation->userData = &message;
+    for (const auto& [prefix, uri] : bindings)
+        xmlXPathRegisterNs(evaluation.get(), xml_text::ToXml(prefix), xml_text::ToXml(uri));
+
+    std::unique_ptr<xmlXPathObject, ObjectFree> result(
+        xmlXPathEvalExpression(xml_text::ToXml(expression), evaluation.get()));
+    if (!result) {
+        return error_info::Fail(E_FAIL, "The XPath expression '" + expression + "' failed: " +
+                                            (message.empty() ? std::string("invalid expression") : message));
+    }
+    if (result->type != XPATH_NODESET)
+        return error_info::Fail(E_FAIL, "The XPath expression '" + expression + "' does not select nodes");
+    nodes.clear();
+    if (!result->nodesetval) return S_OK;
+    xmlXPathNodeSetSort(result->nodesetval);
+    for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+        if (auto wrapped = WrapResult(result->nodesetval->nodeTab[i])) nodes.push_back(std::move(wrapped));
+    }
+    return S_OK;
+}
+
+}  // namespace xml_xpath

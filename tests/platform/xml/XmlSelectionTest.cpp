@@ -1,0 +1,71 @@
+#include "tests/platform/xml/XmlDomTestSupport.h"
+
+using namespace dom_test;
+
+TEST(XmlSelection, ResultsAreInDocumentOrderFromAnyContext)
+{
+    auto document = Parse("<a><b n='1'/><c><b n='2'/></c><b n='3'/></a>");
+    ComPtr<IXMLDOMNodeList> nodes;
+    ASSERT_EQ(document->selectNodes(BStr("//b[@n='3'] | //b[@n='1'] | //c/b"), nodes.put()), S_OK);
+    std::string order;
+    ComPtr<IXMLDOMNode> node;
+    while (nodes->nextNode(node.put()) == S_OK) {
+        Variant n;
+        node.query<IXMLDOMElement>()->getAttribute(BStr("n"), &n);
+        order += n.asString().str();
+    }
+    EXPECT_EQ(order, "123");
+    ComPtr<IXMLDOMNode> c = SelectOne(document, "//c");
+    EXPECT_EQ(Count(c, "b"), 1);
+    EXPECT_EQ(Name(SelectOne(SelectOne(c, "b/@n"), "..")), "b");
+}
+
+TEST(XmlSelection, PrefixesComeFromSelectionNamespaces)
+{
+    auto document = Parse("<a xmlns='urn:d' xmlns:x='urn:x'><x:b/><c/></a>");
+    ASSERT_EQ(document->setProperty(BStr("SelectionNamespaces"), Variant("xmlns:d='urn:d'  xmlns:y=\"urn:x\"")), S_OK);
+    EXPECT_EQ(Count(document, "/d:a/y:b"), 1);
+    EXPECT_EQ(Count(document, "/d:a/d:c"), 1);
+    Variant value;
+    document->getProperty(BStr("SelectionNamespaces"), &value);
+    EXPECT_EQ(value.asString().str(), "xmlns:d='urn:d'  xmlns:y=\"urn:x\"");
+    EXPECT_EQ(document->setProperty(BStr("SelectionLanguage"), Variant("XPath")), S_OK);
+    EXPECT_EQ(document->setProperty(BStr("SelectionNamespaces"), Variant("xmlns:='x'")), E_INVALIDARG);
+    EXPECT_EQ(document->setProperty(BStr("NoSuchProperty"), Variant(1)), E_INVALIDARG);
+}
+
+TEST(XmlSelection, BadExpressionsFailWithErrorInformation)
+{
+    auto document = Parse("<a/>");
+    for (const char* expression : {"//[", "undeclared:x", "count(/a)", "", "((((((((((("}) {
+        error_info::Clear();
+        ComPtr<IXMLDOMNodeList> nodes;
+        EXPECT_EQ(document->selectNodes(BStr(expression), nodes.put()), E_FAIL) << expression;
+        EXPECT_NE(error_info::Take().find(expression), std::string::npos) << expression;
+        ComPtr<IXMLDOMNode> node;
+        EXPECT_EQ(document->selectSingleNode(BStr(expression), node.put()), E_FAIL) << expression;
+    }
+    ComPtr<IXMLDOMNode> none;
+    EXPECT_EQ(document->selectSingleNode(BStr("/b"), none.put()), S_FALSE);
+}
+
+TEST(XmlSelection, ElementsByTagNameComparesQualifiedNames)
+{
+    auto document = Parse("<xsl:t xmlns:xsl='urn:x'><xsl:value-of/><value-of/><g><xsl:value-of/></g></xsl:t>");
+    struct Case {
+        const char* name;
+        long count;
+    };
+    for (Case c : {Case{"xsl:value-of", 2}, Case{"value-of", 1}, Case{"*", 5}, Case{"none", 0}}) {
+        ComPtr<IXMLDOMNodeList> list;
+        ASSERT_EQ(document->getElementsByTagName(BStr(c.name), list.put()), S_OK);
+        long length = -1;
+        list->get_length(&length);
+        EXPECT_EQ(length, c.count) << c.name;
+    }
+    ComPtr<IXMLDOMNodeList> fromElement;
+    Root(document)->getElementsByTagName(BStr("*"), fromElement.put());
+    long length = 0;
+    fromElement->get_length(&length);
+    EXPECT_EQ(length, 4);
+}
