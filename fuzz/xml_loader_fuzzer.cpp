@@ -8,6 +8,7 @@
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/IXMLDOMNamedNodeMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

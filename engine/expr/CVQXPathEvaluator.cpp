@@ -27,6 +27,17 @@ const char* ConversionFor(VQXPathResultType type)
     }
 }
 
+// Why an expression is not valid XPath, with where, when the engine's own
+// parser can tell; the stylesheet engine's reasons name the generated text.
+std::string ExplainCompileFailure(const BStr& expression, std::string otherwise)
+{
+    CXPathCompiler compiler;
+    if (compiler.Parse(expression.view()) || !compiler.lastError()) return otherwise;
+    const XPathCompilerException& error = *compiler.lastError();
+    return error.message + " at character " + std::to_string(error.position + 1) + " of \"" + expression.str() +
+           "\"";
+}
+
 HRESULT SetUpDocument(IXMLDOMDocument* document, bool async)
 {
     document->put_validateOnParse(VARIANT_FALSE);
@@ -111,13 +122,13 @@ HRESULT CVQXPathEvaluator::CreateExpressionObject(const BStr& expression, IVQXPa
     if (FAILED(CopyTemplate(stylesheet, valueOf))) return E_FAIL;
     Usage usage;
     if (FAILED(PrepareStylesheet(expression, stylesheet.get(), valueOf.get(), resolver, type, usage, analyze)))
-        return E_FAIL;
+        return error_info::Fail(E_FAIL, ExplainCompileFailure(expression, error_info::Take()));
     // The stylesheet engine rejects what is not valid XPath, an unknown
     // function and a prefix that no declaration covers.
     ComPtr<IXSLProcessor> processor;
     if (FAILED(xslTemplate->putref_stylesheet(stylesheet.get())) ||
         FAILED(xslTemplate->createProcessor(processor.put())))
-        return E_FAIL;
+        return error_info::Fail(E_FAIL, ExplainCompileFailure(expression, error_info::Take()));
     auto expressionObject = MakeObject<CVQXPathExpression>();
     if (FAILED(RegisterExtensions(processor.get(), resolver))) return E_FAIL;
     expressionObject->SetProcessor(processor.get());

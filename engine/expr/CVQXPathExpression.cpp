@@ -113,6 +113,9 @@ HRESULT CVQXPathExpression::Collect(IDispatch* nodes, IUnknown** resultSet, bool
     return S_OK;
 }
 
+// The context object keeps no state of its own: everything it reports lives
+// in this expression and is set afresh by each evaluation, so the one object
+// registered here serves every run of the processor.
 HRESULT CVQXPathExpression::SetProcessor(IXSLProcessor* processor)
 {
     processor_ = processor;
@@ -145,13 +148,12 @@ HRESULT CVQXPathExpression::RunEvaluation(IUnknown* contextNode, long contextPos
     return S_OK;
 }
 
-// One run of the stylesheet with a fresh context object. Numbers are written
-// and read with "." on this thread for the whole run, whatever the locale.
+// One run of the stylesheet. Numbers are written and read with "." on this
+// thread for the whole run, whatever the locale.
 HRESULT CVQXPathExpression::Transform(bool analyze)
 {
     ScopedNumericLocale numbersWithPoint;
-    HRESULT hr = SetProcessor(processor_.get());
-    if (SUCCEEDED(hr)) hr = processor_->addParameter(BStr("analyze"), Variant(analyze), BStr(""));
+    HRESULT hr = processor_->addParameter(BStr("analyze"), Variant(analyze), BStr(""));
     VARIANT_BOOL done = VARIANT_FALSE;
     if (SUCCEEDED(hr)) hr = processor_->transform(&done);
     if (SUCCEEDED(hr) && done) return S_OK;

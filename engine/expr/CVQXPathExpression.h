@@ -27,7 +27,7 @@ public:
     // Records the nodes of a node list as predicate or path dependencies;
     // hands the list back as `resultSet` when asked.
     HRESULT Collect(IDispatch* nodes, IUnknown** resultSet, bool predicate);
-    // Holds the processor and registers a fresh context object on it.
+    // Holds the processor and registers the context object on it.
     HRESULT SetProcessor(IXSLProcessor* processor);
     void SetExpression(BStr expression) { expression_ = std::move(expression); }
     void SetUsage(bool usesNow, bool usesIndex);

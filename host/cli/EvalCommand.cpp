@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -104,6 +105,13 @@ std::string SelectionNamespaces(const CommandLineNSResolver::Declarations& decla
     return text;
 }
 
+// A file named on the command line is relative to the working folder.
+std::string SourceUrl(const std::string& file)
+{
+    if (file.find("://") != std::string::npos || file.starts_with("file:")) return file;
+    return std::filesystem::absolute(file).string();
+}
+
 ComPtr<IXMLDOMDocument> LoadDocument(const EvalOptions& options)
 {
     ComPtr<IXMLDOMDocument> document;
@@ -113,7 +121,7 @@ ComPtr<IXMLDOMDocument> LoadDocument(const EvalOptions& options)
     document->put_resolveExternals(VARIANT_FALSE);
     document->put_preserveWhiteSpace(VARIANT_TRUE);
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    document->load(Variant(options.file), &loaded);
+    document->load(Variant(SourceUrl(options.file)), &loaded);
     if (!loaded) throw UsageError{"cannot load " + options.file + ": " + error_info::Take()};
     document->setProperty(BStr("SelectionNamespaces"), Variant(SelectionNamespaces(options.namespaces)));
     return document;

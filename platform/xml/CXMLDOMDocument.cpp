@@ -237,8 +237,10 @@ HRESULT CXMLDOMDocument::createNode(const Variant& type, const BStr& name, const
     }
 }
 
+namespace {
+
 template <class Interface>
-static HRESULT CreateAs(CXMLDOMDocument& document, DOMNodeType type, const BStr& name, Interface** out)
+HRESULT CreateAs(CXMLDOMDocument& document, DOMNodeType type, const BStr& name, Interface** out)
 {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -250,11 +252,13 @@ static HRESULT CreateAs(CXMLDOMDocument& document, DOMNodeType type, const BStr&
 }
 
 template <class Interface>
-static HRESULT SetData(HRESULT created, Interface** out, const BStr& data)
+HRESULT SetData(HRESULT created, Interface** out, const BStr& data)
 {
     if (FAILED(created)) return created;
     return (*out)->put_nodeValue(Variant(data));
 }
+
+}  // namespace
 
 HRESULT CXMLDOMDocument::createElement(const BStr& tagName, IXMLDOMElement** element)
 {
@@ -393,12 +397,16 @@ HRESULT CXMLDOMDocument::get_url(BStr* url)
     return S_OK;
 }
 
-static HRESULT ReadFlag(bool flag, VARIANT_BOOL* value)
+namespace {
+
+HRESULT ReadFlag(bool flag, VARIANT_BOOL* value)
 {
     if (!value) return E_POINTER;
     *value = ToVariantBool(flag);
     return S_OK;
 }
+
+}  // namespace
 
 HRESULT CXMLDOMDocument::get_async(VARIANT_BOOL* value) { return ReadFlag(async_, value); }
 HRESULT CXMLDOMDocument::put_async(VARIANT_BOOL value)

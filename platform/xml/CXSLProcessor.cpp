@@ -102,9 +102,10 @@ HRESULT CXSLProcessor::runOn(xmlNodePtr node)
 HRESULT CXSLProcessor::reset()
 {
     if (running_) return error_info::Fail(E_FAIL, "The processor is already running a transformation");
+    // The kept transform context is only a cache of the compiled stylesheet
+    // bound to a document; it serves the next input as well.
     input_.reset();
     output_.clear();
-    context_.reset();
     return S_OK;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/xml/XmlText.h"
 
 #include <libxml/xmlIO.h>
-#include <libxml/xmlsave.h>
 
 #include <memory>
 

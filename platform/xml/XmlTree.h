@@ -31,7 +31,6 @@ public:
     // Null once the owner of a borrowed document freed it.
     xmlDocPtr document() const { return document_; }
     CXMLDOMDocument& owner() const { return *owner_; }
-    bool ownsNodes() const { return owning_; }
     // False once the document object took new content.
     bool isCurrent() const { return current_; }
     void retire() { current_ = false; }

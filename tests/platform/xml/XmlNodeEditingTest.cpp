@@ -109,6 +109,19 @@ TEST(XmlNodeEditing, RemoveAndReplaceChildReturnTheOldNode)
     EXPECT_EQ(root->removeChild(c.get(), old.put()), E_INVALIDARG);
 }
 
+TEST(XmlNodeEditing, TheDocumentTypeStaysBecauseEntityReferencesPointIntoIt)
+{
+    auto document = Parse("<!DOCTYPE a [<!ENTITY e 'v'>]><a>&e;</a>");
+    ComPtr<IXMLDOMNode> doctype;
+    ASSERT_EQ(document->get_firstChild(doctype.put()), S_OK);
+    DOMNodeType type = NODE_INVALID;
+    doctype->get_nodeType(&type);
+    ASSERT_EQ(type, NODE_DOCUMENT_TYPE);
+    EXPECT_EQ(document->removeChild(doctype.get(), nullptr), E_FAIL);
+    EXPECT_EQ(Text(document), "v");
+    EXPECT_EQ(Xml(Root(document)), "<a>&e;</a>");
+}
+
 TEST(XmlNodeEditing, CloneCopiesShallowOrDeepAndKeepsNamespaces)
 {
     auto document = Parse("<a xmlns:p='urn:p'><p:b p:x='1'><c/></p:b></a>");

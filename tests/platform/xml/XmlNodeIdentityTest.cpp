@@ -166,3 +166,18 @@ TEST(XmlNodeLifetime, AdoptedDocumentIsFreedWithItsObjects)
     EXPECT_EQ(Text(document), "1");
     EXPECT_EQ(xml_bridge::NodeOf(document.get()), reinterpret_cast<xmlNodePtr>(result));
 }
+
+TEST(XmlNodeLifetime, DeclarationObjectKeepsItsDetachedElementAlive)
+{
+    auto document = Parse("<a><b xmlns:p='urn:p'/></a>");
+    ComPtr<IXMLDOMAttribute> declaration;
+    {
+        ComPtr<IXMLDOMNode> b = SelectOne(document, "//b");
+        b.query<IXMLDOMElement>()->getAttributeNode(BStr("xmlns:p"), declaration.put());
+        ASSERT_EQ(Root(document)->removeChild(b.get(), nullptr), S_OK);
+    }
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    document->loadXML(BStr("<other/>"), &loaded);
+    document.reset();
+    EXPECT_EQ(Xml(declaration), "xmlns:p=\"urn:p\"");
+}
