@@ -1,6 +1,8 @@
 #include "engine/expr/XFormsDateParser.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "engine/expr/XFormsDateParseError.h"
@@ -195,13 +197,14 @@ std::int64_t XFormsDateParser::readTwoDigitField(std::int64_t minimum, std::int6
     return number;
 }
 
-// Two digits 00 to 59, optionally with a fraction.
+// Two digits 00 to 59, optionally with a fraction. A long fraction of nines
+// can round up to 60 in a double; the seconds stay just below it, as written.
 double XFormsDateParser::readSeconds()
 {
     const std::size_t start = next_;
     readTwoDigitField(0, 59);
     if (accept('.')) readFractionDigits(kSecondFractionDigitsRequired);
-    return decimalValueFrom(start);
+    return std::min(decimalValueFrom(start), std::nextafter(60.0, 0.0));
 }
 
 XFormsDateParser::DurationNumber XFormsDateParser::readDurationNumber()

@@ -146,11 +146,25 @@ TEST_F(EvaluatorTest, CompilationErrorsFailWithEFail)
     }
 }
 
+// Page script whose function fails.
+class CFailingScript : public DispatchObject<CFailingScript, ComObject<IDispatch>> {
+public:
+    static const DispatchTable<CFailingScript>& Members()
+    {
+        static const DispatchTable<CFailingScript> table{
+            {1, "broken", [](CFailingScript&, std::uint16_t, const DispatchArguments&, Variant*) { return E_FAIL; }}};
+        return table;
+    }
+};
+
 TEST_F(EvaluatorTest, ARunTimeFailureLeavesTheResultUntouched)
 {
+    auto script = MakeObject<CFailingScript>();
+    resolver->prefixes["js"] = engine_namespaces::kScriptNamespace;
+    resolver->extensions[engine_namespaces::kScriptNamespace] = ComPtr<IDispatch>(script);
     Variant result("kept");
-    // A function of the library that is not there, and a type error.
-    EXPECT_EQ(Evaluate("avg(r/a)", ANY_TYPE, result), S_FALSE);
+    // A script function that fails, and a type error.
+    EXPECT_EQ(Evaluate("js:broken(r/a)", ANY_TYPE, result), S_FALSE);
     EXPECT_EQ(result, Variant("kept"));
     EXPECT_EQ(Evaluate("count(1)", ANY_TYPE, result), S_FALSE);
     EXPECT_EQ(result, Variant("kept"));

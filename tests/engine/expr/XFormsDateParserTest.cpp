@@ -208,6 +208,8 @@ TEST(XFormsDateTimeTest, CountsDaysAndSecondsFromTheEpochInUtc)
         {kDateTime, "2001-12-31T23:30:00-01:00", ReferenceDays(2002, 1, 1), ReferenceDays(2002, 1, 1) * day + 1800},
         {kDateTime, "1970-01-01T00:00:01.25Z", 0, 1.25},
         {kDateTime, "1969-12-31T23:59:59.5Z", -1, -0.5},
+        // Nines that round up to 60 in a double still stay within their minute.
+        {kDateTime, "1970-01-01T00:00:59." + std::string(40, '9') + "Z", 0, std::nextafter(60.0, 0.0)},
         // Beyond the signed 32-bit range of seconds.
         {kDateTime, "2040-01-01T00:00:00Z", ReferenceDays(2040, 1, 1), 2208988800},
         {kDateTime, "1901-12-13T20:45:51Z", ReferenceDays(1901, 12, 13), -2147483649.0},
