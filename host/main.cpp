@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/cli/EvalCommand.h"
+#include "host/cli/MdgCommand.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ void PrintHelp(std::ostream& out)
     out << "usage: vqforms COMMAND [ARGUMENTS]\n\n"
            "commands:\n"
         << EvalCommand::Usage() << "\n"
+        << MdgCommand::Usage() << "\n"
         << "vqforms --help\n  Shows this text.\n";
 }
 
@@ -27,6 +29,7 @@ int main(int argc, char** argv)
     const std::string command = arguments[0];
     arguments.erase(arguments.begin());
     if (command == "eval") return EvalCommand::Run(arguments, std::cout, std::cerr);
+    if (command == "mdg") return MdgCommand::Run(arguments, std::cout, std::cerr);
     std::cerr << "vqforms: unknown command \"" << command << "\" (see vqforms --help)\n";
     return 2;
 }

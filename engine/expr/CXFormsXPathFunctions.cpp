@@ -63,15 +63,16 @@ std::string NodeValueText(IXMLDOMNode* node)
     return value.type() == VT_BSTR ? value.asString().str() : std::string();
 }
 
-// An attribute's value; an element's descendant text in document order; ""
-// for any other node.
+// A node's XPath string value: the descendant text of an element or a
+// document in document order; the value of any other node (attribute, text,
+// CDATA, comment, processing instruction), so that functions over text()
+// nodes read the same text as sum() and string() do.
 std::string StringValueOfNode(IXMLDOMNode* node)
 {
     if (!node) return {};
     DOMNodeType type = NODE_INVALID;
     node->get_nodeType(&type);
-    if (type == NODE_ATTRIBUTE) return NodeValueText(node);
-    if (type != NODE_ELEMENT) return {};
+    if (type != NODE_ELEMENT && type != NODE_DOCUMENT) return NodeValueText(node);
     ComPtr<IXMLDOMNodeList> texts;
     if (FAILED(node->selectNodes(BStr(".//text()"), texts.put())) || !texts) return {};
     std::string text;
@@ -85,10 +86,17 @@ std::string StringValueOfNode(IXMLDOMNode* node)
 HRESULT StringValueOf(const Variant& value, std::string& text)
 {
     switch (value.type()) {
-    case VT_DISPATCH: text = StringValueOfNode(FirstNodeOf(value.asDispatch()).get()); return S_OK;
-    case VT_BSTR: text = value.asString().str(); return S_OK;
-    case VT_BOOL: text = value.asBool() ? "true" : "false"; return S_OK;
-    default: break;
+        case VT_DISPATCH:
+            text = StringValueOfNode(FirstNodeOf(value.asDispatch()).get());
+            return S_OK;
+        case VT_BSTR:
+            text = value.asString().str();
+            return S_OK;
+        case VT_BOOL:
+            text = value.asBool() ? "true" : "false";
+            return S_OK;
+        default:
+            break;
     }
     Variant converted;
     if (FAILED(value.changeType(VT_BSTR, converted))) {
@@ -103,15 +111,21 @@ HRESULT StringValueOf(const Variant& value, std::string& text)
 bool BooleanValueOf(const Variant& value)
 {
     switch (value.type()) {
-    case VT_DISPATCH: return FirstNodeOf(value.asDispatch()) != nullptr;
-    case VT_BSTR: return !value.asString().isEmpty();
-    case VT_BOOL: return value.asBool();
-    case VT_R8:
-    case VT_R4: return value.asDouble() != 0 && !std::isnan(value.asDouble());
-    case VT_I2:
-    case VT_I4:
-    case VT_UI1: return value.asInt() != 0;
-    default: return false;
+        case VT_DISPATCH:
+            return FirstNodeOf(value.asDispatch()) != nullptr;
+        case VT_BSTR:
+            return !value.asString().isEmpty();
+        case VT_BOOL:
+            return value.asBool();
+        case VT_R8:
+        case VT_R4:
+            return value.asDouble() != 0 && !std::isnan(value.asDouble());
+        case VT_I2:
+        case VT_I4:
+        case VT_UI1:
+            return value.asInt() != 0;
+        default:
+            return false;
     }
 }
 
@@ -233,9 +247,18 @@ std::string LocalDateTimeText(std::time_t instant)
     return formatted;
 }
 
-Variant ResultVariant(const BStr& text) { return Variant(text); }
-Variant ResultVariant(double number) { return Variant(number); }
-Variant ResultVariant(VARIANT_BOOL flag) { return Variant(flag != VARIANT_FALSE); }
+Variant ResultVariant(const BStr& text)
+{
+    return Variant(text);
+}
+Variant ResultVariant(double number)
+{
+    return Variant(number);
+}
+Variant ResultVariant(VARIANT_BOOL flag)
+{
+    return Variant(flag != VARIANT_FALSE);
+}
 
 template <class Out>
 HRESULT Deliver(HRESULT hr, const Out& value, Variant* result)
@@ -340,12 +363,14 @@ HRESULT CXFormsXPathFunctions::now(BStr* result)
 
 HRESULT CXFormsXPathFunctions::seconds(const Variant& duration, double* result)
 {
-    return MeasureArgument(duration, &XFormsDateParser::ParseDuration, &XFormsDateTime::durationSeconds, result);
+    return MeasureArgument(duration, &XFormsDateParser::ParseDuration, &XFormsDateTime::durationSeconds,
+                           result);
 }
 
 HRESULT CXFormsXPathFunctions::months(const Variant& duration, double* result)
 {
-    return MeasureArgument(duration, &XFormsDateParser::ParseDuration, &XFormsDateTime::durationMonths, result);
+    return MeasureArgument(duration, &XFormsDateParser::ParseDuration, &XFormsDateTime::durationMonths,
+                           result);
 }
 
 HRESULT CXFormsXPathFunctions::days_from_date(const Variant& date, double* result)

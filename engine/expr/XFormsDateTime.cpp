@@ -82,8 +82,8 @@ double XFormsDateTime::secondsSinceEpoch() const
 
 double XFormsDateTime::durationSeconds() const
 {
-    const double minutes = (static_cast<double>(day) * 24 + static_cast<double>(hour)) * 60 +
-                           static_cast<double>(minute);
+    const double minutes =
+        (static_cast<double>(day) * 24 + static_cast<double>(hour)) * 60 + static_cast<double>(minute);
     return minutes * 60 + seconds;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/com/ComPtr.h"
 
@@ -41,6 +42,9 @@ private:
         std::uint32_t flags;
     };
     std::unordered_map<IUnknown*, Entry> entries_;
+    // The entries whose word holds dispatch bits, so that clearing them costs
+    // what the last cycle announced, not the size of the map.
+    std::vector<IUnknown*> announcing_;
     bool rebuilt_ = false;
     bool recalculated_ = false;
 };

@@ -6,6 +6,13 @@
 #include "platform/com/IDispatch.h"
 #include "platform/com/NumberText.h"
 
+Variant::Variant() = default;
+Variant::Variant(const Variant& other) = default;
+Variant::Variant(Variant&& other) noexcept = default;
+Variant& Variant::operator=(const Variant& other) = default;
+Variant& Variant::operator=(Variant&& other) noexcept = default;
+Variant::~Variant() = default;
+
 Variant Variant::Null()
 {
     Variant value;

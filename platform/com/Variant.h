@@ -44,7 +44,13 @@ struct SafeArray {
 // takes a new reference to objects (VariantCopy).
 class Variant {
 public:
-    Variant() = default;  // VT_EMPTY
+    Variant();  // VT_EMPTY
+    // Out of line, so that this header needs only a declaration of IDispatch.
+    Variant(const Variant& other);
+    Variant(Variant&& other) noexcept;
+    Variant& operator=(const Variant& other);
+    Variant& operator=(Variant&& other) noexcept;
+    ~Variant();
     static Variant Null();
     static Variant Error(HRESULT code);
     static Variant Short(std::int16_t value);

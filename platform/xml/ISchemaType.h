@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/com/Variant.h"
+#include "platform/com/IDispatch.h"
 #include "platform/xml/ISchemaItemCollection.h"
 
 // A simple or complex type.

@@ -160,6 +160,25 @@ void KeepFirstError(void* context, xmlErrorPtr error)
 
 void IgnoreError(void*, xmlErrorPtr) {}
 
+// Errors libxml2 raises outside the schema parser's own reporting (a
+// pattern that does not compile, for example) join the compilation's
+// problem instead of reaching standard error.
+class ScopedErrorCapture {
+public:
+    explicit ScopedErrorCapture(std::string& problem)
+        : previousHandler_(xmlStructuredError), previousContext_(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(&problem, KeepFirstError);
+    }
+    ~ScopedErrorCapture() { xmlSetStructuredErrorFunc(previousContext_, previousHandler_); }
+    ScopedErrorCapture(const ScopedErrorCapture&) = delete;
+    ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
+
+private:
+    xmlStructuredErrorFunc previousHandler_;
+    void* previousContext_;
+};
+
 }  // namespace
 
 std::unique_ptr<XmlSchemaValueChecker> XmlSchemaValueChecker::Compile(const std::vector<Source>& sources,
@@ -170,14 +189,18 @@ std::unique_ptr<XmlSchemaValueChecker> XmlSchemaValueChecker::Compile(const std:
     std::map<std::string, std::string> documentsByUrl;
     checker->generated_ = xmlNewDoc(BAD_CAST "1.0");
     GeneratedSchema generated(checker->generated_);
+    std::vector<std::string> prefixes;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         documentsByUrl.emplace(LocationOf(i), SerializedForImport(sources[i].document, locations));
-        std::string prefix = generated.import(i, sources[i].targetNamespace);
+        prefixes.push_back(generated.import(i, sources[i].targetNamespace));
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
         for (xmlNodePtr definition : SimpleTypeDefinitions(xmlDocGetRootElement(sources[i].document)))
-            checker->elementNames_.emplace(definition, generated.declare(definition, prefix));
+            checker->elementNames_.emplace(definition, generated.declare(definition, prefixes[i]));
     }
 
     XmlSchemaImportLoader loader(documentsByUrl);
+    ScopedErrorCapture capture(problem);
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewDocParserCtxt(checker->generated_);
     xmlSchemaSetParserStructuredErrors(parser, KeepFirstError, &problem);
     checker->schema_ = xmlSchemaParse(parser);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ExpressionTestSupport.h"
+#include "engine/expr/CVQXPathExpression.h"
 #include "engine/expr/EngineNamespaces.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/DebugOutput.h"
@@ -145,6 +146,22 @@ TEST_F(AnalysisTest, PlainEvaluationLeavesTheSetsAlone)
     Variant result;
     ASSERT_EQ(analyzer->evaluate(IdentityOf(Element("r/e")).get(), 0, 1, &result), S_OK);
     EXPECT_EQ(Set(analyzer.get(), &IVQXPathAnalyzer::get_all), Nodes("a/b"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Collect, ANullNodeSetIsNotedAndTheAnalysisGoesOn)
+{
+    std::string noted;
+    auto previous = debug_output::SetSink([&](std::string_view text) { noted += text; });
+    auto expression = MakeObject<CVQXPathExpression>();
+    ComPtr<IUnknown> resultSet;
+    EXPECT_EQ(expression->Collect(nullptr, resultSet.put(), true), S_OK);
+    EXPECT_FALSE(resultSet);
+    EXPECT_NE(noted.find("Collect"), std::string::npos);
+    debug_output::SetSink(previous);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <time.h>
 
 #include <cmath>
@@ -7,8 +6,8 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ExpressionTestSupport.h"
@@ -26,6 +25,21 @@ const double kNaN = std::nan("");
 bool SameNumber(double a, double b)
 {
     return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+// Whether a text has a shape in which 'D' stands for an ASCII digit, 'S' for
+// "+" or "-", and any other character for itself.
+bool HasShape(std::string_view text, std::string_view shape)
+{
+    if (text.size() != shape.size()) return false;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char c = text[index];
+        const bool fits = shape[index] == 'D'   ? c >= '0' && c <= '9'
+                          : shape[index] == 'S' ? c == '+' || c == '-'
+                                                : c == shape[index];
+        if (!fits) return false;
+    }
+    return true;
 }
 
 const char* const kDocument =
@@ -115,7 +129,8 @@ TEST_F(FunctionLibraryTest, AggregatesReadNodeTextsAsXPathNumbers)
         {"count_non_empty", "/r/a/v", 2},
         {"count_non_empty", "/r/h/v", 0},
         {"count_non_empty", "/r/missing", 0},
-        {"count_non_empty", "/r/w | /r/w/@a | /r/w/comment()", 2},
+        {"count_non_empty", "/r/w | /r/w/@a | /r/w/comment()", 3},
+        {"count_non_empty", "/r/a/v/text()", 2},
     };
     for (const Case& c : cases) {
         const double result = Number(c.function, {Nodes(c.path)});
@@ -166,7 +181,8 @@ TEST_F(FunctionLibraryTest, IfReturnsTheStringValueOfThePickedAlternative)
         {"element: its descendant text in order", Nodes("/r/w"), "text"},
         {"attribute: its value", Nodes("/r/w/@a"), "7"},
         {"first node of several", Nodes("/r/b/v"), "1"},
-        {"comment: no string value", Nodes("/r/w/comment()"), ""},
+        {"comment: its content", Nodes("/r/w/comment()"), "note"},
+        {"text node: its text", Nodes("/r/w/text()"), "te"},
         {"empty node set", Nodes("/missing"), ""},
         {"number", Variant(2.5), "2.5"},
         {"integer", Variant(std::int32_t{-3}), "-3"},
@@ -201,7 +217,7 @@ TEST_F(FunctionLibraryTest, PropertyAnswersKnownNamesAndNothingForOthers)
 TEST_F(FunctionLibraryTest, PropertyVendorBuildIsADateTimeWithAFixedOffset)
 {
     const std::string stamp = Text("property", {Variant("vendor:build")});
-    ASSERT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+01:00)"))) << stamp;
+    ASSERT_TRUE(HasShape(stamp, "DDDD-DD-DDTDD:DD:DD+01:00")) << stamp;
     EXPECT_TRUE(XFormsDateParser::ParseDateTime(stamp).isValidCalendarDateTime()) << stamp;
 }
 
@@ -266,12 +282,12 @@ TEST_F(FunctionLibraryTest, BooleanFromStringIsTrueForTrueAndOneInAnyCase)
         bool expected;
     };
     const std::vector<Case> cases{
-        {Variant("true"), true},  {Variant("TRUE"), true},   {Variant("tRuE"), true},
-        {Variant("True"), true},  {Variant("1"), true},      {Variant(1.0), true},
-        {Variant(true), true},    {Nodes("/r/t/v"), true},   {Variant("yes"), false},
-        {Variant(""), false},     {Variant(" true"), false}, {Variant("true "), false},
-        {Variant("0"), false},    {Variant("false"), false}, {Variant("11"), false},
-        {Variant("truee"), false}, {Variant(false), false},  {Nodes("/missing"), false},
+        {Variant("true"), true},   {Variant("TRUE"), true},   {Variant("tRuE"), true},
+        {Variant("True"), true},   {Variant("1"), true},      {Variant(1.0), true},
+        {Variant(true), true},     {Nodes("/r/t/v"), true},   {Variant("yes"), false},
+        {Variant(""), false},      {Variant(" true"), false}, {Variant("true "), false},
+        {Variant("0"), false},     {Variant("false"), false}, {Variant("11"), false},
+        {Variant("truee"), false}, {Variant(false), false},   {Nodes("/missing"), false},
     };
     for (std::size_t index = 0; index < cases.size(); ++index) {
         Variant result;
@@ -326,8 +342,10 @@ public:
     }
     ~ScopedTimeZone()
     {
-        if (previous_) setenv("TZ", previous_->c_str(), 1);
-        else unsetenv("TZ");
+        if (previous_)
+            setenv("TZ", previous_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
@@ -359,7 +377,8 @@ void ExpectNowIsTheCurrentInstant(CXFormsXPathFunctions& functions)
     BStr text;
     ASSERT_EQ(functions.now(&text), S_OK);
     const std::time_t after = std::time(nullptr);
-    ASSERT_TRUE(std::regex_match(text.str(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d))")))
+    ASSERT_TRUE(HasShape(text.view(), "DDDD-DD-DDTDD:DD:DDZ") ||
+                HasShape(text.view(), "DDDD-DD-DDTDD:DD:DDSDD:DD"))
         << text.str();
     const XFormsDateTime value = XFormsDateParser::ParseDateTime(text.view());
     const long offset = CurrentOffsetSeconds();
@@ -408,8 +427,9 @@ protected:
     Variant Evaluate(const std::string& expression, VQXPathResultType type)
     {
         Variant result;
-        EXPECT_EQ(evaluator->evaluate(BStr(expression), nullptr, IdentityOf(document).get(), 0, 1, type, &result),
-                  S_OK)
+        EXPECT_EQ(
+            evaluator->evaluate(BStr(expression), nullptr, IdentityOf(document).get(), 0, 1, type, &result),
+            S_OK)
             << expression;
         return result;
     }
@@ -431,6 +451,9 @@ TEST_F(FunctionLibraryEvaluationTest, NumericFunctions)
         {"max(/r/h/v)", kNaN},
         {"min(/r/missing)", kNaN},
         {"count-non-empty(/r/a/v)", 2},
+        // Text nodes have their text as string value, as in sum().
+        {"avg(/r/b/v/text()) = sum(/r/b/v/text()) div count(/r/b/v/text())", 1},
+        {"count-non-empty(/r/a/v/text())", 2},
         {"seconds('P25000D')", 2160000000},
         {"seconds('-PT1M') * 2", -120},
         {"months('P5')", kNaN},

@@ -66,7 +66,10 @@ TEST(XFormsDateParserTest, ReadsTheFieldsOfValidTexts)
         {"dateTime", kDateTime, "12345-01-01T00:00:00", {12345, 1, 1, 0, 0, 0, 0}},
         // The day is not compared with the month while parsing.
         {"dateTime", kDateTime, "2002-02-30T00:00:00", {2002, 2, 30, 0, 0, 0, 0}},
-        {"dateTime", kDateTime, "2002-01-01T00:00:00." + std::string(400, '0') + "1Z", {2002, 1, 1, 0, 0, 0, 0}},
+        {"dateTime",
+         kDateTime,
+         "2002-01-01T00:00:00." + std::string(400, '0') + "1Z",
+         {2002, 1, 1, 0, 0, 0, 0}},
         {"date", kDate, "2002-01-01", {2002, 1, 1, 0, 0, 0, 0}},
         {"date", kDate, "2002-01-01Z", {2002, 1, 1, 0, 0, 0, 0}},
         {"date", kDate, "2002-01-01-05:00", {2002, 1, 1, 0, 0, 0, -300}},
@@ -134,7 +137,10 @@ TEST(XFormsDateParserTest, RefusesInvalidTextsWithTheMessageOfTheBrokenRule)
         {kDateTime, "2002-01-01T00:00:00 ", "<EOF> expected"},
         {kDateTime, " 2002-01-01T00:00:00", "No digits"},
         // Only ASCII digits count: a full-width two is not a digit.
-        {kDateTime, "\xEF\xBC\x92" "002-01-01T00:00:00", "No digits"},
+        {kDateTime,
+         "\xEF\xBC\x92"
+         "002-01-01T00:00:00",
+         "No digits"},
         {kDateTime, "99999999999999999999-01-01T00:00:00", "Too many digits"},
         {kDate, "2002-01-01T00:00:00", "<EOF> expected"},
         {kDate, "2002-01", "- expected"},
@@ -204,8 +210,10 @@ TEST(XFormsDateTimeTest, CountsDaysAndSecondsFromTheEpochInUtc)
         {kDate, "1969-12-31", -1, -day},
         {kDate, "2002-01-01", ReferenceDays(2002, 1, 1), ReferenceDays(2002, 1, 1) * day},
         // The offset is subtracted: half past midnight at +01:00 is still 2001-12-31 in UTC.
-        {kDateTime, "2002-01-01T00:30:00+01:00", ReferenceDays(2001, 12, 31), ReferenceDays(2002, 1, 1) * day - 1800},
-        {kDateTime, "2001-12-31T23:30:00-01:00", ReferenceDays(2002, 1, 1), ReferenceDays(2002, 1, 1) * day + 1800},
+        {kDateTime, "2002-01-01T00:30:00+01:00", ReferenceDays(2001, 12, 31),
+         ReferenceDays(2002, 1, 1) * day - 1800},
+        {kDateTime, "2001-12-31T23:30:00-01:00", ReferenceDays(2002, 1, 1),
+         ReferenceDays(2002, 1, 1) * day + 1800},
         {kDateTime, "1970-01-01T00:00:01.25Z", 0, 1.25},
         {kDateTime, "1969-12-31T23:59:59.5Z", -1, -0.5},
         // Nines that round up to 60 in a double still stay within their minute.
@@ -213,8 +221,10 @@ TEST(XFormsDateTimeTest, CountsDaysAndSecondsFromTheEpochInUtc)
         // Beyond the signed 32-bit range of seconds.
         {kDateTime, "2040-01-01T00:00:00Z", ReferenceDays(2040, 1, 1), 2208988800},
         {kDateTime, "1901-12-13T20:45:51Z", ReferenceDays(1901, 12, 13), -2147483649.0},
-        {kDateTime, "0100-01-01T00:00:00+14:00", ReferenceDays(99, 12, 31), ReferenceDays(100, 1, 1) * day - 14 * 3600},
-        {kDateTime, "9999-12-31T23:59:59.75-14:00", ReferenceDays(10000, 1, 1), ReferenceDays(10000, 1, 1) * day + 13 * 3600 + 59 * 60 + 59.75},
+        {kDateTime, "0100-01-01T00:00:00+14:00", ReferenceDays(99, 12, 31),
+         ReferenceDays(100, 1, 1) * day - 14 * 3600},
+        {kDateTime, "9999-12-31T23:59:59.75-14:00", ReferenceDays(10000, 1, 1),
+         ReferenceDays(10000, 1, 1) * day + 13 * 3600 + 59 * 60 + 59.75},
         {kDate, "2000-02-29", ReferenceDays(2000, 2, 29), ReferenceDays(2000, 2, 29) * day},
         {kDate, "1900-02-29", nan, nan},
         {kDate, "2002-02-30", nan, nan},
@@ -271,7 +281,8 @@ TEST(XFormsDateTimeTest, TotalsDurationsInSecondsAndMonths)
         {"P25000D", 2160000000, 0},
         {"PT3000000000S", 3000000000, 0},
         {"P9223372036854775807Y", 0, 9223372036854775807.0 * 12},
-        {"P9223372036854775807DT9223372036854775807H", (9223372036854775807.0 * 24 + 9223372036854775807.0) * 3600, 0},
+        {"P9223372036854775807DT9223372036854775807H",
+         (9223372036854775807.0 * 24 + 9223372036854775807.0) * 3600, 0},
     };
     for (const Case& c : cases) {
         const XFormsDateTime value = XFormsDateParser::ParseDuration(c.text);

@@ -21,7 +21,12 @@ const DispatchTable<GraphScript>& GraphScript::Members()
              *result = Variant(1.0);
              return S_OK;
          }},
-        {2, "fail", [](GraphScript&, std::uint16_t, const DispatchArguments&, Variant*) { return E_FAIL; }},
+        {2, "check",
+         [](GraphScript&, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
+             if (arguments.empty() || arguments[0].asString().str() == "broken") return E_FAIL;
+             *result = Variant(1.0);
+             return S_OK;
+         }},
         {3, "meddle",
          [](GraphScript& self, std::uint16_t, const DispatchArguments&, Variant* result) {
              self.meddle();

@@ -28,6 +28,16 @@ ComPtr<IVQXPathAnalyzer> GraphTest::Analyzer(const std::string& expression, VQXP
     return analyzer;
 }
 
+std::vector<ComPtr<IUnknown>> GraphTest::SelectInDocumentOrder(const std::string& path) const
+{
+    ComPtr<IXMLDOMNodeList> list;
+    EXPECT_EQ(document->selectNodes(BStr(path), list.put()), S_OK) << path;
+    std::vector<ComPtr<IUnknown>> nodes;
+    ComPtr<IXMLDOMNode> node;
+    while (list && list->nextNode(node.put()) == S_OK && node) nodes.push_back(IdentityOf(node));
+    return nodes;
+}
+
 HRESULT GraphTest::Insert(mdg::MipKind kind, const std::string& path, const std::string& expression)
 {
     using Insertion = HRESULT (IMDGraph::*)(IUnknown*, IVQXPathNSResolver*, IUnknown*, int, int);
@@ -35,13 +45,14 @@ HRESULT GraphTest::Insert(mdg::MipKind kind, const std::string& path, const std:
                                             &IMDGraph::insertConstraint, &IMDGraph::insertRequired,
                                             &IMDGraph::insertRelevant};
     auto analyzer = Analyzer(expression, kind == mdg::MipKind::Calculate ? STRING_TYPE : BOOLEAN_TYPE);
-    auto nodes = expr_test::Select(document.get(), path);
+    auto nodes = SelectInDocumentOrder(path);
     EXPECT_FALSE(nodes.empty()) << path;
+    ComPtr<IUnknown> compiled(analyzer);
+    Insertion insert = kInsertions[static_cast<int>(kind)];
     HRESULT outcome = S_OK;
     for (std::size_t index = 0; index < nodes.size(); ++index) {
-        HRESULT hr = (graph.get()->*kInsertions[static_cast<int>(kind)])(
-            ComPtr<IUnknown>(analyzer).get(), resolver.get(), nodes[index].get(), static_cast<int>(index),
-            static_cast<int>(nodes.size()));
+        HRESULT hr = (graph.get()->*insert)(compiled.get(), resolver.get(), nodes[index].get(),
+                                            static_cast<int>(index), static_cast<int>(nodes.size()));
         if (outcome == S_OK) outcome = hr;
     }
     return outcome;

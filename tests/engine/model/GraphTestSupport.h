@@ -19,6 +19,7 @@ protected:
     void Load(const std::string& xml);
     ComPtr<IXMLDOMNode> Node(const std::string& path) const;
     ComPtr<IUnknown> Identity(const std::string& path) const { return IdentityOf(Node(path)); }
+    std::vector<ComPtr<IUnknown>> SelectInDocumentOrder(const std::string& path) const;
     ComPtr<IVQXPathAnalyzer> Analyzer(const std::string& expression, VQXPathResultType type) const;
     // Inserts the MIP on every node the path selects; the first failure wins.
     HRESULT Insert(mdg::MipKind kind, const std::string& path, const std::string& expression);

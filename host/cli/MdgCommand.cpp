@@ -1,0 +1,439 @@
+#include "host/cli/MdgCommand.h"
+
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+
+#include "engine/model/IMDGraph.h"
+#include "host/cli/CommandLineNSResolver.h"
+#include "host/components/ComponentLoader.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/IXMLDOMNamedNodeMap.h"
+#include "platform/xml/XmlNodeBridge.h"
+
+namespace {
+
+constexpr const char* kSchemaNamespace = "http://www.w3.org/2001/XMLSchema";
+constexpr const char* kXFormsNamespace = "http://www.w3.org/2002/xforms";
+
+// The model item properties in the order of the graph's insert methods.
+const std::vector<std::string> kMipOptions{"--calculate", "--readonly", "--constraint", "--required", "--relevant"};
+
+struct Assignment {
+    std::string path;
+    std::string text;
+};
+
+struct Mip {
+    std::size_t kind;  // index into kMipOptions
+    Assignment assignment;
+};
+
+struct MdgOptions {
+    std::string file;
+    std::vector<Mip> mips;
+    std::vector<Assignment> types;
+    std::vector<std::string> schemas;
+    std::vector<Assignment> sets;
+    std::vector<std::string> dumps;
+    CommandLineNSResolver::Declarations namespaces;
+};
+
+// Thrown for a command line that cannot be run (exit code 2) or a graph that
+// refuses what it is given (exit code 1); the text says why.
+struct CommandError {
+    std::string message;
+    int exitCode = 2;
+};
+
+std::string OneLine(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    std::string joined;
+    for (char c : text) joined += c == '\n' ? std::string("; ") : std::string(1, c);
+    return joined;
+}
+
+// PATH=TEXT, split at the first "=" that stands outside brackets and quotes
+// and is no part of "!=", "<=" or ">=", so that paths may hold predicates.
+Assignment SplitAssignment(const std::string& option, const std::string& text)
+{
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '[' || c == '(') {
+            ++depth;
+        } else if (c == ']' || c == ')') {
+            --depth;
+        } else if (c == '=' && depth == 0 && i > 0 && std::string("!<>").find(text[i - 1]) == std::string::npos) {
+            return {text.substr(0, i), text.substr(i + 1)};
+        }
+    }
+    throw CommandError{option + " takes PATH=" + (option == "--type" ? "QNAME" : option == "--set" ? "VALUE" : "EXPR")};
+}
+
+MdgOptions ParseOptions(const std::vector<std::string>& arguments)
+{
+    MdgOptions options;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) throw CommandError{argument + " needs a value"};
+            return arguments[++i];
+        };
+        auto mip = std::find(kMipOptions.begin(), kMipOptions.end(), argument);
+        if (mip != kMipOptions.end()) {
+            options.mips.push_back({static_cast<std::size_t>(mip - kMipOptions.begin()), SplitAssignment(argument, value())});
+        } else if (argument == "--type") {
+            options.types.push_back(SplitAssignment(argument, value()));
+        } else if (argument == "--schema") {
+            options.schemas.push_back(value());
+        } else if (argument == "--set") {
+            options.sets.push_back(SplitAssignment(argument, value()));
+        } else if (argument == "--dump") {
+            const std::string& what = value();
+            if (what != "instance" && what != "states" && what != "dot" && what != "pruned")
+                throw CommandError{"--dump is one of instance, states, dot, pruned"};
+            options.dumps.push_back(what);
+        } else if (argument == "--ns") {
+            Assignment declaration = SplitAssignment(argument, value());
+            options.namespaces.emplace_back(declaration.path, declaration.text);
+        } else if (argument.starts_with("--")) {
+            throw CommandError{"unknown option " + argument};
+        } else {
+            positional.push_back(argument);
+        }
+    }
+    if (positional.size() != 1) throw CommandError{"mdg takes one instance file"};
+    options.file = positional[0];
+    return options;
+}
+
+std::string SourceUrl(const std::string& file)
+{
+    if (file.find("://") != std::string::npos || file.starts_with("file:")) return file;
+    return std::filesystem::absolute(file).string();
+}
+
+ComPtr<IXMLDOMDocument> LoadDocument(const std::string& file, const CommandLineNSResolver::Declarations& namespaces)
+{
+    ComPtr<IXMLDOMDocument> document;
+    if (FAILED(CreateInstance("Msxml2.DOMDocument.4.0", document)))
+        throw CommandError{"no XML document class: " + error_info::Take()};
+    document->put_async(VARIANT_FALSE);
+    document->put_resolveExternals(VARIANT_FALSE);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    document->load(Variant(SourceUrl(file)), &loaded);
+    if (!loaded) throw CommandError{"cannot load " + file + ": " + error_info::Take()};
+    std::string selection;
+    for (const auto& [prefix, uri] : namespaces) selection += "xmlns:" + prefix + "='" + uri + "' ";
+    document->setProperty(BStr("SelectionNamespaces"), Variant(selection));
+    return document;
+}
+
+std::vector<ComPtr<IXMLDOMNode>> SelectNodes(IXMLDOMDocument* document, const std::string& path)
+{
+    ComPtr<IXMLDOMNodeList> list;
+    if (document->selectNodes(BStr(path), list.put()) != S_OK)
+        throw CommandError{"\"" + path + "\" is not a path: " + OneLine(error_info::Take())};
+    std::vector<ComPtr<IXMLDOMNode>> nodes;
+    ComPtr<IXMLDOMNode> node;
+    while (list->nextNode(node.put()) == S_OK && node) nodes.push_back(node);
+    return nodes;
+}
+
+std::string PathOf(IUnknown* node)
+{
+    xmlNodePtr libxmlNode = xml_bridge::NodeOf(node);
+    if (!libxmlNode) return "(node)";
+    xmlChar* path = xmlGetNodePath(libxmlNode);
+    std::string text = path ? reinterpret_cast<const char*>(path) : "(node)";
+    xmlFree(path);
+    return text;
+}
+
+class MdgRun {
+public:
+    MdgRun(const MdgOptions& options, std::ostream& out, std::ostream& errors)
+        : options_(options), out_(out), errors_(errors)
+    {
+    }
+
+    int run();
+
+private:
+    void createGraph();
+    void loadSchemas();
+    void attachTypes();
+    void insertMips();
+    void rebuild();
+    void recalculate();
+    void applySets();
+    void dump(const std::string& what);
+    void dumpStates();
+    void dumpPruned();
+    std::string statesOf(IXMLDOMNode* node);
+
+    const MdgOptions& options_;
+    std::ostream& out_;
+    std::ostream& errors_;
+    ComPtr<IMDGraph> graph_;
+    ComPtr<IXFormsSchemaCache> schemas_;
+    ComPtr<IXMLDOMDocument> document_;
+    ComPtr<CommandLineNSResolver> resolver_;
+    int exitCode_ = 0;
+};
+
+void MdgRun::createGraph()
+{
+    if (!component_loader::Load("libformcore.so")) throw CommandError{error_info::Take()};
+    if (FAILED(CreateInstance(kMDGraphProgId, graph_)))
+        throw CommandError{"no dependency graph: " + error_info::Take()};
+    graph_->get_SchemaHandler(schemas_.put());
+}
+
+std::pair<std::string, std::string> ResolveQName(const std::string& qname,
+                                                 const CommandLineNSResolver::Declarations& namespaces)
+{
+    auto colon = qname.find(':');
+    if (colon == std::string::npos) return {qname, ""};
+    std::string prefix = qname.substr(0, colon);
+    for (const auto& [name, uri] : namespaces)
+        if (name == prefix) return {qname.substr(colon + 1), uri};
+    if (prefix == "xs" || prefix == "xsd") return {qname.substr(colon + 1), kSchemaNamespace};
+    if (prefix == "xf" || prefix == "xforms") return {qname.substr(colon + 1), kXFormsNamespace};
+    throw CommandError{"--type " + qname + ": the prefix \"" + prefix + "\" is not declared (--ns PREFIX=URI)"};
+}
+
+void MdgRun::loadSchemas()
+{
+    if (options_.schemas.empty()) return;
+    if (!schemas_) throw CommandError{"--schema needs the datatype layer, which is not available"};
+    ComPtr<IUnknown> collection;
+    schemas_->get_SchemaCache(collection.put());
+    auto byName = collection.query<IDispatch>();
+    if (!byName) throw CommandError{"--schema: the datatype layer has no schema collection"};
+    for (const auto& file : options_.schemas) {
+        ComPtr<IXMLDOMDocument> schema = LoadDocument(file, {});
+        ComPtr<IXMLDOMElement> root;
+        schema->get_documentElement(root.put());
+        Variant targetNamespace;
+        if (root) root->getAttribute(BStr("targetNamespace"), &targetNamespace);
+        Variant namespaceText;
+        if (FAILED(targetNamespace.changeType(VT_BSTR, namespaceText))) namespaceText = Variant("");
+        if (FAILED(InvokeByName(byName.get(), "add", DISPATCH_METHOD, {namespaceText, Variant(IdentityOf(schema))},
+                                nullptr)))
+            throw CommandError{"--schema " + file + " is not a usable schema: " + OneLine(error_info::Take()), 1};
+    }
+}
+
+void MdgRun::attachTypes()
+{
+    if (!options_.types.empty() && !schemas_)
+        throw CommandError{"--type needs the datatype layer, which is not available"};
+    if (schemas_) schemas_->BuildCache(ComPtr<IUnknown>(document_).get());
+    for (const auto& type : options_.types) {
+        auto [name, uri] = ResolveQName(type.text, options_.namespaces);
+        for (const auto& node : SelectNodes(document_.get(), type.path)) {
+            if (FAILED(schemas_->AttachDatatype(node.get(), BStr(name), BStr(uri))))
+                throw CommandError{"--type " + type.text + ": no such datatype", 1};
+        }
+    }
+}
+
+void MdgRun::insertMips()
+{
+    using Insertion = HRESULT (IMDGraph::*)(IUnknown*, IVQXPathNSResolver*, IUnknown*, int, int);
+    static const Insertion kInsertions[] = {&IMDGraph::insertCalculate, &IMDGraph::insertReadonly,
+                                            &IMDGraph::insertConstraint, &IMDGraph::insertRequired,
+                                            &IMDGraph::insertRelevant};
+    ComPtr<IVQXPathEvaluator> evaluator;
+    graph_->get_Evaluator(evaluator.put());
+    if (!evaluator) throw CommandError{"no expression evaluator"};
+    for (const auto& mip : options_.mips) {
+        const std::string kind = kMipOptions[mip.kind].substr(2);
+        const std::string& expression = mip.assignment.text;
+        ComPtr<IVQXPathAnalyzer> analyzer;
+        if (evaluator->createAnalyzer(BStr(expression), resolver_.get(), mip.kind == 0 ? STRING_TYPE : BOOLEAN_TYPE,
+                                      analyzer.put()) != S_OK)
+            throw CommandError{"cannot compile the " + kind + " \"" + expression + "\": " + OneLine(error_info::Take()), 1};
+        auto nodes = SelectNodes(document_.get(), mip.assignment.path);
+        for (std::size_t index = 0; index < nodes.size(); ++index) {
+            HRESULT hr = (graph_.get()->*kInsertions[mip.kind])(ComPtr<IUnknown>(analyzer).get(), resolver_.get(),
+                                                                 nodes[index].get(), static_cast<int>(index),
+                                                                 static_cast<int>(nodes.size()));
+            if (FAILED(hr))
+                throw CommandError{"the " + kind + " \"" + expression + "\" on " + PathOf(nodes[index].get()) + ": " +
+                                       OneLine(error_info::Take()),
+                                   1};
+        }
+    }
+}
+
+void MdgRun::rebuild()
+{
+    if (graph_->rebuild() == S_OK) return;
+    std::string reason = error_info::Take();
+    BStr loops;
+    graph_->get_loops(&loops);
+    throw CommandError{reason + (loops.isEmpty() ? "" : ": " + loops.str()), 1};
+}
+
+// A failed expression leaves its node as it was; the run goes on and ends
+// with exit code 1.
+void MdgRun::recalculate()
+{
+    ComPtr<IEnumUnknown> changed;
+    HRESULT hr = graph_->recalculate(changed.put());
+    if (hr == S_OK) return;
+    std::string reason = error_info::Take();
+    if (hr != MDG_E_COMPUTEFAILED) throw CommandError{"recalculation failed: " + OneLine(reason), 1};
+    std::string line;
+    for (char c : reason + "\n") {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        errors_ << "vqforms mdg: " << line << "\n";
+        line.clear();
+    }
+    exitCode_ = 1;
+}
+
+void MdgRun::applySets()
+{
+    for (const auto& set : options_.sets) {
+        ComPtr<IXMLDOMNode> node;
+        if (document_->selectSingleNode(BStr(set.path), node.put()) != S_OK || !node)
+            throw CommandError{"--set " + set.path + " selects no node"};
+        VARIANT_BOOL readonly = VARIANT_FALSE;
+        graph_->isReadonly(node.get(), &readonly);
+        if (readonly) {
+            errors_ << "vqforms mdg: --set " << set.path << ": the node is readonly; not changed\n";
+            exitCode_ = 1;
+            continue;
+        }
+        graph_->setNodeValueAndMark(node.get(), Variant(set.text));
+        recalculate();
+    }
+}
+
+std::string MdgRun::statesOf(IXMLDOMNode* node)
+{
+    VARIANT_BOOL readonly = VARIANT_FALSE, relevant = VARIANT_FALSE, required = VARIANT_FALSE, valid = VARIANT_FALSE;
+    graph_->isReadonly(node, &readonly);
+    graph_->isRelevant(node, &relevant);
+    graph_->isRequired(node, &required);
+    graph_->isValid(node, &valid);
+    return std::string(readonly ? "readonly" : "readwrite") + " " + (relevant ? "relevant" : "non-relevant") + " " +
+           (required ? "required" : "optional") + " " + (valid ? "valid" : "invalid");
+}
+
+// Every element and attribute in document order, walked with a stack of its
+// own so that deep documents are no danger.
+void MdgRun::dumpStates()
+{
+    std::vector<ComPtr<IXMLDOMNode>> stack;
+    ComPtr<IXMLDOMElement> root;
+    document_->get_documentElement(root.put());
+    if (root) stack.push_back(root);
+    while (!stack.empty()) {
+        ComPtr<IXMLDOMNode> node = std::move(stack.back());
+        stack.pop_back();
+        out_ << PathOf(node.get()) << "\t" << statesOf(node.get()) << "\n";
+        ComPtr<IXMLDOMNamedNodeMap> attributes;
+        long count = 0;
+        if (node->get_attributes(attributes.put()) == S_OK && attributes) attributes->get_length(&count);
+        for (long index = 0; index < count; ++index) {
+            ComPtr<IXMLDOMNode> attribute;
+            attributes->get_item(index, attribute.put());
+            if (attribute && xml_bridge::NodeOf(attribute.get()))
+                out_ << PathOf(attribute.get()) << "\t" << statesOf(attribute.get()) << "\n";
+        }
+        std::vector<ComPtr<IXMLDOMNode>> children;
+        ComPtr<IXMLDOMNode> child;
+        node->get_firstChild(child.put());
+        while (child) {
+            DOMNodeType type = NODE_INVALID;
+            child->get_nodeType(&type);
+            if (type == NODE_ELEMENT) children.push_back(child);
+            ComPtr<IXMLDOMNode> next;
+            child->get_nextSibling(next.put());
+            child = next;
+        }
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+}
+
+void MdgRun::dumpPruned()
+{
+    ComPtr<IUnknown> pruned;
+    if (graph_->pruneInstance(ComPtr<IUnknown>(document_).get(), BStr(""), pruned.put()) != S_OK || !pruned) {
+        errors_ << "vqforms mdg: " << OneLine(error_info::Take()) << "\n";
+        exitCode_ = 1;
+        return;
+    }
+    BStr xml;
+    pruned.query<IXMLDOMNode>()->get_xml(&xml);
+    out_ << xml.str() << (xml.str().ends_with("\n") ? "" : "\n");
+}
+
+void MdgRun::dump(const std::string& what)
+{
+    if (what == "states") return dumpStates();
+    if (what == "pruned") return dumpPruned();
+    BStr text;
+    if (what == "dot") graph_->get_graphviz(&text);
+    else document_->get_xml(&text);
+    out_ << text.str() << (text.str().ends_with("\n") ? "" : "\n");
+}
+
+int MdgRun::run()
+{
+    createGraph();
+    document_ = LoadDocument(options_.file, options_.namespaces);
+    resolver_ = MakeObject<CommandLineNSResolver>(options_.namespaces);
+    loadSchemas();
+    attachTypes();
+    insertMips();
+    rebuild();
+    recalculate();
+    applySets();
+    for (const auto& what : options_.dumps) dump(what);
+    return exitCode_;
+}
+
+}  // namespace
+
+const char* MdgCommand::Usage()
+{
+    return "vqforms mdg INSTANCE.xml [--calculate|--readonly|--relevant|--required|--constraint PATH=EXPR]...\n"
+           "             [--type PATH=QNAME]... [--schema XSD]... [--set PATH=VALUE]... [--ns PREFIX=URI]...\n"
+           "             [--dump instance|states|dot|pruned]...\n"
+           "  Puts each model item property on every node that PATH selects (as a bind\n"
+           "  does), computes them through the dependency graph, then writes each --set\n"
+           "  value in turn and recomputes what it reaches. --dump prints the instance,\n"
+           "  one line per element and attribute with its states, the graph in Graphviz\n"
+           "  form, or the instance as it would be submitted.\n";
+}
+
+int MdgCommand::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors)
+{
+    try {
+        MdgOptions options = ParseOptions(arguments);
+        return MdgRun(options, out, errors).run();
+    } catch (const CommandError& error) {
+        errors << "vqforms mdg: " << OneLine(error.message) << "\n";
+        return error.exitCode;
+    }
+}

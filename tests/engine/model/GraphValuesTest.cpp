@@ -1,0 +1,92 @@
+#include <vector>
+
+#include "GraphTestSupport.h"
+
+namespace graph_test {
+namespace {
+
+class GraphValues : public GraphTest {
+protected:
+    std::string Xml(const std::string& path) const
+    {
+        BStr xml;
+        Node(path)->get_xml(&xml);
+        return xml.str();
+    }
+};
+
+TEST_F(GraphValues, ANodeReadsAsItsText)
+{
+    struct Case {
+        std::string xml, path, value;
+    };
+    const std::vector<Case> cases{
+        {"<d><a>12</a></d>", "/d/a", "12"},
+        {"<d><a>12<!--c-->34</a></d>", "/d/a", "1234"},
+        {"<d><a>12<![CDATA[<34>]]></a></d>", "/d/a", "12<34>"},
+        {"<d><a/></d>", "/d/a", ""},
+        {"<d><a>lead<b>inner</b>tail</a></d>", "/d/a", "lead"},
+        {"<d><a><b>inner</b>tail</a></d>", "/d/a", ""},
+        {"<d a='v'/>", "/d/@a", "v"},
+        {"<d><a>t</a></d>", "/d/a/text()", "t"},
+        {"<d><!--note--></d>", "/d/comment()", "note"},
+    };
+    for (const auto& c : cases) {
+        Load(c.xml);
+        EXPECT_EQ(Value(c.path), c.value) << c.xml;
+    }
+}
+
+TEST_F(GraphValues, AMissingNodeReadsEmptyAndADocumentHasNoValue)
+{
+    Load("<d/>");
+    Variant value;
+    EXPECT_EQ(graph->getNodeValue(nullptr, &value), S_OK);
+    EXPECT_EQ(value, Variant(""));
+    EXPECT_EQ(graph->getNodeValue(ComPtr<IUnknown>(document).get(), &value), E_FAIL);
+}
+
+TEST_F(GraphValues, WritingReplacesTheTextAndKeepsTheRest)
+{
+    struct Case {
+        std::string xml, path, value;
+        HRESULT result;
+        std::string after;  // the xml of /d
+    };
+    const std::vector<Case> cases{
+        {"<d><a>12<!--c-->34</a></d>", "/d/a", "99", S_OK, "<d><a>99<!--c--></a></d>"},
+        {"<d><a>1<![CDATA[2]]></a></d>", "/d/a", "x", S_OK, "<d><a>x</a></d>"},
+        {"<d><a/></d>", "/d/a", "x", S_OK, "<d><a>x</a></d>"},
+        {"<d><a><!--c--></a></d>", "/d/a", "x", S_OK, "<d><a>x<!--c--></a></d>"},
+        {"<d><a>lead<b/></a></d>", "/d/a", "new", S_OK, "<d><a>new<b/></a></d>"},
+        {"<d><a><b/></a></d>", "/d/a", "new", S_OK, "<d><a>new<b/></a></d>"},
+        {"<d a='1'/>", "/d/@a", "2", S_OK, "<d a=\"2\"/>"},
+        {"<d><a>same</a></d>", "/d/a", "same", S_FALSE, "<d><a>same</a></d>"},
+        {"<d><a>12<!--c-->34</a></d>", "/d/a", "1234", S_FALSE, "<d><a>12<!--c-->34</a></d>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Load(c.xml);
+        EXPECT_EQ(graph->setNodeValue(Identity(c.path).get(), Variant(c.value)), c.result);
+        EXPECT_EQ(Xml("/d"), c.after);
+        EXPECT_EQ(Value(c.path), c.value);
+    }
+}
+
+TEST_F(GraphValues, OnlyNodesWriteValues)
+{
+    Load("<d/>");
+    EXPECT_EQ(graph->setNodeValue(ComPtr<IUnknown>(document).get(), Variant("x")), S_FALSE);
+    EXPECT_EQ(graph->setNodeValue(ComPtr<IUnknown>(evaluator).get(), Variant("x")), E_FAIL);
+}
+
+TEST_F(GraphValues, ACalculateReportsWhetherItHasAnExpression)
+{
+    Load("<d><a>1</a><b/></d>");
+    ASSERT_EQ(Insert(mdg::MipKind::Calculate, "/d/b", "../a"), S_OK);
+    EXPECT_TRUE(Ask(&IMDGraph::hasCalculate, "/d/b"));
+    EXPECT_FALSE(Ask(&IMDGraph::hasCalculate, "/d/a"));  // a value vertex only
+}
+
+}  // namespace
+}  // namespace graph_test

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/cli/MdgCommand.h"
+
+namespace {
+
+const std::string kOrder = std::string(VQ_TEST_DATA) + "/mdg/order.xml";
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string errors;
+};
+
+Outcome RunMdg(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), kOrder);
+    std::ostringstream out, errors;
+    int exitCode = MdgCommand::Run(arguments, out, errors);
+    return {exitCode, out.str(), errors.str()};
+}
+
+const std::vector<std::string> kTotals{"--calculate", "/order/row/total=../price * ../quantity",
+                                       "--calculate", "/order/grand=sum(../row/total)"};
+
+std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
+{
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+TEST(MdgCommand, ComputesAndRecomputesAfterEachSet)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> expectedInOutput;
+    };
+    const std::vector<Case> cases{
+        {With(kTotals, {"--dump", "instance"}), {"<total>5</total>", "<total>10</total>", "<grand>15</grand>"}},
+        {With(kTotals, {"--set", "/order/row[1]/quantity=4", "--dump", "instance"}),
+         {"<quantity>4</quantity>", "<total>10</total>", "<grand>20</grand>"}},
+        {With(kTotals, {"--set", "/order/row[@id='r2']/price=1", "--set", "/order/row[1]/price=0", "--dump", "instance"}),
+         {"<total>0</total>", "<total>1</total>", "<grand>1</grand>"}},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = RunMdg(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        for (const auto& expected : c.expectedInOutput) EXPECT_NE(outcome.out.find(expected), std::string::npos) << expected;
+    }
+}
+
+TEST(MdgCommand, StatesAreListedPerNodeInWords)
+{
+    Outcome outcome = RunMdg({"--relevant", "/order/shipping/address=../express = 'yes'", "--required",
+                              "/order/row/price=true()", "--readonly", "/order/row[2]=true()", "--constraint",
+                              "/order/row/quantity=. < 2", "--dump", "states"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    for (const char* line : {"/order/shipping/address\treadwrite non-relevant optional valid\n",
+                             "/order/row[1]/price\treadwrite relevant required valid\n",
+                             "/order/row[1]/quantity\treadwrite relevant optional invalid\n",
+                             "/order/row[2]/@id\treadonly relevant optional valid\n",
+                             "/order/row[2]/quantity\treadonly relevant optional valid\n"})
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;
+}
+
+TEST(MdgCommand, TheGraphIsShownInGraphvizForm)
+{
+    Outcome outcome = RunMdg(With(kTotals, {"--dump", "dot"}));
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE(outcome.out.starts_with("digraph mdg {\n")) << outcome.out;
+    EXPECT_NE(outcome.out.find("[label=\"/order/grand calculate\"]"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("[label=\"/order/row[2]/quantity calculate\"]"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find(" -> "), std::string::npos);
+}
+
+TEST(MdgCommand, PruningLeavesOutNonRelevantNodesAndRefusesInvalidOnes)
+{
+    Outcome kept = RunMdg({"--relevant", "/order/shipping=false()", "--relevant", "/order/row/@id=false()", "--dump",
+                           "pruned"});
+    ASSERT_EQ(kept.exitCode, 0) << kept.errors;
+    EXPECT_EQ(kept.out.find("shipping"), std::string::npos) << kept.out;
+    EXPECT_EQ(kept.out.find("r1"), std::string::npos) << kept.out;
+    EXPECT_NE(kept.out.find("<price>2.5</price>"), std::string::npos) << kept.out;
+
+    Outcome refused = RunMdg({"--required", "/order/shipping/address=true()", "--dump", "pruned"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.errors.find("/order/shipping/address is not valid"), std::string::npos) << refused.errors;
+}
+
+TEST(MdgCommand, DatatypesComeFromTypeOptionsAndSchemas)
+{
+    const std::string schema = std::string(VQ_TEST_DATA) + "/mdg/types.xsd";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {{"--type", "/order/row/quantity=xsd:integer", "--set", "/order/row[1]/quantity=abc"},
+         "/order/row[1]/quantity\treadwrite relevant optional invalid\n"},
+        {{"--type", "/order/row/quantity=xsd:integer", "--set", "/order/row[1]/quantity=7"},
+         "/order/row[1]/quantity\treadwrite relevant optional valid\n"},
+        {{"--schema", schema, "--set", "/order/row[2]/quantity=0"},
+         "/order/row[2]/quantity\treadwrite relevant optional invalid\n"},
+        {{"--schema", schema}, "/order/row[2]/quantity\treadwrite relevant optional valid\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = RunMdg(With(c.arguments, {"--dump", "states"}));
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_NE(outcome.out.find(c.line), std::string::npos) << c.line << outcome.out;
+    }
+}
+
+TEST(MdgCommand, FailuresAreNamedAndEndTheRunWithAnError)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"--calculate", "/order/grand=../row[1]/total", "--calculate", "/order/row[1]/total=../../grand"},
+         1,
+         "vqforms mdg: There are loops in the master dependency graph: calculate of /order/grand, calculate of "
+         "/order/row[1]/total\n"},
+        {{"--calculate", "/order/grand=1 +"}, 1, "vqforms mdg: cannot compile the calculate \"1 +\""},
+        {{"--calculate", "/order/grand=1", "--calculate", "/order/grand=2"},
+         1,
+         "vqforms mdg: the calculate \"2\" on /order/grand: A node can only have the type of MIP applied once\n"},
+        {{"--readonly", "/order/row[1]=true()", "--set", "/order/row[1]/price=3"},
+         1,
+         "vqforms mdg: --set /order/row[1]/price: the node is readonly; not changed\n"},
+        {{"--calculate", "/order/grand"}, 2, "vqforms mdg: --calculate takes PATH=EXPR\n"},
+        {{"--set", "/order/nothing=1"}, 2, "vqforms mdg: --set /order/nothing selects no node\n"},
+        {{"--dump", "everything"}, 2, "vqforms mdg: --dump is one of instance, states, dot, pruned\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = RunMdg(c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.message;
+        EXPECT_TRUE(outcome.errors.starts_with(c.message)) << outcome.errors;
+    }
+}
+
+}  // namespace
