@@ -1,0 +1,14 @@
+#include "DomChangeLog.h"
+
+#include <utility>
+
+void DomChangeLog::record(DomChange change)
+{
+    if (!recording_) return;
+    entries_.push_back(std::move(change));
+}
+
+std::vector<DomChange> DomChangeLog::takeEntries()
+{
+    return std::exchange(entries_, {});
+}

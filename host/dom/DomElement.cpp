@@ -1,0 +1,157 @@
+#include "DomElement.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "DomDocument.h"
+#include "DomText.h"
+#include "html/AsciiCase.h"
+#include "html/HtmlParser.h"
+
+DomElement::DomElement(DomDocument& ownerDocument, std::string prefix, std::string localName, std::string namespaceURI,
+                       std::vector<DomAttribute> attributes)
+    : DomNode(DomNodeType::Element, &ownerDocument),
+      prefix_(std::move(prefix)),
+      localName_(std::move(localName)),
+      namespaceURI_(std::move(namespaceURI)),
+      attributes_(std::move(attributes))
+{
+}
+
+std::string DomElement::qualifiedName() const
+{
+    return isPrefixed() ? prefix_ + ":" + localName_ : localName_;
+}
+
+std::string DomElement::tagName() const
+{
+    return isPrefixed() ? localName_ : AsciiCase::upper(localName_);
+}
+
+bool DomElement::matchesTagName(std::string_view name) const
+{
+    if (name == "*") return true;
+    if (AsciiCase::equalIgnoringCase(name, localName_)) return true;
+    return isPrefixed() && name.size() == prefix_.size() + 1 + localName_.size() &&
+           AsciiCase::equalIgnoringCase(name, qualifiedName());
+}
+
+const std::string* DomElement::findAttribute(std::string_view name) const
+{
+    for (const DomAttribute& attribute : attributes_)
+        if (attributeNameMatches(attribute.name, name)) return &attribute.value;
+    return nullptr;
+}
+
+std::string DomElement::getAttribute(std::string_view name) const
+{
+    const std::string* value = findAttribute(name);
+    return value ? *value : std::string();
+}
+
+void DomElement::setAttribute(std::string_view name, std::string value)
+{
+    auto existing = attributeNamed(name);
+    if (existing != attributes_.end())
+        existing->value = std::move(value);
+    else
+        attributes_.push_back({std::string(name), std::move(value)});
+    const DomAttribute& stored = existing != attributes_.end() ? *existing : attributes_.back();
+    if (shouldRecord())
+        ownerDocument().changeLog().record({DomChangeKind::AttributeSet, nodeId(), 0, 0, stored.name, stored.value});
+}
+
+bool DomElement::removeAttribute(std::string_view name)
+{
+    auto existing = attributeNamed(name);
+    if (existing == attributes_.end()) return false;
+    std::string removedName = std::move(existing->name);
+    attributes_.erase(existing);
+    if (shouldRecord())
+        ownerDocument().changeLog().record({DomChangeKind::AttributeRemoved, nodeId(), 0, 0, std::move(removedName)});
+    return true;
+}
+
+const std::string& DomElement::uniqueID()
+{
+    if (uniqueID_.empty()) uniqueID_ = ownerDocument().allocateUniqueID();
+    return uniqueID_;
+}
+
+std::string DomElement::innerHTML() const
+{
+    return ownerDocument().serializeChildren(*this);
+}
+
+void DomElement::setInnerHTML(std::string_view html)
+{
+    removeAllChildren();
+    insertFragment(*this, nullptr, html, this);
+}
+
+std::string DomElement::outerHTML() const
+{
+    return ownerDocument().serializeNode(*this);
+}
+
+std::unique_ptr<DomNode> DomElement::setOuterHTML(std::string_view html)
+{
+    DomNode* parent = parentNode();
+    if (!parent) return nullptr;
+    insertFragment(*parent, this, html, parentElement());
+    return parent->removeChild(*this);
+}
+
+std::string DomElement::innerText() const
+{
+    std::string text;
+    for (const DomNode* node = nextInTree(this); node; node = node->nextInTree(this))
+        if (node->nodeType() == DomNodeType::Text) text += static_cast<const DomText*>(node)->data();
+    return text;
+}
+
+void DomElement::setInnerText(std::string_view text)
+{
+    removeAllChildren();
+    if (!text.empty()) appendChild(std::make_unique<DomText>(ownerDocument(), std::string(text)));
+}
+
+bool DomElement::insertAdjacentHTML(std::string_view where, std::string_view html)
+{
+    if (AsciiCase::equalIgnoringCase(where, "afterBegin")) {
+        insertFragment(*this, firstChild(), html, this);
+        return true;
+    }
+    if (AsciiCase::equalIgnoringCase(where, "beforeEnd")) {
+        insertFragment(*this, nullptr, html, this);
+        return true;
+    }
+    DomNode* parent = parentNode();
+    if (!parent) return false;
+    if (AsciiCase::equalIgnoringCase(where, "beforeBegin")) {
+        insertFragment(*parent, this, html, parentElement());
+        return true;
+    }
+    if (AsciiCase::equalIgnoringCase(where, "afterEnd")) {
+        insertFragment(*parent, nextSibling(), html, parentElement());
+        return true;
+    }
+    return false;
+}
+
+std::vector<DomAttribute>::iterator DomElement::attributeNamed(std::string_view name)
+{
+    return std::find_if(attributes_.begin(), attributes_.end(),
+                        [&](const DomAttribute& attribute) { return attributeNameMatches(attribute.name, name); });
+}
+
+bool DomElement::attributeNameMatches(std::string_view written, std::string_view wanted) const
+{
+    return isPrefixed() ? written == wanted : AsciiCase::equalIgnoringCase(written, wanted);
+}
+
+void DomElement::insertFragment(DomNode& parent, DomNode* reference, std::string_view html, const DomElement* context)
+{
+    for (auto& node : HtmlParser::parseFragment(ownerDocument(), html, context))
+        parent.insertBefore(std::move(node), reference);
+}

@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "DomChangeLog.h"
+
+class DomDocument;
+class DomElement;
+
+enum class DomNodeType { Document, Element, Text, Comment, ProcessingInstruction };
+
+// A node of the page's tree. A parent owns its children. The tree is walked,
+// serialised and freed without recursion, so a page nested 100,000 deep is
+// safe. Every node belongs to one document, which must outlive it.
+class DomNode {
+public:
+    DomNode(const DomNode&) = delete;
+    DomNode& operator=(const DomNode&) = delete;
+    virtual ~DomNode();
+
+    DomNodeType nodeType() const { return type_; }
+    bool isElement() const { return type_ == DomNodeType::Element; }
+    DomElement* asElement();
+    const DomElement* asElement() const;
+    // Unique within the document and never reused; the change log names nodes by it.
+    std::uint64_t nodeId() const { return nodeId_; }
+    DomDocument& ownerDocument() const { return *ownerDocument_; }
+
+    DomNode* parentNode() const { return parent_; }
+    DomElement* parentElement() const;
+    const std::vector<std::unique_ptr<DomNode>>& childNodes() const { return children_; }
+    std::vector<DomElement*> children() const;
+    DomNode* firstChild() const;
+    DomNode* lastChild() const;
+    DomNode* nextSibling() const;
+    DomNode* previousSibling() const;
+    // True when the node is in its document's tree.
+    bool isConnected() const { return connected_; }
+
+    // The node after this one in document order, staying inside root's subtree.
+    DomNode* nextInTree(const DomNode* root) const;
+    // The node after this one's subtree in document order, inside root's subtree.
+    DomNode* nextSkippingChildren(const DomNode* root) const;
+
+    DomNode* appendChild(std::unique_ptr<DomNode> child);
+    // Inserts child before reference, a child of this node; a null reference appends.
+    DomNode* insertBefore(std::unique_ptr<DomNode> child, DomNode* reference);
+    std::unique_ptr<DomNode> removeChild(DomNode& child);
+    std::vector<std::unique_ptr<DomNode>> removeAllChildren();
+    // Moves this node under newParent before reference (null: at the end), as one change.
+    void moveTo(DomNode& newParent, DomNode* reference);
+
+    // Descendant elements in document order whose name matches: "*" matches
+    // all; otherwise the local name or the qualified name, ignoring case, so
+    // "input" finds xforms:input.
+    std::vector<DomElement*> getElementsByTagName(std::string_view name) const;
+    DomElement* getElementById(std::string_view id) const;
+
+protected:
+    DomNode(DomNodeType type, DomDocument* ownerDocument);
+    // True when changes to this node go to the change log: it is in its
+    // document's tree and the log is recording.
+    bool shouldRecord() const;
+
+private:
+    DomNode* adopt(std::unique_ptr<DomNode> child, std::size_t index);
+    std::unique_ptr<DomNode> release(std::size_t index);
+    void renumberChildrenFrom(std::size_t index);
+    std::uint64_t nextSiblingId(const DomNode& child) const;
+    void recordAdded(const DomNode& child) const;
+    void recordMove(const DomNode& oldParent, bool wasRecorded) const;
+    void setConnectedInSubtree(bool connected);
+
+    DomNodeType type_;
+    DomDocument* ownerDocument_;
+    std::uint64_t nodeId_;
+    DomNode* parent_ = nullptr;
+    std::size_t indexInParent_ = 0;
+    bool connected_;
+    std::vector<std::unique_ptr<DomNode>> children_;
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "DomNode.h"
+
+// A run of character data, already decoded (entities resolved).
+class DomText : public DomNode {
+public:
+    DomText(DomDocument& ownerDocument, std::string data);
+
+    const std::string& data() const { return data_; }
+    void setData(std::string data);
+    // Used while building: extends the text without recording a change.
+    void appendData(std::string_view more) { data_.append(more); }
+
+private:
+    std::string data_;
+};
