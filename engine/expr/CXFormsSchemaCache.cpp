@@ -48,21 +48,8 @@ bool IsNCName(const std::string& name)
     return !name.empty() && xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0;
 }
 
-template <class Item>
-std::string NameOf(const ComPtr<Item>& item)
-{
-    BStr name;
-    if (item) item->get_name(&name);
-    return name.str();
-}
-
-template <class Item>
-std::string NamespaceOf(const ComPtr<Item>& item)
-{
-    BStr namespaceURI;
-    if (item) item->get_namespaceURI(&namespaceURI);
-    return namespaceURI.str();
-}
+using schema_item::NameOf;
+using schema_item::NamespaceOf;
 
 std::string BaseNameOf(IXMLDOMNode* node)
 {

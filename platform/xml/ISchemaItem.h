@@ -1,5 +1,8 @@
 #pragma once
+#include <string>
+
 #include "platform/com/BStr.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/IUnknown.h"
 
 struct ISchema;
@@ -20,3 +23,24 @@ struct ISchemaItem : IUnknown {
 protected:
     ~ISchemaItem() = default;
 };
+
+namespace schema_item {
+
+// An item's name and namespace as text; "" for a missing item.
+template <class Item>
+std::string NameOf(const ComPtr<Item>& item)
+{
+    BStr name;
+    if (item) item->get_name(&name);
+    return name.str();
+}
+
+template <class Item>
+std::string NamespaceOf(const ComPtr<Item>& item)
+{
+    BStr namespaceURI;
+    if (item) item->get_namespaceURI(&namespaceURI);
+    return namespaceURI.str();
+}
+
+}  // namespace schema_item

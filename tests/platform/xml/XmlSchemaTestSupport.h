@@ -49,21 +49,8 @@ inline ComPtr<ISchema> SchemaOf(const ComPtr<IXMLDOMSchemaCollection2>& collecti
     return schema;
 }
 
-template <class Item>
-std::string NameOf(const ComPtr<Item>& item)
-{
-    BStr name;
-    if (item) item->get_name(&name);
-    return name.str();
-}
-
-template <class Item>
-std::string NamespaceOf(const ComPtr<Item>& item)
-{
-    BStr namespaceURI;
-    if (item) item->get_namespaceURI(&namespaceURI);
-    return namespaceURI.str();
-}
+using schema_item::NameOf;
+using schema_item::NamespaceOf;
 
 inline long LengthOf(const ComPtr<ISchemaItemCollection>& items)
 {
