@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <typeinfo>
 
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
@@ -153,9 +154,13 @@ ComPtr<CXMLDOMDocument> CXMLDOMDocument::Adopting(xmlDocPtr document)
     return ComPtr<CXMLDOMDocument>(new CXMLDOMDocument(document, Ownership::Owning));
 }
 
+// Every evaluation asks this of its input node, so it avoids dynamic_cast:
+// the class is final and its identity is the unknown of its first interface.
 CXMLDOMDocument* CXMLDOMDocument::From(IUnknown* object)
 {
-    return dynamic_cast<CXMLDOMDocument*>(IdentityOf(object).get());
+    ComPtr<IUnknown> identity = IdentityOf(object);
+    if (!identity || typeid(*identity) != typeid(CXMLDOMDocument)) return nullptr;
+    return static_cast<CXMLDOMDocument*>(static_cast<IXMLDOMDocument*>(identity.get()));
 }
 
 xmlNodePtr CXMLDOMDocument::liveNode() const { return reinterpret_cast<xmlNodePtr>(tree_->document()); }

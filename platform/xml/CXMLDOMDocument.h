@@ -19,7 +19,7 @@ class XmlTree;
 // Loads always finish before they return. Content that a load or a save
 // into this document replaces stays readable through node objects that still
 // point into it, but no longer belongs to the document.
-class CXMLDOMDocument : public XmlNodeMembers<CXMLDOMDocument, ComObject<IXMLDOMDocument>> {
+class CXMLDOMDocument final : public XmlNodeMembers<CXMLDOMDocument, ComObject<IXMLDOMDocument>> {
 public:
     static const CLSID clsid;
 

@@ -1,6 +1,7 @@
 #include "platform/xml/CXMLDOMNode.h"
 
 #include <optional>
+#include <typeinfo>
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/CXMLDOMDocument.h"
@@ -329,4 +330,14 @@ HRESULT CXMLDOMNode::get_target(BStr* target)
 {
     if (type_ != XML_PI_NODE) return NotAn("a processing instruction");
     return get_nodeName(target);
+}
+
+// Asked for every node that crosses into the stylesheet engine, so it avoids
+// dynamic_cast: the class is final and its identity is the unknown of its
+// first interface.
+CXMLDOMNode* CXMLDOMNode::From(IUnknown* object)
+{
+    ComPtr<IUnknown> identity = IdentityOf(object);
+    if (!identity || typeid(*identity) != typeid(CXMLDOMNode)) return nullptr;
+    return static_cast<CXMLDOMNode*>(static_cast<IXMLDOMElement*>(identity.get()));
 }

@@ -22,12 +22,15 @@ using CXMLDOMNodeInterfaces =
 // reference or document type. It answers only for the interfaces of its
 // node type. While it lives, its node stays allocated: a node that is not in
 // a document tree is freed when the last object in its subtree goes.
-class CXMLDOMNode : public XmlNodeMembers<CXMLDOMNode, CXMLDOMNodeInterfaces> {
+class CXMLDOMNode final : public XmlNodeMembers<CXMLDOMNode, CXMLDOMNodeInterfaces> {
 public:
     CXMLDOMNode(xmlNodePtr node, std::shared_ptr<XmlTree> tree);
     ~CXMLDOMNode() override;
 
     HRESULT QueryInterface(const IID& iid, void** object) override;
+
+    // The node object behind any interface of it; null for other objects.
+    static CXMLDOMNode* From(IUnknown* object);
 
     xmlNodePtr liveNode() const { return node_; }
     IXMLDOMNode* asNode() { return static_cast<IXMLDOMElement*>(this); }

@@ -75,9 +75,8 @@ ComPtr<IXMLDOMNode> WrapNamespaceDeclaration(xmlNsPtr declaration, xmlNodePtr el
 
 xmlNodePtr NodeOf(IUnknown* object)
 {
-    ComPtr<IUnknown> identity = IdentityOf(object);
-    if (auto* node = dynamic_cast<CXMLDOMNode*>(identity.get())) return node->liveNode();
-    if (auto* document = dynamic_cast<CXMLDOMDocument*>(identity.get())) return document->liveNode();
+    if (CXMLDOMNode* node = CXMLDOMNode::From(object)) return node->liveNode();
+    if (CXMLDOMDocument* document = CXMLDOMDocument::From(object)) return document->liveNode();
     return nullptr;
 }
 
