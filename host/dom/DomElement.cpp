@@ -52,13 +52,11 @@ std::string DomElement::getAttribute(std::string_view name) const
 void DomElement::setAttribute(std::string_view name, std::string value)
 {
     auto existing = attributeNamed(name);
-    if (existing != attributes_.end())
-        existing->value = std::move(value);
-    else
-        attributes_.push_back({std::string(name), std::move(value)});
-    const DomAttribute& stored = existing != attributes_.end() ? *existing : attributes_.back();
+    if (existing == attributes_.end()) existing = attributes_.insert(existing, {std::string(name), {}});
+    existing->value = std::move(value);
     if (shouldRecord())
-        ownerDocument().changeLog().record({DomChangeKind::AttributeSet, nodeId(), 0, 0, stored.name, stored.value});
+        ownerDocument().changeLog().record(
+            {DomChangeKind::AttributeSet, nodeId(), 0, 0, existing->name, existing->value});
 }
 
 bool DomElement::removeAttribute(std::string_view name)
@@ -68,7 +66,7 @@ bool DomElement::removeAttribute(std::string_view name)
     std::string removedName = std::move(existing->name);
     attributes_.erase(existing);
     if (shouldRecord())
-        ownerDocument().changeLog().record({DomChangeKind::AttributeRemoved, nodeId(), 0, 0, std::move(removedName)});
+        ownerDocument().changeLog().record({DomChangeKind::AttributeRemoved, nodeId(), 0, 0, std::move(removedName), {}});
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "DomNode.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "DomDocument.h"
@@ -101,7 +102,7 @@ DomNode* DomNode::insertBefore(std::unique_ptr<DomNode> child, DomNode* referenc
 std::unique_ptr<DomNode> DomNode::removeChild(DomNode& child)
 {
     if (child.parent_ != this) return nullptr;
-    if (shouldRecord()) ownerDocument_->changeLog().record({DomChangeKind::NodeRemoved, child.nodeId_, nodeId_});
+    if (shouldRecord()) ownerDocument_->changeLog().record({DomChangeKind::NodeRemoved, child.nodeId_, nodeId_, 0, {}, {}});
     return release(child.indexInParent_);
 }
 
@@ -109,6 +110,7 @@ std::vector<std::unique_ptr<DomNode>> DomNode::removeAllChildren()
 {
     std::vector<std::unique_ptr<DomNode>> removed;
     while (!children_.empty()) removed.push_back(removeChild(*children_.back()));
+    std::reverse(removed.begin(), removed.end());
     return removed;
 }
 
@@ -133,9 +135,9 @@ void DomNode::recordMove(const DomNode& oldParent, bool wasRecorded) const
     const bool isRecorded = shouldRecord();
     DomChangeLog& log = ownerDocument_->changeLog();
     if (wasRecorded && isRecorded)
-        log.record({DomChangeKind::NodeMoved, nodeId_, parent_->nodeId_, parent_->nextSiblingId(*this)});
+        log.record({DomChangeKind::NodeMoved, nodeId_, parent_->nodeId_, parent_->nextSiblingId(*this), {}, {}});
     else if (wasRecorded)
-        log.record({DomChangeKind::NodeRemoved, nodeId_, oldParent.nodeId_});
+        log.record({DomChangeKind::NodeRemoved, nodeId_, oldParent.nodeId_, 0, {}, {}});
     else if (isRecorded)
         parent_->recordAdded(*this);
 }
