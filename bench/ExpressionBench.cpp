@@ -24,6 +24,8 @@ const NamedExpression kExpressions[] = {
     {"predicate_path", "/root/item[. > 990]"},
     {"sum_1000", "sum(/root/item)"},
     {"arithmetic", "(3 + 4) * 2 div 7 - 10 mod 3"},
+    // The same sum over a value read from the document: evaluated every time.
+    {"arithmetic_on_node", "(string-length(name(/root)) + 3) * 2 div 7 - 10 mod 3"},
     {"strings", "concat(substring('abcdef', 2, 3), translate('abc', 'b', 'B'), string-length('hello'))"},
 };
 

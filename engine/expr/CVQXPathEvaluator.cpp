@@ -4,6 +4,7 @@
 #include "engine/expr/CXFormsXPathFunctions.h"
 #include "engine/expr/CXPathCompiler.h"
 #include "engine/expr/EngineNamespaces.h"
+#include "engine/expr/XPathConstantDetector.h"
 #include "engine/expr/XPathSpan.h"
 #include "engine/expr/XPathSpanInstrumenter.h"
 #include "platform/com/ClassTable.h"
@@ -134,6 +135,7 @@ HRESULT CVQXPathEvaluator::CreateExpressionObject(const BStr& expression, IVQXPa
     expressionObject->SetProcessor(processor.get());
     expressionObject->SetExpression(expression);
     expressionObject->SetUsage(usage.now, usage.index);
+    expressionObject->SetConstant(XPathConstantDetector::IsConstant(expression.view()));
     *compiled = ComPtr<IVQXPathExpression>(expressionObject).detach();
     return S_OK;
 }

@@ -132,6 +132,10 @@ HRESULT CVQXPathExpression::RunEvaluation(IUnknown* contextNode, long contextPos
     // An extension function (page script) may try to evaluate this very
     // expression again while it runs; the processor cannot run twice at once.
     if (running_) return error_info::Fail(E_FAIL, "The expression is already being evaluated");
+    if (constantValue_) {
+        if (result) *result = *constantValue_;
+        return S_OK;
+    }
     running_ = true;
     contextPosition_ = contextPosition;
     contextSize_ = contextSize;
@@ -143,6 +147,7 @@ HRESULT CVQXPathExpression::RunEvaluation(IUnknown* contextNode, long contextPos
         result_.clear();
         return S_FALSE;
     }
+    if (constant_) constantValue_ = result_;
     if (result) *result = std::move(result_);
     result_.clear();
     return S_OK;

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <optional>
 
 #include "engine/expr/IVQXPathAnalyzer.h"
 #include "platform/com/ComObject.h"
@@ -31,6 +32,8 @@ public:
     HRESULT SetProcessor(IXSLProcessor* processor);
     void SetExpression(BStr expression) { expression_ = std::move(expression); }
     void SetUsage(bool usesNow, bool usesIndex);
+    // A constant expression keeps its first value and runs no more.
+    void SetConstant(bool constant) { constant_ = constant; }
 
     // Read and written by the context object during a run.
     long contextPosition() const { return contextPosition_; }
@@ -60,4 +63,6 @@ private:
     bool usesNow_ = false;
     bool usesIndex_ = false;
     bool running_ = false;
+    bool constant_ = false;
+    std::optional<Variant> constantValue_;
 };

@@ -172,6 +172,38 @@ TEST_F(EvaluatorTest, ARunTimeFailureLeavesTheResultUntouched)
     EXPECT_EQ(Evaluate("count(r/a)", ANY_TYPE, result), S_OK);
 }
 
+TEST_F(EvaluatorTest, ConstantExpressionsKeepTheirValue)
+{
+    struct Case {
+        std::string expression;
+        VQXPathResultType type;
+        Variant expected;
+    };
+    const std::vector<Case> cases{
+        {"(3 + 4) * 2", ANY_TYPE, Variant(14.0)},
+        {"concat('a', 'b')", STRING_TYPE, Variant("ab")},
+        {"'x'", BOOLEAN_TYPE, Variant(true)},
+        {"'2.5'", NUMBER_TYPE, Variant(2.5)},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IVQXPathExpression> compiled;
+        ASSERT_EQ(evaluator->createExpression(BStr(c.expression), resolver.get(), c.type, compiled.put()), S_OK);
+        for (long position : {0, 3}) {
+            Variant result;
+            EXPECT_EQ(compiled->evaluate(Root().get(), position, 5, &result), S_OK) << c.expression;
+            EXPECT_EQ(result, c.expected) << c.expression;
+        }
+    }
+    // A failure is not kept as a value: it fails every time.
+    ComPtr<IVQXPathExpression> failing;
+    ASSERT_EQ(evaluator->createExpression(BStr("seconds()"), resolver.get(), ANY_TYPE, failing.put()), S_OK);
+    for (int run = 0; run < 2; ++run) {
+        Variant result("kept");
+        EXPECT_EQ(failing->evaluate(Root().get(), 0, 1, &result), S_FALSE);
+        EXPECT_EQ(result, Variant("kept"));
+    }
+}
+
 TEST_F(EvaluatorTest, ANullContextNodeIsRefused)
 {
     ComPtr<IVQXPathExpression> compiled;
