@@ -26,26 +26,14 @@ bool Contains(auto& names, std::string_view name)
 
 bool IsValueToken(XPathTokenKind kind)
 {
+    if (IsXPathOperator(kind)) return true;
     switch (kind) {
     case LeftParen:
     case RightParen:
     case Comma:
-    case Plus:
-    case Minus:
-    case Equal:
-    case NotEqual:
-    case LessOrEqual:
-    case Less:
-    case GreaterOrEqual:
-    case Greater:
-    case Multiply:
     case Whitespace:
     case Number:
-    case Literal:
-    case And:
-    case Or:
-    case Mod:
-    case Div: return true;
+    case Literal: return true;
     default: return false;
     }
 }

@@ -58,3 +58,24 @@ enum class XPathTokenKind : int {
     None = 52,          // the token before the first one
     PrefixedStar = 53,  // prefix:* as a name test
 };
+
+// The operators of expressions: arithmetic, comparison, and, or.
+constexpr bool IsXPathOperator(XPathTokenKind kind)
+{
+    switch (kind) {
+    case XPathTokenKind::Plus:
+    case XPathTokenKind::Minus:
+    case XPathTokenKind::Equal:
+    case XPathTokenKind::NotEqual:
+    case XPathTokenKind::LessOrEqual:
+    case XPathTokenKind::Less:
+    case XPathTokenKind::GreaterOrEqual:
+    case XPathTokenKind::Greater:
+    case XPathTokenKind::Multiply:
+    case XPathTokenKind::And:
+    case XPathTokenKind::Or:
+    case XPathTokenKind::Mod:
+    case XPathTokenKind::Div: return true;
+    default: return false;
+    }
+}

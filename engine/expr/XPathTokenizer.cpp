@@ -290,6 +290,7 @@ bool XPathTokenizer::nextNonWhitespaceIs(std::size_t position, std::string_view 
 // and a name must be an operator name.
 bool XPathTokenizer::inOperatorPosition() const
 {
+    if (IsXPathOperator(previousKind_)) return false;
     switch (previousKind_) {
         case None:
         case LeftParen:
@@ -300,19 +301,6 @@ bool XPathTokenizer::inOperatorPosition() const
         case Slash:
         case DoubleSlash:
         case Pipe:
-        case Plus:
-        case Minus:
-        case Equal:
-        case NotEqual:
-        case LessOrEqual:
-        case Less:
-        case GreaterOrEqual:
-        case Greater:
-        case Multiply:
-        case And:
-        case Or:
-        case Mod:
-        case Div:
             return false;
         default:
             return true;
