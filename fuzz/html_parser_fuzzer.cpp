@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DomDocument reparsed;
     reparsed.addLiteralTag("instance");
     HtmlParser::parseDocument(reparsed, html);
-    reparsed.documentHTML();
+    // Writing a tree out and reading it back must give the same tree.
+    if (reparsed.documentHTML() != html) __builtin_trap();
 
     DomElement* target = deepestFirstElement(document);
     if (!target) return 0;

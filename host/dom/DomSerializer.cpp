@@ -114,6 +114,11 @@ void DomSerializer::appendEscaped(std::string_view text, bool inAttribute)
         else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
             out_ += "&nbsp;";
             ++i;
+        } else if (text.substr(i, 3) == "\xEF\xBB\xBF") {
+            // U+FEFF as a character: written literally at the start of a page
+            // it would read back as a byte order mark and be lost.
+            out_ += "&#xFEFF;";
+            i += 2;
         } else
             out_ += c;
     }

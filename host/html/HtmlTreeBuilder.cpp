@@ -101,6 +101,10 @@ void HtmlTreeBuilder::startPrefixedElement(HtmlToken& token, std::size_t colon, 
 void HtmlTreeBuilder::startHtmlElement(HtmlToken& token, HtmlTokenizer& tokenizer)
 {
     std::string name = AsciiCase::lower(token.name);
+    // A head inside an open head is dropped, as browsers do: nested, it
+    // would not survive being written out and read again (a body closes
+    // only the innermost head).
+    if (name == "head" && topDepthOf("head") > 0) return;
     closeImpliedBy(name);
     auto created = std::make_unique<DomElement>(document_, std::string(), name, std::string(), std::move(token.attributes));
     DomElement& element = static_cast<DomElement&>(*currentNode().appendChild(std::move(created)));

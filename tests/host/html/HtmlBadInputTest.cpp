@@ -136,6 +136,19 @@ TEST(ParserSurvivesBadInput, PathologicalInputsGiveSaneTrees)
     }
 }
 
+// A U+FEFF character at the very start of the text (after a byte order mark)
+// is written so that it does not read back as another byte order mark.
+TEST(ParserSurvivesBadInput, ALeadingZeroWidthNoBreakSpaceSurvivesARoundTrip)
+{
+    DomDocument document;
+    HtmlParser::parseDocument(document, "\xEF\xBB\xBF\xEF\xBB\xBF" "a");
+    const std::string html = document.documentHTML();
+    EXPECT_EQ(html, "&#xFEFF;a");
+    DomDocument reparsed;
+    HtmlParser::parseDocument(reparsed, html);
+    EXPECT_EQ(reparsed.documentHTML(), html);
+}
+
 // Junk parses to some tree; writing that tree out and parsing it again gives
 // the same tree.
 TEST(ParserSurvivesBadInput, BinaryJunkRoundTrips)

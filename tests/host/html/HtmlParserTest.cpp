@@ -77,6 +77,7 @@ const std::vector<ParseCase> htmlElements = {
     {"NestedTableKeepsOuterCell", "<table><tr><td><table><tr><td>a</table>b</table>",
      "table[tr[td[table[tr[td[\"a\"]]] \"b\"]]]"},
     {"BodyClosesHead", "<html><head><title>t</title><body>b", "html[head[title[\"t\"]] body[\"b\"]]"},
+    {"HeadInsideAnOpenHeadIsDropped", "<html><head>a<head>b<body>c", "html[head[\"ab\"] body[\"c\"]]"},
     {"ScriptIsRawText", "<script>if (a < b && c) x = '</div>';</script>",
      "script[\"if (a < b && c) x = '</div>';\"]"},
     {"ScriptEndTagIgnoresCase", "<script>a</SCRIPT >b", "script[\"a\"] \"b\""},
