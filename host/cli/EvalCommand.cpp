@@ -1,21 +1,22 @@
 #include "host/cli/EvalCommand.h"
 
-#include <libxml/tree.h>
-
-#include <filesystem>
 #include <optional>
 #include <ostream>
 
 #include "engine/expr/IVQXPathEvaluator.h"
 #include "host/cli/CommandLineNSResolver.h"
+#include "host/cli/CommandLineTools.h"
 #include "host/components/ComponentLoader.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/NumberText.h"
 #include "platform/xml/IXMLDOMDocument.h"
-#include "platform/xml/XmlNodeBridge.h"
 
 namespace {
+
+using command_line_tools::LoadDocument;
+using command_line_tools::OneLine;
+using command_line_tools::PathOf;
 
 struct EvalOptions {
     std::string expression;
@@ -27,15 +28,6 @@ struct EvalOptions {
     CommandLineNSResolver::Declarations namespaces;
     bool analyze = false;
 };
-
-// Error descriptions may span lines; the command reports each on one.
-std::string OneLine(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    std::string joined;
-    for (char c : text) joined += c == '\n' ? std::string("; ") : std::string(1, c);
-    return joined;
-}
 
 // Thrown for a command line that cannot be run; the text says why.
 struct UsageError {
@@ -98,35 +90,13 @@ EvalOptions ParseOptions(const std::vector<std::string>& arguments)
     return options;
 }
 
-std::string SelectionNamespaces(const CommandLineNSResolver::Declarations& declarations)
-{
-    std::string text;
-    for (const auto& [prefix, uri] : declarations) text += "xmlns:" + prefix + "='" + uri + "' ";
-    return text;
-}
-
-// A file named on the command line is relative to the working folder.
-std::string SourceUrl(const std::string& file)
-{
-    if (file.find("://") != std::string::npos || file.starts_with("file:")) return file;
-    return std::filesystem::absolute(file).string();
-}
-
 ComPtr<IXMLDOMDocument> LoadDocument(const EvalOptions& options)
 {
-    ComPtr<IXMLDOMDocument> document;
-    if (FAILED(CreateInstance("Msxml2.DOMDocument.4.0", document)))
-        throw UsageError{"no XML document class: " + error_info::Take()};
-    document->put_async(VARIANT_FALSE);
-    document->put_resolveExternals(VARIANT_FALSE);
-    document->put_preserveWhiteSpace(VARIANT_TRUE);
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    document->load(Variant(SourceUrl(options.file)), &loaded);
-    if (!loaded) throw UsageError{"cannot load " + options.file + ": " + error_info::Take()};
-    document->setProperty(BStr("SelectionNamespaces"), Variant(SelectionNamespaces(options.namespaces)));
+    std::string failure;
+    ComPtr<IXMLDOMDocument> document = LoadDocument(options.file, options.namespaces, true, failure);
+    if (!document) throw UsageError{failure};
     return document;
 }
-
 ComPtr<IUnknown> ContextNode(const EvalOptions& options, IXMLDOMDocument* document)
 {
     if (options.context.empty()) return IdentityOf(document);
@@ -141,18 +111,10 @@ ComPtr<IUnknown> ContextNode(const EvalOptions& options, IXMLDOMDocument* docume
 // One line for a node: where it is, then its string value.
 std::string DescribeNode(IUnknown* node)
 {
-    xmlNodePtr libxmlNode = xml_bridge::NodeOf(node);
-    std::string where = "(node)";
-    if (libxmlNode) {
-        xmlChar* path = xmlGetNodePath(libxmlNode);
-        if (path) where = reinterpret_cast<const char*>(path);
-        xmlFree(path);
-    }
     BStr text;
     if (auto domNode = ComPtr<IUnknown>(node).query<IXMLDOMNode>()) domNode->get_text(&text);
-    return where + "\t" + text.str();
+    return PathOf(node) + "\t" + text.str();
 }
-
 void PrintNodeList(IDispatch* nodes, std::ostream& out)
 {
     auto list = ComPtr<IDispatch>(nodes).query<IXMLDOMNodeList>();

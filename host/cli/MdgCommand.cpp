@@ -3,11 +3,11 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <ostream>
 
 #include "engine/model/IMDGraph.h"
 #include "host/cli/CommandLineNSResolver.h"
+#include "host/cli/CommandLineTools.h"
 #include "host/components/ComponentLoader.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
@@ -16,6 +16,9 @@
 #include "platform/xml/XmlNodeBridge.h"
 
 namespace {
+
+using command_line_tools::OneLine;
+using command_line_tools::PathOf;
 
 constexpr const char* kSchemaNamespace = "http://www.w3.org/2001/XMLSchema";
 constexpr const char* kXFormsNamespace = "http://www.w3.org/2002/xforms";
@@ -49,14 +52,6 @@ struct CommandError {
     std::string message;
     int exitCode = 2;
 };
-
-std::string OneLine(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    std::string joined;
-    for (char c : text) joined += c == '\n' ? std::string("; ") : std::string(1, c);
-    return joined;
-}
 
 // PATH=TEXT, split at the first "=" that stands outside brackets and quotes
 // and is no part of "!=", "<=" or ">=", so that paths may hold predicates.
@@ -119,28 +114,13 @@ MdgOptions ParseOptions(const std::vector<std::string>& arguments)
     return options;
 }
 
-std::string SourceUrl(const std::string& file)
-{
-    if (file.find("://") != std::string::npos || file.starts_with("file:")) return file;
-    return std::filesystem::absolute(file).string();
-}
-
 ComPtr<IXMLDOMDocument> LoadDocument(const std::string& file, const CommandLineNSResolver::Declarations& namespaces)
 {
-    ComPtr<IXMLDOMDocument> document;
-    if (FAILED(CreateInstance("Msxml2.DOMDocument.4.0", document)))
-        throw CommandError{"no XML document class: " + error_info::Take()};
-    document->put_async(VARIANT_FALSE);
-    document->put_resolveExternals(VARIANT_FALSE);
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    document->load(Variant(SourceUrl(file)), &loaded);
-    if (!loaded) throw CommandError{"cannot load " + file + ": " + error_info::Take()};
-    std::string selection;
-    for (const auto& [prefix, uri] : namespaces) selection += "xmlns:" + prefix + "='" + uri + "' ";
-    document->setProperty(BStr("SelectionNamespaces"), Variant(selection));
+    std::string failure;
+    ComPtr<IXMLDOMDocument> document = command_line_tools::LoadDocument(file, namespaces, false, failure);
+    if (!document) throw CommandError{failure};
     return document;
 }
-
 std::vector<ComPtr<IXMLDOMNode>> SelectNodes(IXMLDOMDocument* document, const std::string& path)
 {
     ComPtr<IXMLDOMNodeList> list;
@@ -150,16 +130,6 @@ std::vector<ComPtr<IXMLDOMNode>> SelectNodes(IXMLDOMDocument* document, const st
     ComPtr<IXMLDOMNode> node;
     while (list->nextNode(node.put()) == S_OK && node) nodes.push_back(node);
     return nodes;
-}
-
-std::string PathOf(IUnknown* node)
-{
-    xmlNodePtr libxmlNode = xml_bridge::NodeOf(node);
-    if (!libxmlNode) return "(node)";
-    xmlChar* path = xmlGetNodePath(libxmlNode);
-    std::string text = path ? reinterpret_cast<const char*>(path) : "(node)";
-    xmlFree(path);
-    return text;
 }
 
 class MdgRun {
