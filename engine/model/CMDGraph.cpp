@@ -514,36 +514,36 @@ Handler ObjectProperty(HRESULT (CMDGraph::*get)(Interface**))
 const DispatchTable<CMDGraph>& CMDGraph::Members()
 {
     static const DispatchTable<CMDGraph> table{
-        {1, "markNodeAsChanged", NodeCommand(&CMDGraph::markNodeAsChanged)},
-        {2, "rebuild", Command(&CMDGraph::rebuild)},
+        {1, "markNodeAsChanged", NodeCommand(&CMDGraph::markNodeAsChanged), DispatchMemberKind::Method},
+        {2, "rebuild", Command(&CMDGraph::rebuild), DispatchMemberKind::Method},
         {3, "recalculate",
          [](CMDGraph& self, std::uint16_t, const DispatchArguments&, Variant* result) {
              ComPtr<IEnumUnknown> changed;
              HRESULT hr = self.recalculate(changed.put());
              if (result) *result = Variant(IdentityOf(changed));
              return hr;
-         }},
-        {4, "clear", Command(&CMDGraph::clear)},
-        {5, "clearDispatchFlags", Command(&CMDGraph::clearDispatchFlags)},
-        {6, "setNodeValue", ValueWriter(&CMDGraph::setNodeValue)},
-        {7, "setNodeValueAndMark", ValueWriter(&CMDGraph::setNodeValueAndMark)},
+         }, DispatchMemberKind::Method},
+        {4, "clear", Command(&CMDGraph::clear), DispatchMemberKind::Method},
+        {5, "clearDispatchFlags", Command(&CMDGraph::clearDispatchFlags), DispatchMemberKind::Method},
+        {6, "setNodeValue", ValueWriter(&CMDGraph::setNodeValue), DispatchMemberKind::Method},
+        {7, "setNodeValueAndMark", ValueWriter(&CMDGraph::setNodeValueAndMark), DispatchMemberKind::Method},
         {8, "getNodeValue",
          [](CMDGraph& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
              Variant value;
              HRESULT hr = self.getNodeValue(NodeArgument(arguments, 0), &value);
              if (result) *result = value;
              return hr;
-         }},
-        {9, "isValid", NodeQuery(&CMDGraph::isValid)},
-        {10, "shouldDispatchValid", NodeQuery(&CMDGraph::shouldDispatchValid)},
-        {11, "isReadonly", NodeQuery(&CMDGraph::isReadonly)},
-        {12, "shouldDispatchReadonly", NodeQuery(&CMDGraph::shouldDispatchReadonly)},
-        {13, "isRelevant", NodeQuery(&CMDGraph::isRelevant)},
-        {14, "shouldDispatchRelevant", NodeQuery(&CMDGraph::shouldDispatchRelevant)},
-        {15, "isRequired", NodeQuery(&CMDGraph::isRequired)},
-        {16, "shouldDispatchRequired", NodeQuery(&CMDGraph::shouldDispatchRequired)},
-        {17, "shouldDispatchValueChanged", NodeQuery(&CMDGraph::shouldDispatchValueChanged)},
-        {18, "hasCalculate", NodeQuery(&CMDGraph::hasCalculate)},
+         }, DispatchMemberKind::Method},
+        {9, "isValid", NodeQuery(&CMDGraph::isValid), DispatchMemberKind::Method},
+        {10, "shouldDispatchValid", NodeQuery(&CMDGraph::shouldDispatchValid), DispatchMemberKind::Method},
+        {11, "isReadonly", NodeQuery(&CMDGraph::isReadonly), DispatchMemberKind::Method},
+        {12, "shouldDispatchReadonly", NodeQuery(&CMDGraph::shouldDispatchReadonly), DispatchMemberKind::Method},
+        {13, "isRelevant", NodeQuery(&CMDGraph::isRelevant), DispatchMemberKind::Method},
+        {14, "shouldDispatchRelevant", NodeQuery(&CMDGraph::shouldDispatchRelevant), DispatchMemberKind::Method},
+        {15, "isRequired", NodeQuery(&CMDGraph::isRequired), DispatchMemberKind::Method},
+        {16, "shouldDispatchRequired", NodeQuery(&CMDGraph::shouldDispatchRequired), DispatchMemberKind::Method},
+        {17, "shouldDispatchValueChanged", NodeQuery(&CMDGraph::shouldDispatchValueChanged), DispatchMemberKind::Method},
+        {18, "hasCalculate", NodeQuery(&CMDGraph::hasCalculate), DispatchMemberKind::Method},
         {19, "SchemaHandler", ObjectProperty(&CMDGraph::get_SchemaHandler)},
         {20, "Evaluator", ObjectProperty(&CMDGraph::get_Evaluator)},
     };

@@ -11,6 +11,12 @@ namespace dispatch_detail {
 bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
 }
 
+// Whether a member is a property (read, and perhaps written) or a method.
+// A method asked for as a property alone (DISPATCH_PROPERTYGET without
+// DISPATCH_METHOD) answers DISP_E_MEMBERNOTFOUND without running, as a dual
+// interface does; page script reads that as "this member is a function".
+enum class DispatchMemberKind { Property, Method };
+
 // The member table of a class reachable by name. Each member has a fixed
 // dispatch id, a name matched without regard to case, and a handler that
 // runs on the object for a method call, a property get or a property put.
@@ -23,6 +29,7 @@ public:
         DISPID id;
         std::string name;
         Handler handler;
+        DispatchMemberKind kind = DispatchMemberKind::Property;
     };
 
     DispatchTable(std::initializer_list<Member> members) : members_(members) {}
@@ -44,7 +51,11 @@ public:
                    Variant* result) const
     {
         for (const Member& member : members_) {
-            if (member.id == id) return member.handler(self, flags, arguments, result);
+            if (member.id != id) continue;
+            if (member.kind == DispatchMemberKind::Method && (flags & DISPATCH_METHOD) == 0 &&
+                (flags & DISPATCH_PROPERTYGET) != 0)
+                return DISP_E_MEMBERNOTFOUND;
+            return member.handler(self, flags, arguments, result);
         }
         return DISP_E_MEMBERNOTFOUND;
     }

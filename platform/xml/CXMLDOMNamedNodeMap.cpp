@@ -115,7 +115,7 @@ const DispatchTable<CXMLDOMNamedNodeMap>& CXMLDOMNamedNodeMap::Members()
              if (FAILED(hr)) return hr;
              *result = xml_variant::FromNode(node);
              return S_OK;  // a missing item is a null result, not a failure
-         }},
+         }, DispatchMemberKind::Method},
         {1, "length",
          [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
              *result = Variant(static_cast<std::int32_t>(self.items().size()));
@@ -132,7 +132,7 @@ const DispatchTable<CXMLDOMNamedNodeMap>& CXMLDOMNamedNodeMap::Members()
              if (FAILED(hr)) return hr;
              *result = xml_variant::FromNode(node);
              return S_OK;  // a missing item is a null result, not a failure
-         }},
+         }, DispatchMemberKind::Method},
     };
     return table;
 }

@@ -44,7 +44,7 @@ const DispatchTable<CXMLDOMNodeList>& CXMLDOMNodeList::Members()
         return S_OK;  // past the end is a null item, not a failure
     };
     static const DispatchTable<CXMLDOMNodeList> table{
-        {DISPID_VALUE, "item", item},
+        {DISPID_VALUE, "item", item, DispatchMemberKind::Method},
         {1, "length",
          [](CXMLDOMNodeList& self, std::uint16_t, const DispatchArguments&, Variant* result) {
              *result = Variant(static_cast<std::int32_t>(self.nodes_.size()));

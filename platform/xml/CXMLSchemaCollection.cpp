@@ -98,7 +98,7 @@ const DispatchTable<CXMLSchemaCollection>& CXMLSchemaCollection::Members()
              Variant namespaceURI;
              if (FAILED(arguments[0].changeType(VT_BSTR, namespaceURI))) return DISP_E_TYPEMISMATCH;
              return self.add(namespaceURI.asString(), arguments[1]);
-         }},
+         }, DispatchMemberKind::Method},
         {2, "length",
          [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
              long length = 0;
@@ -125,7 +125,7 @@ const DispatchTable<CXMLSchemaCollection>& CXMLSchemaCollection::Members()
              HRESULT hr = self.getSchema(namespaceURI.asString(), schema.put());
              if (result) *result = Variant(ComPtr<IUnknown>(schema));
              return hr;
-         }},
+         }, DispatchMemberKind::Method},
     };
     return table;
 }

@@ -156,8 +156,8 @@ const DispatchTable<CXSLProcessor>& CXSLProcessor::Members()
              HRESULT hr = self.transform(&done);
              if (result) *result = Variant(done == VARIANT_TRUE);
              return hr;
-         }},
-        {5, "reset", [](CXSLProcessor& self, std::uint16_t, Arguments, Variant*) { return self.reset(); }},
+         }, DispatchMemberKind::Method},
+        {5, "reset", [](CXSLProcessor& self, std::uint16_t, Arguments, Variant*) { return self.reset(); }, DispatchMemberKind::Method},
         {6, "addParameter",
          [](CXSLProcessor& self, std::uint16_t, Arguments arguments, Variant*) {
              if (arguments.size() < 2 || arguments.size() > 3 || arguments[0].type() != VT_BSTR)
@@ -165,14 +165,14 @@ const DispatchTable<CXSLProcessor>& CXSLProcessor::Members()
              BStr namespaceURI = arguments.size() == 3 && arguments[2].type() == VT_BSTR ? arguments[2].asString()
                                                                                          : BStr("");
              return self.addParameter(arguments[0].asString(), arguments[1], namespaceURI);
-         }},
+         }, DispatchMemberKind::Method},
         {7, "addObject",
          [](CXSLProcessor& self, std::uint16_t, Arguments arguments, Variant*) {
              if (arguments.size() != 2 || arguments[1].type() != VT_BSTR) return DISP_E_BADPARAMCOUNT;
              ComPtr<IDispatch> object;
              if (IUnknown* unknown = ObjectIn(arguments[0])) unknown->QueryInterface(IDispatch::iid, object.putVoid());
              return self.addObject(object.get(), arguments[1].asString());
-         }},
+         }, DispatchMemberKind::Method},
     };
     return table;
 }

@@ -88,7 +88,7 @@ const DispatchTable<CXSLTemplate>& CXSLTemplate::Members()
              HRESULT hr = self.createProcessor(processor.put());
              if (SUCCEEDED(hr) && result) *result = Variant(ComPtr<IDispatch>(processor));
              return hr;
-         }},
+         }, DispatchMemberKind::Method},
     };
     return table;
 }

@@ -154,22 +154,22 @@ const Table& Members()
              HRESULT hr = node.hasChildNodes(&has);
              *result = Variant(has == VARIANT_TRUE);
              return hr;
-         }},
+         }, DispatchMemberKind::Method},
         {16, "selectNodes", Selection([](IXMLDOMNode& node, const BStr& expression, Variant* result) {
              ComPtr<IXMLDOMNodeList> nodes;
              HRESULT hr = node.selectNodes(expression, nodes.put());
              if (SUCCEEDED(hr)) *result = Variant(ComPtr<IDispatch>(nodes.get()));
              return hr;
-         })},
+         }), DispatchMemberKind::Method},
         {17, "selectSingleNode", Selection([](IXMLDOMNode& node, const BStr& expression, Variant* result) {
              ComPtr<IXMLDOMNode> found;
              HRESULT hr = node.selectSingleNode(expression, found.put());
              if (SUCCEEDED(hr)) *result = xml_variant::FromNode(found);
              return hr;
-         })},
-        {18, "appendChild", ChildEdit(&IXMLDOMNode::appendChild)},
-        {19, "removeChild", ChildEdit(&IXMLDOMNode::removeChild)},
-        {20, "insertBefore", InsertBefore},
+         }), DispatchMemberKind::Method},
+        {18, "appendChild", ChildEdit(&IXMLDOMNode::appendChild), DispatchMemberKind::Method},
+        {19, "removeChild", ChildEdit(&IXMLDOMNode::removeChild), DispatchMemberKind::Method},
+        {20, "insertBefore", InsertBefore, DispatchMemberKind::Method},
         {21, "cloneNode",
          [](IXMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
              Variant deep;
@@ -178,13 +178,13 @@ const Table& Members()
              HRESULT hr = node.cloneNode(deep.asVariantBool(), clone.put());
              if (SUCCEEDED(hr)) *result = xml_variant::FromNode(clone);
              return hr;
-         }},
+         }, DispatchMemberKind::Method},
         {22, "getAttribute", On<IXMLDOMElement>([](IXMLDOMElement& element, std::uint16_t,
                                                     const Arguments& arguments, Variant* result) {
              BStr name;
              HRESULT hr = TextArgument(arguments, 0, name);
              return FAILED(hr) ? hr : element.getAttribute(name, result);
-         })},
+         }), DispatchMemberKind::Method},
         {23, "setAttribute", On<IXMLDOMElement>([](IXMLDOMElement& element, std::uint16_t,
                                                     const Arguments& arguments, Variant*) {
              BStr name;
@@ -192,13 +192,13 @@ const Table& Members()
              if (FAILED(hr)) return hr;
              if (arguments.size() < 2) return DISP_E_BADPARAMCOUNT;
              return element.setAttribute(name, arguments[1]);
-         })},
+         }), DispatchMemberKind::Method},
         {24, "removeAttribute", On<IXMLDOMElement>([](IXMLDOMElement& element, std::uint16_t,
                                                        const Arguments& arguments, Variant*) {
              BStr name;
              HRESULT hr = TextArgument(arguments, 0, name);
              return FAILED(hr) ? hr : element.removeAttribute(name);
-         })},
+         }), DispatchMemberKind::Method},
         {25, "documentElement", On<IXMLDOMDocument>([](IXMLDOMDocument& document, std::uint16_t,
                                                         const Arguments&, Variant* result) {
              ComPtr<IXMLDOMElement> element;
@@ -215,7 +215,7 @@ const Table& Members()
              hr = document.loadXML(text, &loaded);
              *result = Variant(loaded == VARIANT_TRUE);
              return hr;
-         })},
+         }), DispatchMemberKind::Method},
         {27, "createElement", On<IXMLDOMDocument>([](IXMLDOMDocument& document, std::uint16_t,
                                                       const Arguments& arguments, Variant* result) {
              BStr name;
@@ -225,7 +225,7 @@ const Table& Members()
              hr = document.createElement(name, element.put());
              if (SUCCEEDED(hr)) *result = xml_variant::FromNode(ComPtr<IXMLDOMNode>(element.get()));
              return hr;
-         })},
+         }), DispatchMemberKind::Method},
         {28, "createTextNode", On<IXMLDOMDocument>([](IXMLDOMDocument& document, std::uint16_t,
                                                        const Arguments& arguments, Variant* result) {
              BStr data;
@@ -235,7 +235,7 @@ const Table& Members()
              hr = document.createTextNode(data, text.put());
              if (SUCCEEDED(hr)) *result = xml_variant::FromNode(ComPtr<IXMLDOMNode>(text.get()));
              return hr;
-         })},
+         }), DispatchMemberKind::Method},
     };
     return table;
 }

@@ -50,7 +50,8 @@ public:
                      return DISP_E_TYPEMISMATCH;
                  *result = Variant(number.asDouble() * 2);
                  return S_OK;
-             }},
+             },
+             DispatchMemberKind::Method},
             {2, "value",
              [](CSample& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) {
                  if (flags & DISPATCH_PROPERTYPUT) {
@@ -108,6 +109,17 @@ TEST(ObjectModel, DispatchMatchesNamesWithoutRegardToCase)
     ASSERT_EQ(InvokeByName(dispatch.get(), "Value", DISPATCH_PROPERTYGET, {}, &result), S_OK);
     EXPECT_EQ(result, Variant(7));
     EXPECT_EQ(InvokeByName(dispatch.get(), "missing", DISPATCH_METHOD, {}, &result), DISP_E_UNKNOWNNAME);
+}
+
+TEST(ObjectModel, AMethodAskedForAsAPropertyAnswersMemberNotFoundWithoutRunning)
+{
+    auto sample = MakeObject<CSample>();
+    ComPtr<IDispatch> dispatch = sample.query<IDispatch>();
+    Variant result("untouched");
+    EXPECT_EQ(InvokeByName(dispatch.get(), "Twice", DISPATCH_PROPERTYGET, {Variant(1)}, &result), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(result, Variant("untouched"));
+    ASSERT_EQ(InvokeByName(dispatch.get(), "Twice", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Variant(1)}, &result), S_OK);
+    EXPECT_EQ(result, Variant(2.0));
 }
 
 TEST(ObjectModel, EnumeratorKeepsItsOwnSnapshot)
