@@ -3,7 +3,15 @@
 #include <string>
 #include <vector>
 
-enum class DomChangeKind { NodeAdded, NodeRemoved, NodeMoved, AttributeSet, AttributeRemoved, TextChanged };
+enum class DomChangeKind {
+    NodeAdded,
+    NodeRemoved,
+    NodeMoved,
+    AttributeSet,
+    AttributeRemoved,
+    TextChanged,
+    RuntimeStyleSet,
+};
 
 // One mutation of a connected tree, in terms a mirror of the page can replay
 // without reaching back into nodes that may since have been freed. Nodes are
@@ -15,6 +23,8 @@ enum class DomChangeKind { NodeAdded, NodeRemoved, NodeMoved, AttributeSet, Attr
 //   AttributeSet:     name = value on node (element).
 //   AttributeRemoved: name removed from node (element).
 //   TextChanged:      the data of a text or comment node is now value.
+//   RuntimeStyleSet:  the runtime style of node (element) is now value (CSS
+//                     declarations that take precedence over its own style).
 struct DomChange {
     DomChangeKind kind;
     std::uint64_t node = 0;

@@ -12,6 +12,7 @@ class DomComment;
 class DomElement;
 class DomProcessingInstruction;
 class DomText;
+class DomTreeObserver;
 
 // The page: the root of the tree, the factory and numbering of its nodes,
 // the log of changes made to it after loading, and the prefixed tags whose
@@ -40,6 +41,13 @@ public:
     // The whole page as HTML, doctype first.
     std::string documentHTML() const;
 
+    // The page's watcher of new elements (null: none); not owned.
+    DomTreeObserver* observer() const { return observer_; }
+    void setObserver(DomTreeObserver* observer) { observer_ = observer; }
+    // True while the parser builds the page itself.
+    bool isParsing() const { return parsing_; }
+    void setParsing(bool parsing) { parsing_ = parsing; }
+
     DomChangeLog& changeLog() { return changeLog_; }
     std::uint64_t allocateNodeId() { return nextNodeId_++; }
     std::string allocateUniqueID();
@@ -48,6 +56,8 @@ private:
     std::string doctype_;
     std::unordered_set<std::string> literalTags_;  // lower case
     DomChangeLog changeLog_;
+    DomTreeObserver* observer_ = nullptr;
+    bool parsing_ = false;
     std::uint64_t nextNodeId_ = documentNodeId + 1;
     std::uint64_t nextUniqueNumber_ = 1;
 };

@@ -81,10 +81,11 @@ std::string DomElement::innerHTML() const
     return ownerDocument().serializeChildren(*this);
 }
 
-void DomElement::setInnerHTML(std::string_view html)
+std::vector<std::unique_ptr<DomNode>> DomElement::setInnerHTML(std::string_view html)
 {
-    removeAllChildren();
+    std::vector<std::unique_ptr<DomNode>> removed = removeAllChildren();
     insertFragment(*this, nullptr, html, this);
+    return removed;
 }
 
 std::string DomElement::outerHTML() const
@@ -108,10 +109,11 @@ std::string DomElement::innerText() const
     return text;
 }
 
-void DomElement::setInnerText(std::string_view text)
+std::vector<std::unique_ptr<DomNode>> DomElement::setInnerText(std::string_view text)
 {
-    removeAllChildren();
+    std::vector<std::unique_ptr<DomNode>> removed = removeAllChildren();
     if (!text.empty()) appendChild(std::make_unique<DomText>(ownerDocument(), std::string(text)));
+    return removed;
 }
 
 bool DomElement::insertAdjacentHTML(std::string_view where, std::string_view html)

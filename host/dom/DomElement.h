@@ -49,8 +49,9 @@ public:
 
     std::string innerHTML() const;
     // Replaces the content with the fragment parsed in the context of this
-    // element (prefixes resolve through its ancestors).
-    void setInnerHTML(std::string_view html);
+    // element (prefixes resolve through its ancestors). Returns the former
+    // content, now out of the tree.
+    std::vector<std::unique_ptr<DomNode>> setInnerHTML(std::string_view html);
     // Starts with "<?xml:namespace prefix = P ns = "URI" />" for a prefixed element.
     std::string outerHTML() const;
     // Replaces this element with the parsed fragment; "" removes it. Returns
@@ -58,8 +59,9 @@ public:
     std::unique_ptr<DomNode> setOuterHTML(std::string_view html);
     // The text of all descendant text nodes in document order.
     std::string innerText() const;
-    // Replaces the content with one text node (none for "").
-    void setInnerText(std::string_view text);
+    // Replaces the content with one text node (none for ""); returns the
+    // former content.
+    std::vector<std::unique_ptr<DomNode>> setInnerText(std::string_view text);
     // where is "beforeBegin", "afterBegin", "beforeEnd" or "afterEnd" (any
     // case). False when where is unknown, or outside an element without parent.
     bool insertAdjacentHTML(std::string_view where, std::string_view html);

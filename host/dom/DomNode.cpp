@@ -5,6 +5,7 @@
 
 #include "DomDocument.h"
 #include "DomElement.h"
+#include "DomTreeObserver.h"
 
 DomNode::DomNode(DomNodeType type, DomDocument* ownerDocument)
     : type_(type),
@@ -18,6 +19,7 @@ DomNode::DomNode(DomNodeType type, DomDocument* ownerDocument)
 // children have been moved out, so no destructor ever recurses.
 DomNode::~DomNode()
 {
+    if (binding_) binding_->nodeDestroyed();
     std::vector<std::unique_ptr<DomNode>> pending = std::move(children_);
     while (!pending.empty()) {
         std::unique_ptr<DomNode> node = std::move(pending.back());
@@ -25,6 +27,13 @@ DomNode::~DomNode()
         for (auto& child : node->children_) pending.push_back(std::move(child));
         node->children_.clear();
     }
+}
+
+DomNode& DomNode::treeRoot()
+{
+    DomNode* node = this;
+    while (node->parent_) node = node->parent_;
+    return *node;
 }
 
 DomElement* DomNode::asElement()
@@ -96,6 +105,7 @@ DomNode* DomNode::insertBefore(std::unique_ptr<DomNode> child, DomNode* referenc
     const std::size_t index = reference && reference->parent_ == this ? reference->indexInParent_ : children_.size();
     DomNode* inserted = adopt(std::move(child), index);
     if (shouldRecord()) recordAdded(*inserted);
+    if (connected_) notifyConnected(*inserted);
     return inserted;
 }
 
@@ -124,8 +134,10 @@ void DomNode::moveTo(DomNode& newParent, DomNode* reference)
     std::unique_ptr<DomNode> self = oldParent.release(indexInParent_);
     const std::size_t index =
         reference && reference->parent_ == &newParent ? reference->indexInParent_ : newParent.children_.size();
+    const bool wasConnected = connected_;
     newParent.adopt(std::move(self), index);
     recordMove(oldParent, wasRecorded);
+    if (connected_ && !wasConnected) notifyConnected(*this);
 }
 
 // A move within the document is one entry; a move into or out of it reads as
@@ -204,6 +216,14 @@ std::uint64_t DomNode::nextSiblingId(const DomNode& child) const
 {
     const DomNode* sibling = child.nextSibling();
     return sibling ? sibling->nodeId_ : 0;
+}
+
+// Edits that bring nodes into the document are reported; the page parser
+// reports its own progress element by element instead.
+void DomNode::notifyConnected(DomNode& root) const
+{
+    DomTreeObserver* observer = ownerDocument_->observer();
+    if (observer && !ownerDocument_->isParsing()) observer->subtreeConnected(root);
 }
 
 void DomNode::setConnectedInSubtree(bool connected)

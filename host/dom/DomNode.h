@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DomChangeLog.h"
+#include "DomNodeBinding.h"
 
 class DomDocument;
 class DomElement;
@@ -38,6 +39,13 @@ public:
     DomNode* previousSibling() const;
     // True when the node is in its document's tree.
     bool isConnected() const { return connected_; }
+    // The root of the tree the node is in: the document, or the top of a
+    // subtree taken out of it.
+    DomNode& treeRoot();
+
+    // The outside object bound to this node, told when the node is freed.
+    DomNodeBinding* binding() const { return binding_; }
+    void setBinding(DomNodeBinding* binding) { binding_ = binding; }
 
     // The node after this one in document order, staying inside root's subtree.
     DomNode* nextInTree(const DomNode* root) const;
@@ -72,6 +80,7 @@ private:
     void recordAdded(const DomNode& child) const;
     void recordMove(const DomNode& oldParent, bool wasRecorded) const;
     void setConnectedInSubtree(bool connected);
+    void notifyConnected(DomNode& root) const;
 
     DomNodeType type_;
     DomDocument* ownerDocument_;
@@ -79,5 +88,6 @@ private:
     DomNode* parent_ = nullptr;
     std::size_t indexInParent_ = 0;
     bool connected_;
+    DomNodeBinding* binding_ = nullptr;
     std::vector<std::unique_ptr<DomNode>> children_;
 };

@@ -14,7 +14,9 @@ void HtmlParser::parseDocument(DomDocument& document, std::string_view bytes)
 {
     const bool wasRecording = document.changeLog().isRecording();
     document.changeLog().setRecording(false);
+    document.setParsing(true);
     HtmlTreeBuilder(document, document, nullptr).build(HtmlInputDecoder::toUtf8(bytes));
+    document.setParsing(false);
     document.changeLog().setRecording(wasRecording);
 }
 

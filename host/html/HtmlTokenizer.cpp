@@ -256,3 +256,9 @@ std::size_t HtmlTokenizer::findEndTag(std::string_view name, std::size_t from) c
     }
     return input_.size();
 }
+
+std::vector<DomAttribute> HtmlTokenizer::pseudoAttributes(std::string_view text)
+{
+    const std::string asTag = "<pi " + std::string(text) + ">";
+    return HtmlTokenizer(asTag).next().attributes;
+}

@@ -15,6 +15,9 @@ public:
     explicit HtmlTokenizer(std::string_view input) : input_(input) {}
 
     HtmlToken next();
+    // The name = "value" pairs of a processing instruction's text, read as
+    // a start tag's attributes are ("prefix = p ns = "uri"").
+    static std::vector<DomAttribute> pseudoAttributes(std::string_view text);
     // Reads the content of a raw-text element up to "</endTagName" (any
     // case) followed by a blank, "/" or ">", and consumes that end tag;
     // without one, the rest of the input.

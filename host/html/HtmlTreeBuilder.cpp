@@ -13,6 +13,7 @@
 #include "dom/DomElement.h"
 #include "dom/DomProcessingInstruction.h"
 #include "dom/DomText.h"
+#include "dom/DomTreeObserver.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ std::string_view declaredPrefix(const DomAttribute& attribute)
 }  // namespace
 
 HtmlTreeBuilder::HtmlTreeBuilder(DomDocument& document, DomNode& container, const DomElement* context)
-    : document_(document), container_(container)
+    : document_(document),
+      container_(container),
+      observer_(document.isParsing() && &container == &document ? document.observer() : nullptr)
 {
     declarePrefixesOfAncestors(context);
 }
@@ -42,6 +45,7 @@ void HtmlTreeBuilder::build(std::string_view utf8)
     HtmlTokenizer tokenizer(utf8);
     for (HtmlToken token = tokenizer.next(); token.kind != HtmlTokenKind::EndOfInput; token = tokenizer.next())
         handleToken(token, tokenizer);
+    popToDepth(0);
 }
 
 void HtmlTreeBuilder::handleToken(HtmlToken& token, HtmlTokenizer& tokenizer)
@@ -87,12 +91,12 @@ void HtmlTreeBuilder::startPrefixedElement(HtmlToken& token, std::size_t colon, 
     const bool isLiteral = document_.isLiteralTag(localName);
     auto created = std::make_unique<DomElement>(document_, std::move(prefix), std::move(localName),
                                                 std::move(namespaceURI), std::move(token.attributes));
-    DomElement& element = static_cast<DomElement&>(*currentNode().appendChild(std::move(created)));
-    if (token.selfClosing) return;
+    DomElement& element = appendElement(std::move(created));
+    if (token.selfClosing) return finishElement(element);
     if (isLiteral) {
         std::string text = tokenizer.readRawText(token.name, false);
         if (!text.empty()) element.appendChild(std::make_unique<DomText>(document_, std::move(text)));
-        return;
+        return finishElement(element);
     }
     push(element, AsciiCase::lower(token.name));
     openPrefixedDepths_.push_back(openElements_.size());
@@ -107,13 +111,13 @@ void HtmlTreeBuilder::startHtmlElement(HtmlToken& token, HtmlTokenizer& tokenize
     if (name == "head" && topDepthOf("head") > 0) return;
     closeImpliedBy(name);
     auto created = std::make_unique<DomElement>(document_, std::string(), name, std::string(), std::move(token.attributes));
-    DomElement& element = static_cast<DomElement&>(*currentNode().appendChild(std::move(created)));
-    if (HtmlElementRules::isVoid(name)) return;
+    DomElement& element = appendElement(std::move(created));
+    if (HtmlElementRules::isVoid(name)) return finishElement(element);
     const bool isRawText = HtmlElementRules::isRawText(name);
     if (isRawText || HtmlElementRules::isEscapableRawText(name)) {
         std::string text = tokenizer.readRawText(name, !isRawText);
         if (!text.empty()) element.appendChild(std::make_unique<DomText>(document_, std::move(text)));
-        return;
+        return finishElement(element);
     }
     push(element, std::move(name));
 }
@@ -144,15 +148,14 @@ void HtmlTreeBuilder::appendText(std::string text)
 void HtmlTreeBuilder::handleProcessingInstruction(HtmlToken& token)
 {
     if (!AsciiCase::equalIgnoringCase(token.name, "xml:namespace")) {
-        currentNode().appendChild(
+        DomNode* instruction = currentNode().appendChild(
             std::make_unique<DomProcessingInstruction>(document_, std::move(token.name), std::move(token.text)));
+        if (observer_) observer_->instructionParsed(static_cast<DomProcessingInstruction&>(*instruction));
         return;
     }
-    const std::string asTag = "<pi " + token.text + ">";
-    const HtmlToken declaration = HtmlTokenizer(asTag).next();
     std::string prefix;
     std::string uri;
-    for (const DomAttribute& attribute : declaration.attributes) {
+    for (const DomAttribute& attribute : HtmlTokenizer::pseudoAttributes(token.text)) {
         if (AsciiCase::equalIgnoringCase(attribute.name, "prefix")) prefix = AsciiCase::lower(attribute.value);
         if (AsciiCase::equalIgnoringCase(attribute.name, "ns")) uri = attribute.value;
     }
@@ -226,13 +229,27 @@ void HtmlTreeBuilder::push(DomElement& element, std::string key)
     openDepthsByKey_[openElements_.back().key].push_back(openElements_.size());
 }
 
+DomElement& HtmlTreeBuilder::appendElement(std::unique_ptr<DomElement> created)
+{
+    DomElement& element = static_cast<DomElement&>(*currentNode().appendChild(std::move(created)));
+    if (observer_) observer_->elementStarted(element);
+    return element;
+}
+
+void HtmlTreeBuilder::finishElement(DomElement& element)
+{
+    if (observer_) observer_->elementFinished(element);
+}
+
 void HtmlTreeBuilder::pop()
 {
     OpenElement& top = openElements_.back();
+    DomElement& finished = *top.element;
     openDepthsByKey_[top.key].pop_back();
     if (!openPrefixedDepths_.empty() && openPrefixedDepths_.back() == openElements_.size()) openPrefixedDepths_.pop_back();
     for (const std::string& prefix : top.declaredPrefixes) namespaceScopes_[prefix].pop_back();
     openElements_.pop_back();
+    finishElement(finished);
 }
 
 void HtmlTreeBuilder::popToDepth(std::size_t depth)

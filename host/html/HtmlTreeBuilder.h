@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 class DomDocument;
 class DomElement;
 class DomNode;
+class DomTreeObserver;
 class HtmlTokenizer;
 
 // Builds the tree of a page or fragment from its tokens.
@@ -26,6 +28,8 @@ class HtmlTokenizer;
 //   "<p:a>" runs to its end tag. They never close HTML elements implicitly and
 //   stop the search of HTML start tags for elements to close, so they are
 //   never re-nested. Literal tags (see DomDocument) hold text to their end tag.
+// While a whole page is parsed, the document's observer hears of each element
+// as it starts and as its content ends, and of each kept instruction.
 // Every open element is indexed by name, so finding what to close costs
 // nothing per level of nesting: the whole build is linear in the input.
 class HtmlTreeBuilder {
@@ -60,6 +64,8 @@ private:
     std::size_t topBoundaryDepth(Scope scope) const;
 
     DomNode& currentNode() const;
+    DomElement& appendElement(std::unique_ptr<DomElement> created);
+    void finishElement(DomElement& element);
     void push(DomElement& element, std::string key);
     void pop();
     void popToDepth(std::size_t depth);
@@ -70,6 +76,7 @@ private:
 
     DomDocument& document_;
     DomNode& container_;
+    DomTreeObserver* observer_;  // null unless a whole page is parsed
     std::vector<OpenElement> openElements_;
     // Depths (1-based positions in openElements_) of open elements by key, innermost last.
     std::unordered_map<std::string, std::vector<std::size_t>> openDepthsByKey_;
