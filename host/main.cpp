@@ -5,6 +5,7 @@
 
 #include "host/cli/EvalCommand.h"
 #include "host/cli/MdgCommand.h"
+#include "host/cli/RunCommand.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ void PrintHelp(std::ostream& out)
            "commands:\n"
         << EvalCommand::Usage() << "\n"
         << MdgCommand::Usage() << "\n"
+        << RunCommand::Usage() << "\n"
         << "vqforms --help\n  Shows this text.\n";
 }
 
@@ -30,6 +32,7 @@ int main(int argc, char** argv)
     arguments.erase(arguments.begin());
     if (command == "eval") return EvalCommand::Run(arguments, std::cout, std::cerr);
     if (command == "mdg") return MdgCommand::Run(arguments, std::cout, std::cerr);
+    if (command == "run") return RunCommand::Run(arguments, std::cout, std::cerr);
     std::cerr << "vqforms: unknown command \"" << command << "\" (see vqforms --help)\n";
     return 2;
 }

@@ -8,7 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VQ_BUILD_DIR:-$root/build}"
 
 packages=(build-essential cmake pkg-config libxml2-dev libxslt1-dev googletest libgtest-dev
-          libgmock-dev libbenchmark-dev clang libclang-rt-14-dev locales)
+          libgmock-dev libbenchmark-dev clang libclang-rt-14-dev locales duktape-dev)
 
 missing=()
 for package in "${packages[@]}"; do

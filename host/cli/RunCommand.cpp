@@ -1,0 +1,177 @@
+#include "host/cli/RunCommand.h"
+
+#include <charconv>
+#include <chrono>
+#include <optional>
+#include <ostream>
+
+#include "dom/DomElement.h"
+#include "dom/DomText.h"
+#include "dom/ElementSelector.h"
+#include "events/UserInput.h"
+#include "host/cli/CommandLineTools.h"
+#include "page/CHTMLElement.h"
+#include "page/HtmlPage.h"
+#include "page/PageObjects.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/xml/UrlFetcher.h"
+#include "script/ScriptEngine.h"
+
+namespace {
+
+struct RunOptions {
+    std::string page;
+    std::vector<std::string> actions;
+    std::string dump;
+    std::optional<std::int64_t> scriptTimeout;
+};
+
+std::optional<std::int64_t> ParseMilliseconds(const std::string& text)
+{
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [last, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || last != end || value < 0) return std::nullopt;
+    return value;
+}
+
+// Fills options; returns "" or what is wrong with the arguments.
+std::string ParseArguments(const std::vector<std::string>& arguments, RunOptions& options)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == "--do" || argument == "--dump" || argument == "--script-timeout") {
+            if (!hasValue) return argument + " needs a value";
+            const std::string& value = arguments[++i];
+            if (argument == "--do") options.actions.push_back(value);
+            if (argument == "--dump") options.dump = value;
+            if (argument == "--script-timeout") options.scriptTimeout = ParseMilliseconds(value);
+            if (argument == "--script-timeout" && !options.scriptTimeout) return "--script-timeout needs milliseconds";
+        } else if (argument.starts_with("--")) {
+            return "unknown option " + argument;
+        } else if (options.page.empty()) {
+            options.page = argument;
+        } else {
+            return "more than one page given";
+        }
+    }
+    if (options.page.empty()) return "no page given";
+    if (!options.dump.empty() && options.dump != "dom" && options.dump != "text") return "--dump takes dom or text";
+    return {};
+}
+
+// The words of an action: its verb, its selector and the rest of the line.
+struct Action {
+    std::string verb;
+    std::string selector;
+    std::string rest;
+};
+
+Action SplitAction(const std::string& text)
+{
+    Action action;
+    const std::size_t verbEnd = std::min(text.find(' '), text.size());
+    action.verb = text.substr(0, verbEnd);
+    const std::size_t selectorStart = text.find_first_not_of(' ', verbEnd);
+    if (selectorStart == std::string::npos) return action;
+    const std::size_t selectorEnd = std::min(text.find(' ', selectorStart), text.size());
+    action.selector = text.substr(selectorStart, selectorEnd - selectorStart);
+    if (selectorEnd < text.size()) action.rest = text.substr(selectorEnd + 1);
+    return action;
+}
+
+// Performs one action; returns "" or why it could not be done.
+std::string Perform(HtmlPage& page, const std::string& text)
+{
+    const Action action = SplitAction(text);
+    if (action.verb == "wait") {
+        const std::optional<std::int64_t> milliseconds = ParseMilliseconds(action.selector);
+        if (!milliseconds) return "wait needs milliseconds";
+        page.advanceClock(*milliseconds);
+        return {};
+    }
+    if (action.verb != "click" && action.verb != "type" && action.verb != "focus" && action.verb != "key")
+        return "unknown action \"" + action.verb + "\" (click, type, focus, key, wait)";
+    const std::optional<ElementSelector> selector = ElementSelector::parse(action.selector);
+    if (!selector) return "\"" + action.selector + "\" is not a selector (#id, .class, tag, prefix:tag)";
+    DomElement* element = selector->first(page.document());
+    if (!element) return "no element matches " + action.selector;
+    ComPtr<CHTMLElement> target = page.objects().elementObject(*element);
+    UserInput user(page);
+    if (action.verb == "click") user.click(*target);
+    if (action.verb == "focus") user.focus(*target);
+    if (action.verb == "type") user.typeText(*target, action.rest);
+    if (action.verb == "key" && !user.pressKey(*target, action.rest)) return "unknown key \"" + action.rest + "\"";
+    return {};
+}
+
+// The text a reader sees: the body's text outside script and style, one
+// line per line of text, blank lines and surrounding blanks dropped.
+std::string VisibleText(const DomNode& root)
+{
+    std::string text;
+    for (const DomNode* node = &root; node;) {
+        const DomElement* element = node->asElement();
+        const bool hidden = element && !element->isPrefixed() &&
+                            (element->localName() == "script" || element->localName() == "style");
+        if (node->nodeType() == DomNodeType::Text) text += static_cast<const DomText*>(node)->data();
+        node = hidden ? node->nextSkippingChildren(&root) : node->nextInTree(&root);
+    }
+    std::string lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = std::string_view(text).substr(start, end - start);
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string_view::npos)
+            lines.append(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first)).push_back('\n');
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+const char* RunCommand::Usage()
+{
+    return "vqforms run PAGE [--do ACTION]... [--dump dom|text] [--script-timeout MS]\n"
+           "  Loads PAGE headless, runs its scripts and behaviours, performs each ACTION\n"
+           "  as a user would, then prints the page as HTML (dom) or as its text.\n"
+           "  ACTION: click SEL | focus SEL | type SEL TEXT | key SEL KEY | wait MS\n"
+           "  SEL: #id, .class, tag or prefix:tag; KEY: Enter, Escape, Tab, Up, Down,\n"
+           "  PageUp, PageDown, ... or one character.\n";
+}
+
+int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors)
+{
+    RunOptions options;
+    if (const std::string problem = ParseArguments(arguments, options); !problem.empty()) {
+        errors << "vqforms run: " << problem << "\n" << Usage();
+        return 2;
+    }
+    const std::string url = command_line_tools::SourceUrl(options.page);
+    std::string bytes;
+    if (FAILED(UrlFetcher::Fetch(url, bytes))) {
+        errors << "vqforms run: cannot read " << options.page << ": "
+               << command_line_tools::OneLine(error_info::Take()) << "\n";
+        return 2;
+    }
+    HtmlPage page(url);
+    page.setMessageSink([&errors](const std::string& message) { errors << command_line_tools::OneLine(message) << "\n"; });
+    if (options.scriptTimeout) page.script().setTimeBudget(std::chrono::milliseconds(*options.scriptTimeout));
+    page.load(bytes);
+    for (const std::string& action : options.actions) {
+        if (const std::string problem = Perform(page, action); !problem.empty()) {
+            errors << "vqforms run: " << action << ": " << problem << "\n";
+            return 1;
+        }
+    }
+    if (options.dump == "dom") out << page.document().documentHTML() << "\n";
+    if (options.dump == "text") {
+        DomElement* body = page.document().body();
+        out << VisibleText(body ? static_cast<DomNode&>(*body) : page.document());
+    }
+    page.unload();
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "page/CHTMLAttributeCollection.h"
+
+#include "dom/DomElement.h"
+#include "page/CHTMLDOMAttribute.h"
+#include "page/CHTMLElement.h"
+#include "platform/com/ErrorInfo.h"
+
+const DispatchTable<CHTMLAttributeCollection>& CHTMLAttributeCollection::Members()
+{
+    using Self = CHTMLAttributeCollection;
+    static const DispatchTable<Self> table{
+        {DISPID_VALUE, "item",
+         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
+             ComPtr<IDispatch> attribute;
+             HRESULT hr = self.item(arguments.empty() ? Variant() : arguments[0], attribute.put());
+             *result = attribute ? Variant(attribute) : Variant::Null();
+             return FAILED(hr) ? hr : S_OK;
+         },
+         DispatchMemberKind::Method},
+        {1, "length",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+             std::int32_t length = 0;
+             HRESULT hr = self.get_length(&length);
+             *result = Variant(length);
+             return hr;
+         }},
+        {2, "getNamedItem",
+         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
+             if (arguments.empty()) return DISP_E_BADPARAMCOUNT;
+             Variant name;
+             if (HRESULT hr = arguments[0].changeType(VT_BSTR, name); FAILED(hr)) return hr;
+             ComPtr<IHTMLDOMAttribute> attribute;
+             HRESULT hr = self.getNamedItem(name.asString(), attribute.put());
+             *result = attribute ? Variant(ComPtr<IDispatch>(attribute)) : Variant::Null();
+             return FAILED(hr) ? hr : S_OK;
+         },
+         DispatchMemberKind::Method},
+    };
+    return table;
+}
+
+HRESULT CHTMLAttributeCollection::get_length(std::int32_t* length)
+{
+    if (!length) return E_POINTER;
+    DomElement* element = element_->element();
+    if (!element) return error_info::Fail(E_UNEXPECTED, "the page of this node is gone");
+    *length = static_cast<std::int32_t>(element->attributes().size());
+    return S_OK;
+}
+
+HRESULT CHTMLAttributeCollection::item(const Variant& index, IDispatch** attribute)
+{
+    if (!attribute) return E_POINTER;
+    *attribute = nullptr;
+    DomElement* element = element_->element();
+    if (!element) return error_info::Fail(E_UNEXPECTED, "the page of this node is gone");
+    if (index.type() == VT_BSTR) {
+        ComPtr<IHTMLDOMAttribute> named;
+        HRESULT hr = getNamedItem(index.asString(), named.put());
+        *attribute = ComPtr<IDispatch>(named).detach();
+        return hr;
+    }
+    Variant number;
+    if (HRESULT hr = index.changeType(VT_I4, number); FAILED(hr)) return hr;
+    const auto& attributes = element->attributes();
+    if (number.asInt() < 0 || static_cast<std::size_t>(number.asInt()) >= attributes.size()) return S_FALSE;
+    const std::string& name = attributes[static_cast<std::size_t>(number.asInt())].name;
+    *attribute = ComPtr<IDispatch>(MakeObject<CHTMLDOMAttribute>(element_, name)).detach();
+    return S_OK;
+}
+
+HRESULT CHTMLAttributeCollection::getNamedItem(const BStr& name, IHTMLDOMAttribute** attribute)
+{
+    if (!attribute) return E_POINTER;
+    *attribute = nullptr;
+    DomElement* element = element_->element();
+    if (!element) return error_info::Fail(E_UNEXPECTED, "the page of this node is gone");
+    for (const DomAttribute& candidate : element->attributes()) {
+        if (element->findAttribute(name.str()) != &candidate.value) continue;
+        *attribute = ComPtr<IHTMLDOMAttribute>(MakeObject<CHTMLDOMAttribute>(element_, candidate.name)).detach();
+        return S_OK;
+    }
+    return S_FALSE;
+}

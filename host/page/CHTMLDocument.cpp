@@ -1,0 +1,350 @@
+#include "page/CHTMLDocument.h"
+
+#include "dom/DomDocument.h"
+#include "dom/DomElement.h"
+#include <memory>
+
+#include "events/CHTMLEventObj.h"
+#include "events/HtmlEventNames.h"
+#include "html/HtmlParser.h"
+#include "page/CHTMLElement.h"
+#include "page/CHTMLElementCollection.h"
+#include "page/CHTMLWindow.h"
+#include "page/HtmlPage.h"
+#include "page/PageObjects.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/IDispatchEx.h"
+#include "script/ScriptEngine.h"
+
+namespace {
+
+using Self = CHTMLDocument;
+using Table = DispatchTable<Self>;
+using Arguments = DispatchArguments;
+constexpr DispatchMemberKind method = DispatchMemberKind::Method;
+
+HRESULT TextArgument(const Arguments& arguments, std::size_t index, BStr& text)
+{
+    if (arguments.size() <= index) return DISP_E_BADPARAMCOUNT;
+    Variant converted;
+    HRESULT hr = arguments[index].changeType(VT_BSTR, converted);
+    text = converted.asString();
+    return hr;
+}
+
+template <class Interface>
+Table::Handler Object(HRESULT (Self::*get)(Interface**))
+{
+    return [get](Self& self, std::uint16_t, const Arguments&, Variant* result) {
+        ComPtr<Interface> object;
+        HRESULT hr = (self.*get)(object.put());
+        *result = object ? Variant(ComPtr<IDispatch>(object)) : Variant::Null();
+        return FAILED(hr) ? hr : S_OK;
+    };
+}
+
+Table::Handler Text(HRESULT (Self::*get)(BStr*))
+{
+    return [get](Self& self, std::uint16_t, const Arguments&, Variant* result) {
+        BStr text;
+        HRESULT hr = (self.*get)(&text);
+        *result = Variant(std::move(text));
+        return hr;
+    };
+}
+
+template <class Interface>
+Table::Handler TextToObject(HRESULT (Self::*call)(const BStr&, Interface**))
+{
+    return [call](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
+        BStr text;
+        if (HRESULT hr = TextArgument(arguments, 0, text); FAILED(hr)) return hr;
+        ComPtr<Interface> object;
+        HRESULT hr = (self.*call)(text, object.put());
+        *result = object ? Variant(ComPtr<IDispatch>(object)) : Variant::Null();
+        return FAILED(hr) ? hr : S_OK;
+    };
+}
+
+HRESULT HandlerCall(Self& self, const Arguments& arguments, bool attach, Variant* result)
+{
+    BStr event;
+    if (HRESULT hr = TextArgument(arguments, 0, event); FAILED(hr)) return hr;
+    if (arguments.size() < 2 || arguments[1].type() != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
+    if (!attach) return self.detachEvent(event, arguments[1].asDispatch());
+    VARIANT_BOOL attached = VARIANT_FALSE;
+    HRESULT hr = self.attachEvent(event, arguments[1].asDispatch(), &attached);
+    *result = Variant(attached != VARIANT_FALSE);
+    return hr;
+}
+
+}  // namespace
+
+const DispatchTable<CHTMLDocument>& CHTMLDocument::Members()
+{
+    static const Table table{
+        {1, "parentWindow", Object(&Self::get_parentWindow)},
+        {2, "Script", Object(&Self::get_Script)},
+        {3, "body", Object(&Self::get_body)},
+        {4, "all", Object(&Self::get_all)},
+        {5, "URL",
+         [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
+             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) {
+                 BStr url;
+                 if (HRESULT hr = TextArgument(arguments, 0, url); FAILED(hr)) return hr;
+                 return self.put_URL(url);
+             }
+             return Text(&Self::get_URL)(self, flags, arguments, result);
+         }},
+        {6, "title", Text(&Self::get_title)},
+        {7, "readyState", Text(&Self::get_readyState)},
+        {8, "createElement", TextToObject(&Self::createElement), method},
+        {9, "createStyleSheet",
+         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
+             BStr url;
+             if (!arguments.empty()) TextArgument(arguments, 0, url);
+             Variant index;
+             if (arguments.size() > 1) arguments[1].changeType(VT_I4, index);
+             ComPtr<IDispatch> sheet;
+             HRESULT hr = self.createStyleSheet(url, index.asInt(), sheet.put());
+             *result = Variant(sheet);
+             return hr;
+         },
+         method},
+        {10, "activeElement", Object(&Self::get_activeElement)},
+        {11, "getElementById", TextToObject(&Self::getElementById), method},
+        {12, "getElementsByTagName", TextToObject(&Self::getElementsByTagName), method},
+        {13, "documentElement", Object(&Self::get_documentElement)},
+        {14, "uniqueID", Text(&Self::get_uniqueID)},
+        {15, "attachEvent",
+         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
+             return HandlerCall(self, arguments, true, result);
+         },
+         method},
+        {16, "detachEvent",
+         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
+             return HandlerCall(self, arguments, false, result);
+         },
+         method},
+        {17, "createEventObject",
+         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
+             ComPtr<IHTMLEventObj> event;
+             HRESULT hr = self.createEventObject(arguments.empty() ? nullptr : &arguments[0], event.put());
+             *result = Variant(ComPtr<IDispatch>(event));
+             return hr;
+         },
+         method},
+        {18, "focus", [](Self& self, std::uint16_t, const Arguments&, Variant*) { return self.focus(); }, method},
+    };
+    return table;
+}
+
+HRESULT CHTMLDocument::GetIDsOfNames(const std::string& name, DISPID* id)
+{
+    if (!id) return E_POINTER;
+    if (SUCCEEDED(Members().idOfName(name, id))) return S_OK;
+    if (listeners_.handlerPropertyId(name, id)) return S_OK;
+    *id = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT CHTMLDocument::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result)
+{
+    Variant ignored;
+    if (!result) result = &ignored;
+    if (id >= EventListeners::firstHandlerPropertyId && id <= EventListeners::lastHandlerPropertyId)
+        return listeners_.invokeHandlerProperty(id, flags, arguments, result);
+    return Members().invoke(*this, id, flags, arguments, result);
+}
+
+HRESULT CHTMLDocument::checkPage() const
+{
+    return page_ ? S_OK : error_info::Fail(E_UNEXPECTED, "the page of this document is gone");
+}
+
+void CHTMLDocument::close()
+{
+    page_ = nullptr;
+    listeners_.clear();
+}
+
+HRESULT CHTMLDocument::get_parentWindow(IHTMLWindow2** window)
+{
+    if (!window) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    *window = ComPtr<IHTMLWindow2>(&page_->windowObject()).detach();
+    return S_OK;
+}
+
+HRESULT CHTMLDocument::get_Script(IDispatch** script)
+{
+    if (!script) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    ComPtr<IDispatchEx> global;
+    HRESULT hr = page_->script().global(&global);
+    *script = ComPtr<IDispatch>(global).detach();
+    return hr;
+}
+
+HRESULT CHTMLDocument::get_body(IHTMLElement** body)
+{
+    if (!body) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    *body = page_->objects().element(page_->document().body()).detach();
+    return *body ? S_OK : S_FALSE;
+}
+
+HRESULT CHTMLDocument::get_all(IHTMLElementCollection** all)
+{
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    return getElementsByTagName(BStr("*"), all);
+}
+
+HRESULT CHTMLDocument::get_URL(BStr* url)
+{
+    if (!url) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    *url = BStr(page_->url());
+    return S_OK;
+}
+
+HRESULT CHTMLDocument::put_URL(const BStr& url)
+{
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    page_->requestNavigation(url.str());
+    return S_OK;
+}
+
+HRESULT CHTMLDocument::get_title(BStr* title)
+{
+    if (!title) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    const std::vector<DomElement*> titles = page_->document().getElementsByTagName("title");
+    *title = BStr(titles.empty() ? std::string() : titles.front()->innerText());
+    return S_OK;
+}
+
+HRESULT CHTMLDocument::get_readyState(BStr* state)
+{
+    if (!state) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    *state = BStr(page_->isLoaded() ? "complete" : "loading");
+    return S_OK;
+}
+
+// The element is made by parsing its start tag, so a prefix resolves as it
+// would in the page.
+HRESULT CHTMLDocument::createElement(const BStr& tagName, IHTMLElement** element)
+{
+    if (!element) return E_POINTER;
+    *element = nullptr;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    const std::string& name = tagName.str();
+    if (name.empty() || name.find_first_of("<> \t\n\"'/=") != std::string::npos)
+        return error_info::Fail(E_INVALIDARG, "createElement: \"" + name + "\" is not a tag name");
+    DomDocument& document = page_->document();
+    auto nodes = HtmlParser::parseFragment(document, "<" + name + "></" + name + ">", document.body());
+    if (nodes.empty() || !nodes.front()->isElement()) return error_info::Fail(E_FAIL, "createElement failed");
+    DomElement& created = *nodes.front()->asElement();
+    ComPtr<CHTMLElement> object = page_->objects().elementObject(created);
+    page_->objects().keepDetached(std::move(nodes.front()));
+    *element = ComPtr<IHTMLElement>(object).detach();
+    return S_OK;
+}
+
+// A headless page applies no style: the sheet is kept as a link in the head
+// (at the index asked for) for a live view to load.
+HRESULT CHTMLDocument::createStyleSheet(const BStr& url, std::int32_t index, IDispatch** sheet)
+{
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    DomDocument& document = page_->document();
+    const std::vector<DomElement*> heads = document.getElementsByTagName("head");
+    DomNode* container = heads.empty() ? static_cast<DomNode*>(document.documentElement()) : heads.front();
+    if (!container) container = &document;
+    std::vector<DomAttribute> attributes{{"rel", "stylesheet"}};
+    if (!url.str().empty()) attributes.push_back({"href", url.str()});
+    auto link = std::make_unique<DomElement>(document, std::string(), "link", std::string(), std::move(attributes));
+    DomNode* reference = nullptr;
+    const auto& children = container->childNodes();
+    if (index >= 0 && static_cast<std::size_t>(index) < children.size()) reference = children[static_cast<std::size_t>(index)].get();
+    DomElement& inserted = static_cast<DomElement&>(*container->insertBefore(std::move(link), reference));
+    if (sheet) *sheet = ComPtr<IDispatch>(page_->objects().element(&inserted)).detach();
+    return S_OK;
+}
+
+HRESULT CHTMLDocument::get_activeElement(IHTMLElement** element)
+{
+    if (!element) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    ComPtr<IHTMLElement> active(page_->activeElement());
+    if (!active) active = page_->objects().element(page_->document().body());
+    *element = active.detach();
+    return *element ? S_OK : S_FALSE;
+}
+
+HRESULT CHTMLDocument::getElementById(const BStr& id, IHTMLElement** element)
+{
+    if (!element) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    *element = page_->objects().element(page_->document().getElementById(id.str())).detach();
+    return *element ? S_OK : S_FALSE;
+}
+
+HRESULT CHTMLDocument::getElementsByTagName(const BStr& name, IHTMLElementCollection** elements)
+{
+    if (!elements) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    std::vector<ComPtr<IDispatch>> items;
+    for (DomElement* element : page_->document().getElementsByTagName(name.str()))
+        items.push_back(ComPtr<IDispatch>(page_->objects().element(element)));
+    *elements = ComPtr<IHTMLElementCollection>(MakeObject<CHTMLElementCollection>(std::move(items))).detach();
+    return S_OK;
+}
+
+HRESULT CHTMLDocument::get_documentElement(IHTMLElement** element)
+{
+    if (!element) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    *element = page_->objects().element(page_->document().documentElement()).detach();
+    return *element ? S_OK : S_FALSE;
+}
+
+HRESULT CHTMLDocument::get_uniqueID(BStr* id)
+{
+    if (!id) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    *id = BStr(page_->document().allocateUniqueID());
+    return S_OK;
+}
+
+HRESULT CHTMLDocument::attachEvent(const BStr& event, IDispatch* handler, VARIANT_BOOL* attached)
+{
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    if (!handler) return E_INVALIDARG;
+    listeners_.attach(html_event_names::TypeOfHandlerName(event.str()), ComPtr<IDispatch>(handler));
+    if (attached) *attached = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CHTMLDocument::detachEvent(const BStr& event, IDispatch* handler)
+{
+    listeners_.detach(html_event_names::TypeOfHandlerName(event.str()), handler);
+    return S_OK;
+}
+
+HRESULT CHTMLDocument::createEventObject(const Variant* model, IHTMLEventObj** event)
+{
+    if (!event) return E_POINTER;
+    ComPtr<CHTMLEventObj> created = MakeObject<CHTMLEventObj>();
+    if (model && model->type() == VT_DISPATCH) {
+        ComPtr<IHTMLEventObj> preset = ComPtr<IDispatch>(model->asDispatch()).query<IHTMLEventObj>();
+        if (auto* known = dynamic_cast<CHTMLEventObj*>(preset.get())) created->copyFrom(*known);
+    }
+    *event = ComPtr<IHTMLEventObj>(created).detach();
+    return S_OK;
+}
+
+HRESULT CHTMLDocument::focus()
+{
+    return checkPage();
+}

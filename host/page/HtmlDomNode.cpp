@@ -1,0 +1,340 @@
+#include "page/HtmlDomNode.h"
+
+#include <memory>
+
+#include "dom/DomComment.h"
+#include "dom/DomDocument.h"
+#include "dom/DomElement.h"
+#include "dom/DomProcessingInstruction.h"
+#include "dom/DomText.h"
+#include "page/CHTMLAttributeCollection.h"
+#include "page/CHTMLElementCollection.h"
+#include "page/HtmlPage.h"
+#include "page/PageObjects.h"
+#include "platform/com/ErrorInfo.h"
+
+namespace {
+
+using Table = DispatchTable<IHTMLDOMNode>;
+using Arguments = DispatchArguments;
+
+std::int32_t NodeTypeNumber(DomNodeType type)
+{
+    switch (type) {
+    case DomNodeType::Element: return 1;
+    case DomNodeType::Text: return 3;
+    case DomNodeType::ProcessingInstruction: return 7;
+    case DomNodeType::Comment: return 8;
+    case DomNodeType::Document: return 9;
+    }
+    return 0;
+}
+
+template <class Getter>
+Table::Handler NodeProperty(Getter get)
+{
+    return [get](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
+        ComPtr<IHTMLDOMNode> related;
+        HRESULT hr = (node.*get)(related.put());
+        if (SUCCEEDED(hr)) *result = related ? Variant(ComPtr<IDispatch>(related)) : Variant::Null();
+        return hr;
+    };
+}
+
+HRESULT NodeArgument(const Arguments& arguments, std::size_t index, ComPtr<IHTMLDOMNode>& node)
+{
+    if (arguments.size() <= index) return DISP_E_BADPARAMCOUNT;
+    if (arguments[index].type() != VT_DISPATCH || !arguments[index].asDispatch()) return DISP_E_TYPEMISMATCH;
+    node = ComPtr<IDispatch>(arguments[index].asDispatch()).query<IHTMLDOMNode>();
+    return node ? S_OK : DISP_E_TYPEMISMATCH;
+}
+
+Variant NodeResult(const ComPtr<IHTMLDOMNode>& node)
+{
+    return node ? Variant(ComPtr<IDispatch>(node)) : Variant::Null();
+}
+
+}  // namespace
+
+const DispatchTable<IHTMLDOMNode>& HtmlDomNode::NodeMembers()
+{
+    static const Table table{
+        {2001, "nodeType", [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
+             std::int32_t type = 0;
+             HRESULT hr = node.get_nodeType(&type);
+             *result = Variant(type);
+             return hr;
+         }},
+        {2002, "nodeName", [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
+             BStr name;
+             HRESULT hr = node.get_nodeName(&name);
+             *result = Variant(std::move(name));
+             return hr;
+         }},
+        {2003, "nodeValue", [](IHTMLDOMNode& node, std::uint16_t flags, const Arguments& arguments, Variant* result) {
+             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) return node.put_nodeValue(arguments[0]);
+             return node.get_nodeValue(result);
+         }},
+        {2004, "attributes", [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
+             ComPtr<IDispatch> attributes;
+             HRESULT hr = node.get_attributes(attributes.put());
+             *result = attributes ? Variant(attributes) : Variant::Null();
+             return hr;
+         }},
+        {2005, "childNodes", [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
+             ComPtr<IDispatch> children;
+             HRESULT hr = node.get_childNodes(children.put());
+             *result = Variant(children);
+             return hr;
+         }},
+        {2006, "parentNode", NodeProperty(&IHTMLDOMNode::get_parentNode)},
+        {2007, "firstChild", NodeProperty(&IHTMLDOMNode::get_firstChild)},
+        {2008, "lastChild", NodeProperty(&IHTMLDOMNode::get_lastChild)},
+        {2009, "previousSibling", NodeProperty(&IHTMLDOMNode::get_previousSibling)},
+        {2010, "nextSibling", NodeProperty(&IHTMLDOMNode::get_nextSibling)},
+        {2011, "hasChildNodes",
+         [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
+             VARIANT_BOOL has = VARIANT_FALSE;
+             HRESULT hr = node.hasChildNodes(&has);
+             *result = Variant(has != VARIANT_FALSE);
+             return hr;
+         },
+         DispatchMemberKind::Method},
+        {2012, "appendChild",
+         [](IHTMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
+             ComPtr<IHTMLDOMNode> child, added;
+             HRESULT hr = NodeArgument(arguments, 0, child);
+             if (SUCCEEDED(hr)) hr = node.appendChild(child.get(), added.put());
+             *result = NodeResult(added);
+             return hr;
+         },
+         DispatchMemberKind::Method},
+        {2013, "insertBefore",
+         [](IHTMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
+             ComPtr<IHTMLDOMNode> child, added;
+             HRESULT hr = NodeArgument(arguments, 0, child);
+             if (SUCCEEDED(hr)) hr = node.insertBefore(child.get(), arguments.size() > 1 ? arguments[1] : Variant(), added.put());
+             *result = NodeResult(added);
+             return hr;
+         },
+         DispatchMemberKind::Method},
+        {2014, "removeChild",
+         [](IHTMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
+             ComPtr<IHTMLDOMNode> child, removed;
+             HRESULT hr = NodeArgument(arguments, 0, child);
+             if (SUCCEEDED(hr)) hr = node.removeChild(child.get(), removed.put());
+             *result = NodeResult(removed);
+             return hr;
+         },
+         DispatchMemberKind::Method},
+        {2015, "removeNode",
+         [](IHTMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
+             bool deep = false;
+             if (!arguments.empty()) {
+                 Variant asBool;
+                 if (SUCCEEDED(arguments[0].changeType(VT_BOOL, asBool))) deep = asBool.asBool();
+             }
+             ComPtr<IHTMLDOMNode> removed;
+             HRESULT hr = node.removeNode(ToVariantBool(deep), removed.put());
+             *result = NodeResult(removed);
+             return hr;
+         },
+         DispatchMemberKind::Method},
+    };
+    return table;
+}
+
+HRESULT HtmlDomNode::checkAlive()
+{
+    if (domNode()) return S_OK;
+    return error_info::Fail(E_UNEXPECTED, "the page of this node is gone");
+}
+
+HRESULT HtmlDomNode::returnNode(DomNode* node, IHTMLDOMNode** out)
+{
+    if (!out) return E_POINTER;
+    *out = page()->objects().nodeObject(node).detach();
+    return *out ? S_OK : S_FALSE;
+}
+
+HRESULT HtmlDomNode::get_nodeType(std::int32_t* type)
+{
+    if (!type) return E_POINTER;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    *type = NodeTypeNumber(domNode()->nodeType());
+    return S_OK;
+}
+
+HRESULT HtmlDomNode::get_nodeName(BStr* name)
+{
+    if (!name) return E_POINTER;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    DomNode& node = *domNode();
+    switch (node.nodeType()) {
+    case DomNodeType::Element: *name = BStr(node.asElement()->tagName()); break;
+    case DomNodeType::Text: *name = BStr("#text"); break;
+    case DomNodeType::Comment: *name = BStr("#comment"); break;
+    case DomNodeType::ProcessingInstruction:
+        *name = BStr(static_cast<DomProcessingInstruction&>(node).target());
+        break;
+    case DomNodeType::Document: *name = BStr("#document"); break;
+    }
+    return S_OK;
+}
+
+HRESULT HtmlDomNode::get_nodeValue(Variant* value)
+{
+    if (!value) return E_POINTER;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    DomNode& node = *domNode();
+    switch (node.nodeType()) {
+    case DomNodeType::Text: *value = Variant(static_cast<DomText&>(node).data()); break;
+    case DomNodeType::Comment: *value = Variant(static_cast<DomComment&>(node).data()); break;
+    case DomNodeType::ProcessingInstruction: *value = Variant(static_cast<DomProcessingInstruction&>(node).data()); break;
+    default: *value = Variant::Null(); break;
+    }
+    return S_OK;
+}
+
+HRESULT HtmlDomNode::put_nodeValue(const Variant& value)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    Variant text;
+    if (HRESULT hr = value.changeType(VT_BSTR, text); FAILED(hr)) return hr;
+    DomNode& node = *domNode();
+    if (node.nodeType() == DomNodeType::Text) static_cast<DomText&>(node).setData(text.asString().str());
+    else if (node.nodeType() == DomNodeType::Comment) static_cast<DomComment&>(node).setData(text.asString().str());
+    return S_OK;
+}
+
+HRESULT HtmlDomNode::get_attributes(IDispatch** attributes)
+{
+    if (!attributes) return E_POINTER;
+    *attributes = nullptr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    DomElement* element = domNode()->asElement();
+    if (!element) return S_FALSE;
+    *attributes = ComPtr<IDispatch>(MakeObject<CHTMLAttributeCollection>(page()->objects().elementObject(*element)))
+                      .detach();
+    return S_OK;
+}
+
+HRESULT HtmlDomNode::get_childNodes(IDispatch** children)
+{
+    if (!children) return E_POINTER;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    std::vector<ComPtr<IDispatch>> items;
+    for (const auto& child : domNode()->childNodes())
+        items.push_back(ComPtr<IDispatch>(page()->objects().nodeObject(child.get())));
+    *children = ComPtr<IDispatch>(MakeObject<CHTMLElementCollection>(std::move(items))).detach();
+    return S_OK;
+}
+
+HRESULT HtmlDomNode::get_parentNode(IHTMLDOMNode** parent)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    return returnNode(domNode()->parentNode(), parent);
+}
+
+HRESULT HtmlDomNode::get_firstChild(IHTMLDOMNode** child)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    return returnNode(domNode()->firstChild(), child);
+}
+
+HRESULT HtmlDomNode::get_lastChild(IHTMLDOMNode** child)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    return returnNode(domNode()->lastChild(), child);
+}
+
+HRESULT HtmlDomNode::get_previousSibling(IHTMLDOMNode** sibling)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    return returnNode(domNode()->previousSibling(), sibling);
+}
+
+HRESULT HtmlDomNode::get_nextSibling(IHTMLDOMNode** sibling)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    return returnNode(domNode()->nextSibling(), sibling);
+}
+
+HRESULT HtmlDomNode::hasChildNodes(VARIANT_BOOL* has)
+{
+    if (!has) return E_POINTER;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    *has = ToVariantBool(!domNode()->childNodes().empty());
+    return S_OK;
+}
+
+HRESULT HtmlDomNode::appendChild(IHTMLDOMNode* child, IHTMLDOMNode** added)
+{
+    return insertNode(child, nullptr, added);
+}
+
+HRESULT HtmlDomNode::insertBefore(IHTMLDOMNode* child, const Variant& reference, IHTMLDOMNode** added)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    DomNode* referenceNode = nullptr;
+    if (reference.type() == VT_DISPATCH && reference.asDispatch()) {
+        referenceNode = page()->objects().nodeOf(reference.asDispatch());
+        if (!referenceNode || referenceNode->parentNode() != domNode())
+            return error_info::Fail(E_INVALIDARG, "the reference node is not a child of this node");
+    }
+    return insertNode(child, referenceNode, added);
+}
+
+// A node already in a tree moves; a node kept out of the tree is taken back.
+// A node cannot go inside itself.
+HRESULT HtmlDomNode::insertNode(IHTMLDOMNode* child, DomNode* reference, IHTMLDOMNode** added)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    if (!child) return E_POINTER;
+    PageObjects& objects = page()->objects();
+    DomNode* childNode = objects.nodeOf(child);
+    DomNode& parent = *domNode();
+    if (!childNode) return error_info::Fail(E_INVALIDARG, "the node does not belong to this page");
+    if (parent.nodeType() != DomNodeType::Element && parent.nodeType() != DomNodeType::Document)
+        return error_info::Fail(E_INVALIDARG, "only elements have children");
+    for (DomNode* ancestor = &parent; ancestor; ancestor = ancestor->parentNode())
+        if (ancestor == childNode) return error_info::Fail(E_INVALIDARG, "a node cannot be inserted into itself");
+    if (childNode->parentNode()) {
+        childNode->moveTo(parent, reference);
+    } else {
+        std::unique_ptr<DomNode> kept = objects.takeDetached(*childNode);
+        if (!kept) return error_info::Fail(E_INVALIDARG, "the node cannot be inserted");
+        parent.insertBefore(std::move(kept), reference);
+    }
+    return returnNode(childNode, added);
+}
+
+HRESULT HtmlDomNode::removeChild(IHTMLDOMNode* child, IHTMLDOMNode** removed)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    DomNode* childNode = page()->objects().nodeOf(child);
+    if (!childNode || childNode->parentNode() != domNode())
+        return error_info::Fail(E_INVALIDARG, "the node is not a child of this node");
+    ComPtr<IHTMLDOMNode> keep(child);
+    page()->objects().keepDetached(domNode()->removeChild(*childNode));
+    if (removed) *removed = keep.detach();
+    return S_OK;
+}
+
+// With deep false the node's children take its place, as when a generated
+// wrapper is dissolved.
+HRESULT HtmlDomNode::removeNode(VARIANT_BOOL deep, IHTMLDOMNode** removed)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    DomNode& node = *domNode();
+    HtmlPage& owner = *page();
+    ComPtr<IHTMLDOMNode> self(this);
+    if (DomNode* parent = node.parentNode()) {
+        if (deep == VARIANT_FALSE) {
+            while (DomNode* child = node.firstChild()) child->moveTo(*parent, &node);
+        }
+        owner.objects().keepDetached(parent->removeChild(node));
+    }
+    if (removed) *removed = self.detach();
+    return S_OK;
+}

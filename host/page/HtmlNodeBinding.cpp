@@ -1,0 +1,23 @@
+#include "page/HtmlNodeBinding.h"
+
+#include "dom/DomNode.h"
+#include "page/HtmlPage.h"
+#include "page/PageObjects.h"
+
+HtmlNodeBinding::HtmlNodeBinding(HtmlPage& page, DomNode& node) : page_(&page), node_(&node)
+{
+    node.setBinding(this);
+}
+
+HtmlNodeBinding::~HtmlNodeBinding()
+{
+    if (!node_) return;
+    node_->setBinding(nullptr);
+    page_->objects().bindingReleased(*node_);
+}
+
+void HtmlNodeBinding::nodeDestroyed()
+{
+    node_ = nullptr;
+    page_ = nullptr;
+}

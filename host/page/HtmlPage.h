@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dom/DomDocument.h"
+#include "dom/DomTreeObserver.h"
+#include "platform/com/ComPtr.h"
+
+class BehaviorAttacher;
+class CHTMLDocument;
+#include "page/CHTMLElement.h"
+class CHTMLWindow;
+class EventDispatcher;
+class PageObjects;
+class ScriptEngine;
+struct IDispatch;
+
+// One page in one window: its tree, the objects components and script
+// reach it through, its behaviours, events, script, posted tasks and timers.
+// Everything runs on the calling thread.
+//
+// Loading goes in the order behaviours rely on: the page is parsed (each
+// element of an imported namespace gets its behaviour as it starts, and
+// content ready when its content ends); the page's scripts run in document
+// order; every behaviour is told document ready; posted tasks run; the
+// window's load event is raised. Unloading raises the window's unload event,
+// then detaches every behaviour.
+class HtmlPage : private DomTreeObserver {
+public:
+    explicit HtmlPage(std::string url = "about:blank");
+    ~HtmlPage();
+    HtmlPage(const HtmlPage&) = delete;
+    HtmlPage& operator=(const HtmlPage&) = delete;
+
+    void load(std::string_view bytes);
+    void unload();
+    bool isLoaded() const { return loaded_; }
+
+    const std::string& url() const { return url_; }
+    DomDocument& document() { return document_; }
+    PageObjects& objects() { return *objects_; }
+    BehaviorAttacher& behaviors() { return *behaviors_; }
+    EventDispatcher& events() { return *events_; }
+    ScriptEngine& script() { return *script_; }
+    CHTMLWindow& windowObject() { return *window_; }
+    CHTMLDocument& htmlDocument() { return *documentObject_; }
+    ComPtr<IDispatch> documentObject() const;
+
+    ComPtr<CHTMLElement> activeElement() const { return activeElement_; }
+    void setActiveElement(CHTMLElement* element);
+
+    // Runs after the current call has returned: the next time the page's
+    // owner runs posted tasks.
+    void postTask(std::function<void()> task);
+    void runPostedTasks();
+
+    // Timers on the page's clock, which moves only when advanceClock says
+    // so: headless runs are fast and exact.
+    std::int32_t setTimer(std::int32_t milliseconds, std::function<void()> callback);
+    void clearTimer(std::int32_t id);
+    // Moves the clock on, running the timers (and the tasks they post) that
+    // fall due, in order.
+    void advanceClock(std::int64_t milliseconds);
+
+    // Where alerts and script errors go (default: standard error).
+    void setMessageSink(std::function<void(const std::string&)> sink);
+    void showMessage(const std::string& message);
+
+    // A navigation asked for by the page (document.URL, navigate): recorded
+    // for the page's owner, which decides whether to follow it.
+    void requestNavigation(std::string url);
+    const std::string& requestedNavigation() const { return requestedNavigation_; }
+
+private:
+    struct Timer {
+        std::int32_t id;
+        std::function<void()> callback;
+    };
+
+    void instructionParsed(DomProcessingInstruction& instruction) override;
+    void elementStarted(DomElement& element) override;
+    void elementFinished(DomElement& element) override;
+    void subtreeConnected(DomNode& root) override;
+
+    void runScripts();
+    void runScriptElement(DomElement& script);
+
+    std::string url_;
+    DomDocument document_;
+    std::unique_ptr<PageObjects> objects_;
+    ComPtr<CHTMLWindow> window_;
+    ComPtr<CHTMLDocument> documentObject_;
+    std::unique_ptr<EventDispatcher> events_;
+    std::unique_ptr<BehaviorAttacher> behaviors_;
+    std::unique_ptr<ScriptEngine> script_;
+    ComPtr<CHTMLElement> activeElement_;
+    std::vector<std::function<void()>> postedTasks_;
+    std::multimap<std::int64_t, Timer> timers_;  // by due time
+    std::int64_t clock_ = 0;
+    std::int32_t nextTimerId_ = 1;
+    std::function<void(const std::string&)> messageSink_;
+    std::string requestedNavigation_;
+    bool loaded_ = false;
+};

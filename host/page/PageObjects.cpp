@@ -1,0 +1,95 @@
+#include "page/PageObjects.h"
+
+#include <algorithm>
+
+#include "dom/DomDocument.h"
+#include "dom/DomElement.h"
+#include "page/CHTMLDOMTextNode.h"
+#include "page/CHTMLElement.h"
+#include "page/HtmlPage.h"
+#include "page/IHtmlNodeAccess.h"
+
+PageObjects::PageObjects(HtmlPage& page) : page_(page) {}
+
+PageObjects::~PageObjects() = default;
+
+ComPtr<CHTMLElement> PageObjects::elementObject(DomElement& element)
+{
+    if (DomNodeBinding* binding = element.binding()) return ComPtr<CHTMLElement>(static_cast<CHTMLElement*>(binding));
+    return MakeObject<CHTMLElement>(page_, element);
+}
+
+ComPtr<IHTMLElement> PageObjects::element(DomElement* element)
+{
+    if (!element) return nullptr;
+    return ComPtr<IHTMLElement>(elementObject(*element));
+}
+
+ComPtr<IHTMLDOMNode> PageObjects::nodeObject(DomNode* node)
+{
+    if (!node || node->nodeType() == DomNodeType::Document) return nullptr;
+    if (DomElement* element = node->asElement()) return ComPtr<IHTMLDOMNode>(elementObject(*element));
+    if (DomNodeBinding* binding = node->binding())
+        return ComPtr<IHTMLDOMNode>(static_cast<CHTMLDOMTextNode*>(binding));
+    return ComPtr<IHTMLDOMNode>(MakeObject<CHTMLDOMTextNode>(page_, *node));
+}
+
+DomNode* PageObjects::nodeOf(IUnknown* object) const
+{
+    ComPtr<IHtmlNodeAccess> access = ComPtr<IUnknown>(object).query<IHtmlNodeAccess>();
+    if (!access || access->page() != &page_) return nullptr;
+    return access->domNode();
+}
+
+void PageObjects::keepDetached(std::unique_ptr<DomNode> root)
+{
+    if (!root) return;
+    DomNode& kept = *root;
+    detached_.push_back(std::move(root));
+    collectIfUnreachable(kept);
+}
+
+void PageObjects::keepDetached(std::vector<std::unique_ptr<DomNode>> roots)
+{
+    for (auto& root : roots) keepDetached(std::move(root));
+}
+
+std::unique_ptr<DomNode> PageObjects::takeDetached(DomNode& root)
+{
+    auto found = std::find_if(detached_.begin(), detached_.end(),
+                              [&](const std::unique_ptr<DomNode>& kept) { return kept.get() == &root; });
+    if (found == detached_.end()) return nullptr;
+    std::unique_ptr<DomNode> taken = std::move(*found);
+    detached_.erase(found);
+    return taken;
+}
+
+void PageObjects::bindingReleased(DomNode& node)
+{
+    if (!node.isConnected()) collectIfUnreachable(node.treeRoot());
+}
+
+void PageObjects::pin(ComPtr<CHTMLElement> element)
+{
+    const bool already = std::any_of(pinned_.begin(), pinned_.end(),
+                                     [&](const ComPtr<CHTMLElement>& kept) { return kept.get() == element.get(); });
+    if (!already) pinned_.push_back(std::move(element));
+}
+
+void PageObjects::releaseAll()
+{
+    std::vector<ComPtr<CHTMLElement>> pinned = std::move(pinned_);
+    pinned.clear();
+    std::vector<std::unique_ptr<DomNode>> detached = std::move(detached_);
+    detached.clear();
+}
+
+// A subtree is reachable while any node in it has an object. While the page
+// is being parsed nothing is freed: the parser may still hold open elements.
+void PageObjects::collectIfUnreachable(DomNode& root)
+{
+    if (page_.document().isParsing()) return;
+    for (DomNode* node = &root; node; node = node->nextInTree(&root))
+        if (node->binding()) return;
+    std::unique_ptr<DomNode> unreachable = takeDetached(root);
+}

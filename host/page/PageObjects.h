@@ -1,0 +1,54 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/com/ComPtr.h"
+
+#include "page/CHTMLElement.h"
+class DomElement;
+class DomNode;
+class HtmlPage;
+struct IHTMLDOMNode;
+struct IHTMLElement;
+struct IUnknown;
+
+// The objects through which components and script reach the page's nodes:
+// one object per node (so identity is object identity), made when first
+// asked for. Subtrees taken out of the document stay alive while an object
+// still points into them, so they can be inserted again. Elements that
+// carry state of their own (behaviours, handlers, runtime style) keep their
+// object until the page unloads.
+class PageObjects {
+public:
+    explicit PageObjects(HtmlPage& page);
+    ~PageObjects();
+
+    ComPtr<CHTMLElement> elementObject(DomElement& element);
+    // Null for a null element.
+    ComPtr<IHTMLElement> element(DomElement* element);
+    // The document node has no node object here: null.
+    ComPtr<IHTMLDOMNode> nodeObject(DomNode* node);
+    // The tree node behind one of this page's node objects; null for other objects.
+    DomNode* nodeOf(IUnknown* object) const;
+
+    // Keeps a subtree taken out of the document; freed at once when no object
+    // points into it.
+    void keepDetached(std::unique_ptr<DomNode> root);
+    void keepDetached(std::vector<std::unique_ptr<DomNode>> roots);
+    // Hands back a kept subtree for insertion (null when root is not one).
+    std::unique_ptr<DomNode> takeDetached(DomNode& root);
+    // An object let go of node: free its detached subtree if now unreachable.
+    void bindingReleased(DomNode& node);
+
+    void pin(ComPtr<CHTMLElement> element);
+    const std::vector<ComPtr<CHTMLElement>>& pinned() const { return pinned_; }
+    // Lets go of every pinned element and detached subtree (the page unloads).
+    void releaseAll();
+
+private:
+    void collectIfUnreachable(DomNode& root);
+
+    HtmlPage& page_;
+    std::vector<std::unique_ptr<DomNode>> detached_;
+    std::vector<ComPtr<CHTMLElement>> pinned_;
+};

@@ -1,0 +1,26 @@
+// The Duktape amalgamation as the page-script engine builds it. The packaged
+// configuration leaves the interrupt counter off; it is switched on here,
+// after the configuration header, with our time check as the timeout test.
+#define DUK_COMPILING_DUKTAPE
+#include "DuktapeHooks.h"
+
+#define DUK_USE_INTERRUPT_COUNTER
+#define DUK_USE_EXEC_TIMEOUT_CHECK vq_script_timed_out
+
+#include "duktape.c"
+
+// The public interface cannot put anything behind the global environment: an
+// object environment is made here the way duk_set_global_object makes the
+// global one, and chained as the global environment's parent.
+void vq_script_set_global_fallback(duk_context* context)
+{
+    duk_hthread* thread = (duk_hthread*)context;
+    duk_hobject* target = duk_require_hobject(thread, -1);
+    duk_hobjenv* environment = duk_hobjenv_alloc(
+        thread, DUK_HOBJECT_FLAG_EXTENSIBLE | DUK_HOBJECT_CLASS_AS_FLAGS(DUK_HOBJECT_CLASS_OBJENV));
+    environment->target = target;
+    DUK_HOBJECT_INCREF(thread, target);
+    DUK_HOBJECT_SET_PROTOTYPE_UPDREF(thread, thread->builtins[DUK_BIDX_GLOBAL_ENV],
+                                     (duk_hobject*)environment);
+    duk_pop(thread);
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/cli/RunCommand.h"
+
+namespace {
+
+const std::string kPages = std::string(VQ_TEST_DATA) + "/pages/";
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string errors;
+};
+
+Outcome RunPage(std::vector<std::string> arguments)
+{
+    std::ostringstream out, errors;
+    const int exitCode = RunCommand::Run(arguments, out, errors);
+    return {exitCode, out.str(), errors.str()};
+}
+
+TEST(RunCommand, LoadsThePageRunsItsScriptsAndLoadHandlerAndPrintsItsText)
+{
+    const Outcome outcome = RunPage({kPages + "interactive.html", "--dump", "text"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_NE(outcome.out.find("loaded"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("var clicks"), std::string::npos) << "script text is not page text";
+}
+
+struct ActionCase {
+    std::vector<std::string> actions;
+    std::string expected;  // in the dumped DOM
+};
+
+TEST(RunCommand, PerformsActionsAsAUserWould)
+{
+    const std::vector<ActionCase> cases{
+        {{"click #b", "click button"}, R"(<p id="counter">clicks: 2</p>)"},
+        {{"click .primary"}, R"(<p id="counter">clicks: 1</p>)"},
+        {{"click #cancel"}, R"(class="tried")"},
+        {{"type #name Ann Lee"}, R"(<p id="echo">hello Ann Lee</p>)"},
+        {{"type #name Zoë"}, R"(value="Zoë")"},
+        {{"key #keys Enter"}, R"(<p id="echo">key 13</p>)"},
+        {{"focus #keys", "key #keys Escape"}, R"(<p id="echo">key 27</p>)"},
+        {{"wait 99"}, R"(<p id="status">loaded</p>)"},
+        {{"wait 50", "wait 50"}, R"(<p id="status">timer ran</p>)"},
+    };
+    for (const ActionCase& test : cases) {
+        std::vector<std::string> arguments{kPages + "interactive.html", "--dump", "dom"};
+        for (const std::string& action : test.actions) {
+            arguments.push_back("--do");
+            arguments.push_back(action);
+        }
+        const Outcome outcome = RunPage(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << test.actions.front() << ": " << outcome.errors;
+        EXPECT_NE(outcome.out.find(test.expected), std::string::npos) << test.actions.front() << "\n" << outcome.out;
+    }
+}
+
+TEST(RunCommand, ARunawayScriptIsStoppedAndThePageGoesOn)
+{
+    const Outcome outcome = RunPage({kPages + "runaway.html", "--script-timeout", "200", "--dump", "text"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_NE(outcome.out.find("first script ran"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.errors.find("200 ms"), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("thisFunctionDoesNotExist"), std::string::npos) << outcome.errors;
+}
+
+struct FailureCase {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string message;
+};
+
+TEST(RunCommand, ReportsWhatCannotBeDone)
+{
+    const std::string page = kPages + "interactive.html";
+    const std::vector<FailureCase> cases{
+        {{kPages + "missing.html"}, 2, "cannot read"},
+        {{}, 2, "no page given"},
+        {{page, "--dump", "pdf"}, 2, "--dump takes dom or text"},
+        {{page, "--script-timeout", "soon"}, 2, "milliseconds"},
+        {{page, "--do", "click #nothing"}, 1, "no element matches #nothing"},
+        {{page, "--do", "click a[href]"}, 1, "is not a selector"},
+        {{page, "--do", "dance #b"}, 1, "unknown action"},
+        {{page, "--do", "key #keys Hyper"}, 1, "unknown key"},
+    };
+    for (const FailureCase& test : cases) {
+        const Outcome outcome = RunPage(test.arguments);
+        EXPECT_EQ(outcome.exitCode, test.exitCode) << test.message;
+        EXPECT_NE(outcome.errors.find(test.message), std::string::npos) << outcome.errors;
+    }
+}
+
+}  // namespace

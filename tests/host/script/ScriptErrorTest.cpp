@@ -1,0 +1,124 @@
+#include <chrono>
+
+#include "ScriptEngineFixture.h"
+#include "platform/com/ErrorInfo.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ScriptErrors : public ScriptEngineFixture {
+protected:
+    // The script failed with code, its error text holds fragment, that text
+    // was reported once, and the engine still runs scripts.
+    void expectFailure(std::string_view code, HRESULT expected, const std::string& fragment)
+    {
+        reported.clear();
+        EXPECT_EQ(attempt(code), expected) << code;
+        EXPECT_NE(errorText().find(fragment), std::string::npos) << code << " gave: " << errorText();
+        EXPECT_EQ(reported, std::vector<std::string>{errorText()}) << code;
+        EXPECT_EQ(run("1 + 1"), Variant(2)) << "after " << code;
+    }
+};
+
+TEST_F(ScriptErrors, BadScriptsFailWithMessageAndPlace)
+{
+    const struct {
+        const char* code;
+        const char* fragment;
+    } cases[] = {
+        {"var = 1;", "SyntaxError"},
+        {"var = 1;", "(page.js:1)"},
+        {"\n\nthrow new Error('boom')", "boom (page.js:3)"},
+        {"\nthrow 'plain text'", "uncaught exception: plain text (page.js:2)"},
+        {"null.x", "TypeError"},
+        {"missingFunction()", "ReferenceError"},
+        {"var o = { toString: function () { throw 'again'; } }; throw o", "uncaught exception (page.js:1)"},
+    };
+    for (const auto& c : cases) expectFailure(c.code, E_FAIL, c.fragment);
+}
+
+TEST_F(ScriptErrors, LinesCountFromTheFirstLineOnThePage)
+{
+    expectFailure("var a = 1;\nthrow new Error('x')", E_FAIL, "(page.js:2)");
+    reported.clear();
+    EXPECT_EQ(attempt("var a = 1;\nthrow new Error('x')", 10), E_FAIL);
+    EXPECT_EQ(errorText(), "x (page.js:11)");
+}
+
+TEST_F(ScriptErrors, ErrorInAFunctionNamesWhereTheFunctionIs)
+{
+    ASSERT_EQ(engine->execute("function fail() {\n  throw new Error('late');\n}", "library.js", 1, nullptr),
+              S_OK);
+    expectFailure("fail()", E_FAIL, "late (library.js:2)");
+}
+
+TEST_F(ScriptErrors, RunawayScriptIsStopped)
+{
+    engine->setTimeBudget(200ms);
+    expectFailure("while (true) {}", E_ABORT, "script ran longer than 200 ms and was stopped (page.js:1)");
+}
+
+TEST_F(ScriptErrors, RunawayScriptCannotCatchItsWayOut)
+{
+    engine->setTimeBudget(200ms);
+    expectFailure("for (;;) { try { while (true) {} } catch (e) {} finally { continue; } }", E_ABORT,
+                  "was stopped");
+}
+
+TEST_F(ScriptErrors, RunawayInsideANestedCallStopsEveryLevel)
+{
+    engine->setTimeBudget(200ms);
+    expectFailure("try { call(function () {\n while (true) {} }) } catch (e) {}\n alert('after')", E_ABORT,
+                  "was stopped");
+    EXPECT_TRUE(window->log.empty());
+}
+
+TEST_F(ScriptErrors, RunawayCallbackCalledByTheHostIsStopped)
+{
+    engine->setTimeBudget(200ms);
+    run("keep(function () { while (true) {} })");
+    Variant result;
+    EXPECT_EQ(window->callbacks[0]->Invoke(DISPID_VALUE, DISPATCH_METHOD, {}, &result), E_ABORT);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_EQ(text("'still running'"), "still running");
+}
+
+TEST_F(ScriptErrors, DeepRecursionIsAnError)
+{
+    expectFailure("function f() { f(); } f()", E_FAIL, "RangeError");
+}
+
+TEST_F(ScriptErrors, RecursionThroughTheHostIsLimited)
+{
+    expectFailure("function f() { call(f); } f()", E_FAIL, "nested more than 64 deep");
+}
+
+TEST_F(ScriptErrors, DeeplyNestedInputIsAnError)
+{
+    const std::string deep = std::string(100000, '(') + "1" + std::string(100000, ')');
+    const std::string deepArray = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepPattern =
+        "/" + std::string(50000, '(') + "a" + std::string(50000, ')') + "/.test('a')";
+    const std::string deepJson = "JSON.parse('" + deepArray + "')";
+    for (const std::string& code : {deep, deepArray, deepPattern, deepJson})
+        expectFailure(code, E_FAIL, "RangeError");
+}
+
+TEST_F(ScriptErrors, ScriptRunningOutOfMemoryFails)
+{
+    engine->setMemoryLimit(std::size_t{16} << 20);
+    const char* hoarders[] = {
+        "(function () { var text = 'x', hoard = []; for (;;) { hoard.push(text); text += text; } })()",
+        "(function () { var text = 'x', hoard = []; for (;;) { hoard.push(text + no.innerHTML); text += "
+        "text; } })()",
+    };
+    for (const char* code : hoarders) expectFailure(code, E_FAIL, "alloc failed");
+}
+
+TEST_F(ScriptErrors, HostErrorKeepsThePlaceOfTheScriptThatCalled)
+{
+    expectFailure("\ndocument.refuse()", E_FAIL, "the document refused (page.js:2)");
+}
+
+}  // namespace

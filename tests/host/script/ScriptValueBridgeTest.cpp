@@ -1,0 +1,117 @@
+#include "ScriptEngineFixture.h"
+#include "platform/com/ErrorInfo.h"
+
+namespace {
+
+using ScriptValues = ScriptEngineFixture;
+
+// "héllo 😀" in UTF-8: the emoji is one character outside the BMP, two
+// UTF-16 code units for script.
+constexpr const char* textWithEmoji = "h\xC3\xA9llo \xF0\x9F\x98\x80";
+
+TEST_F(ScriptValues, HostValuesReachScript)
+{
+    const struct {
+        Variant value;
+        const char* expected;  // typeof value + ':' + value
+    } cases[] = {
+        {Variant(42), "number:42"},
+        {Variant::Short(-7), "number:-7"},
+        {Variant(2.5), "number:2.5"},
+        {Variant(true), "boolean:true"},
+        {Variant(false), "boolean:false"},
+        {Variant("plain"), "string:plain"},
+        {Variant(textWithEmoji), "string:h\xC3\xA9llo \xF0\x9F\x98\x80"},
+        {Variant::Null(), "object:null"},
+        {Variant(), "undefined:undefined"},
+        {Variant::Array({Variant(1), Variant("a")}), "object:1,a"},
+    };
+    for (const auto& c : cases) {
+        window->value = c.value;
+        EXPECT_EQ(text("typeof value + ':' + value"), c.expected);
+    }
+}
+
+TEST_F(ScriptValues, NonBmpTextHasTwoCodeUnitsInScript)
+{
+    window->value = Variant(textWithEmoji);
+    EXPECT_EQ(
+        text(
+            "value.length + ':' + value.charCodeAt(6).toString(16) + ':' + value.charCodeAt(7).toString(16)"),
+        "8:d83d:de00");
+}
+
+TEST_F(ScriptValues, ScriptValuesReachHost)
+{
+    const struct {
+        const char* code;
+        Variant expected;
+    } cases[] = {
+        {"42", Variant(42)},
+        {"-2147483648", Variant(-2147483647 - 1)},
+        {"2147483648", Variant(2147483648.0)},
+        {"2.5", Variant(2.5)},
+        {"-0", Variant(-0.0)},
+        {"true", Variant(true)},
+        {"false", Variant(false)},
+        {"'h\\u00e9llo \\ud83d\\ude00'", Variant(textWithEmoji)},
+        {"'lone \\ud800'", Variant("lone \xEF\xBF\xBD")},
+        {"null", Variant::Null()},
+        {"undefined", Variant()},
+    };
+    for (const auto& c : cases) {
+        const Variant value = run(c.code);
+        EXPECT_EQ(value.type(), c.expected.type()) << c.code;
+        EXPECT_EQ(value, c.expected) << c.code;
+    }
+}
+
+TEST_F(ScriptValues, TextSurvivesTheRoundTrip)
+{
+    window->value = Variant(textWithEmoji);
+    run("value = value + '!'");
+    EXPECT_EQ(window->value, Variant(std::string(textWithEmoji) + "!"));
+}
+
+TEST_F(ScriptValues, ScriptObjectsReachHostByName)
+{
+    const Variant object = run("({ count: 3, label: 'x', twice: function (n) { return 2 * n; } })");
+    ASSERT_EQ(object.type(), VT_DISPATCH);
+    Variant result;
+    ASSERT_EQ(InvokeByName(object.asDispatch(), "label", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(result, Variant("x"));
+    ASSERT_EQ(InvokeByName(object.asDispatch(), "TWICE", DISPATCH_METHOD, {Variant(21)}, &result), S_OK);
+    EXPECT_EQ(result, Variant(42));
+    Variant ignored;
+    ASSERT_EQ(InvokeByName(object.asDispatch(), "count", DISPATCH_PROPERTYPUT, {Variant(4)}, &ignored), S_OK);
+    ASSERT_EQ(InvokeByName(object.asDispatch(), "count", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(result, Variant(4));
+    DISPID id = DISPID_UNKNOWN;
+    EXPECT_EQ(object.asDispatch()->GetIDsOfNames("missing", &id), DISP_E_UNKNOWNNAME);
+}
+
+TEST_F(ScriptValues, ScriptArraysReachHostWithLengthAndIndexes)
+{
+    const Variant array = run("[10, 20, 30]");
+    ASSERT_EQ(array.type(), VT_DISPATCH);
+    Variant result;
+    ASSERT_EQ(InvokeByName(array.asDispatch(), "length", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(result, Variant(3));
+    ASSERT_EQ(InvokeByName(array.asDispatch(), "1", DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(result, Variant(20));
+}
+
+TEST_F(ScriptValues, ObjectsKeepTheirIdentityBothWays)
+{
+    run("var made = {}; value = made");
+    EXPECT_EQ(text("value === made"), "true") << "a script object comes back as itself";
+    const Variant first = run("made");
+    const Variant second = run("made");
+    EXPECT_EQ(IdentityOf(ComPtr<IDispatch>(first.asDispatch())),
+              IdentityOf(ComPtr<IDispatch>(second.asDispatch())));
+    window->value = Variant(ComPtr<IDispatch>(&no));
+    EXPECT_EQ(text("value === no"), "true") << "a host object comes back as its script object";
+    EXPECT_EQ(run("no").asDispatch(), static_cast<IDispatch*>(&no)) << "and goes to the host as itself";
+}
+
+}  // namespace
