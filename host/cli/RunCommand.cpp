@@ -10,6 +10,7 @@
 #include "dom/ElementSelector.h"
 #include "events/UserInput.h"
 #include "host/cli/CommandLineTools.h"
+#include "loop/EventLoop.h"
 #include "page/CHTMLElement.h"
 #include "page/HtmlPage.h"
 #include "page/PageObjects.h"
@@ -88,7 +89,7 @@ std::string Perform(HtmlPage& page, const std::string& text)
     if (action.verb == "wait") {
         const std::optional<std::int64_t> milliseconds = ParseMilliseconds(action.selector);
         if (!milliseconds) return "wait needs milliseconds";
-        page.advanceClock(*milliseconds);
+        page.loop().advance(*milliseconds);
         return {};
     }
     if (action.verb != "click" && action.verb != "type" && action.verb != "focus" && action.verb != "key")
@@ -157,7 +158,8 @@ int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out
                << command_line_tools::OneLine(error_info::Take()) << "\n";
         return 2;
     }
-    HtmlPage page(url);
+    EventLoop loop(EventLoop::Clock::Virtual);
+    HtmlPage page(loop, url);
     page.setMessageSink([&errors](const std::string& message) { errors << command_line_tools::OneLine(message) << "\n"; });
     if (options.scriptTimeout) page.script().setTimeBudget(std::chrono::milliseconds(*options.scriptTimeout));
     page.load(bytes);

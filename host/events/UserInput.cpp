@@ -8,6 +8,7 @@
 #include "events/CHTMLEventObj.h"
 #include "events/EventDispatcher.h"
 #include "html/AsciiCase.h"
+#include "loop/EventLoop.h"
 #include "page/CHTMLElement.h"
 #include "page/HtmlPage.h"
 #include "page/PageObjects.h"
@@ -53,13 +54,13 @@ void UserInput::click(CHTMLElement& target)
 {
     focus(target);
     page_.events().click(target);
-    page_.runPostedTasks();
+    page_.loop().settle();
 }
 
 void UserInput::focus(CHTMLElement& target)
 {
     page_.events().moveFocus(&target);
-    page_.runPostedTasks();
+    page_.loop().settle();
 }
 
 void UserInput::typeText(CHTMLElement& target, std::string_view text)
@@ -77,7 +78,7 @@ void UserInput::typeText(CHTMLElement& target, std::string_view text)
         raiseKey(target, "keyup", code);
     }
     if (target.element()) page_.events().fire(target, "change");
-    page_.runPostedTasks();
+    page_.loop().settle();
 }
 
 bool UserInput::pressKey(CHTMLElement& target, std::string_view keyName)
@@ -87,7 +88,7 @@ bool UserInput::pressKey(CHTMLElement& target, std::string_view keyName)
     ComPtr<CHTMLElement> keep(&target);
     if (raiseKey(target, "keydown", *code)) raiseKey(target, "keypress", *code);
     raiseKey(target, "keyup", *code);
-    page_.runPostedTasks();
+    page_.loop().settle();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "events/EventDispatcher.h"
 #include "html/AsciiCase.h"
 #include "html/HtmlParser.h"
+#include "loop/EventLoop.h"
 #include "page/CHTMLDocument.h"
 #include "page/CHTMLElement.h"
 #include "page/CHTMLWindow.h"
@@ -44,8 +45,9 @@ std::string ResolveAgainst(const std::string& pageUrl, const std::string& src)
 
 }  // namespace
 
-HtmlPage::HtmlPage(std::string url)
-    : url_(std::move(url)),
+HtmlPage::HtmlPage(EventLoop& loop, std::string url)
+    : loop_(loop),
+      url_(std::move(url)),
       objects_(std::make_unique<PageObjects>(*this)),
       window_(MakeObject<CHTMLWindow>(*this)),
       documentObject_(MakeObject<CHTMLDocument>(*this)),
@@ -63,11 +65,10 @@ HtmlPage::HtmlPage(std::string url)
 HtmlPage::~HtmlPage()
 {
     unload();
+    *alive_ = false;
     document_.setObserver(nullptr);
     window_->close();
     documentObject_->close();
-    postedTasks_.clear();
-    timers_.clear();
     script_.reset();
     activeElement_.reset();
     objects_->releaseAll();
@@ -84,9 +85,9 @@ void HtmlPage::load(std::string_view bytes)
     runScripts();
     loaded_ = true;
     behaviors_->sendDocumentReady();
-    runPostedTasks();
+    loop_.settle();
     events_->fireAtWindow("load");
-    runPostedTasks();
+    loop_.settle();
 }
 
 void HtmlPage::unload()
@@ -95,7 +96,7 @@ void HtmlPage::unload()
     loaded_ = false;
     events_->fireAtWindow("unload");
     behaviors_->detachAll();
-    postedTasks_.clear();
+    for (std::int32_t timer : timers_) loop_.clearTimer(timer);
     timers_.clear();
 }
 
@@ -106,47 +107,27 @@ void HtmlPage::setActiveElement(CHTMLElement* element)
 
 void HtmlPage::postTask(std::function<void()> task)
 {
-    postedTasks_.push_back(std::move(task));
-}
-
-// Tasks posted while tasks run are run too, in the order they were posted.
-void HtmlPage::runPostedTasks()
-{
-    for (std::size_t next = 0; next < postedTasks_.size(); ++next) {
-        std::function<void()> task = std::move(postedTasks_[next]);
-        task();
-    }
-    postedTasks_.clear();
+    loop_.post([alive = std::weak_ptr<bool>(alive_), task = std::move(task)] {
+        if (auto page = alive.lock(); page && *page) task();
+    });
 }
 
 std::int32_t HtmlPage::setTimer(std::int32_t milliseconds, std::function<void()> callback)
 {
-    const std::int32_t id = nextTimerId_++;
-    timers_.emplace(clock_ + std::max<std::int32_t>(milliseconds, 0), Timer{id, std::move(callback)});
-    return id;
+    auto id = std::make_shared<std::int32_t>(0);
+    *id = loop_.setTimer(milliseconds, [this, id, alive = std::weak_ptr<bool>(alive_), callback = std::move(callback)] {
+        auto page = alive.lock();
+        if (!page || !*page) return;
+        timers_.erase(*id);
+        callback();
+    });
+    timers_.insert(*id);
+    return *id;
 }
 
 void HtmlPage::clearTimer(std::int32_t id)
 {
-    for (auto timer = timers_.begin(); timer != timers_.end(); ++timer) {
-        if (timer->second.id != id) continue;
-        timers_.erase(timer);
-        return;
-    }
-}
-
-void HtmlPage::advanceClock(std::int64_t milliseconds)
-{
-    const std::int64_t until = clock_ + std::max<std::int64_t>(milliseconds, 0);
-    while (!timers_.empty() && timers_.begin()->first <= until) {
-        auto due = timers_.begin();
-        clock_ = due->first;
-        std::function<void()> callback = std::move(due->second.callback);
-        timers_.erase(due);
-        callback();
-        runPostedTasks();
-    }
-    clock_ = until;
+    if (timers_.erase(id) > 0) loop_.clearTimer(id);
 }
 
 void HtmlPage::setMessageSink(std::function<void(const std::string&)> sink)

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +12,7 @@
 #include "platform/com/ComPtr.h"
 
 class BehaviorAttacher;
+class EventLoop;
 class CHTMLDocument;
 #include "page/CHTMLElement.h"
 class CHTMLWindow;
@@ -21,8 +22,9 @@ class ScriptEngine;
 struct IDispatch;
 
 // One page in one window: its tree, the objects components and script
-// reach it through, its behaviours, events, script, posted tasks and timers.
-// Everything runs on the calling thread.
+// reach it through, its behaviours, events and script. Its tasks and timers
+// run on the window's event loop; those still pending when the page goes are
+// dropped. Everything runs on the loop's thread.
 //
 // Loading goes in the order behaviours rely on: the page is parsed (each
 // element of an imported namespace gets its behaviour as it starts, and
@@ -32,7 +34,7 @@ struct IDispatch;
 // then detaches every behaviour.
 class HtmlPage : private DomTreeObserver {
 public:
-    explicit HtmlPage(std::string url = "about:blank");
+    explicit HtmlPage(EventLoop& loop, std::string url = "about:blank");
     ~HtmlPage();
     HtmlPage(const HtmlPage&) = delete;
     HtmlPage& operator=(const HtmlPage&) = delete;
@@ -54,18 +56,13 @@ public:
     ComPtr<CHTMLElement> activeElement() const { return activeElement_; }
     void setActiveElement(CHTMLElement* element);
 
-    // Runs after the current call has returned: the next time the page's
-    // owner runs posted tasks.
+    EventLoop& loop() { return loop_; }
+    // Runs after the current call has returned, on the loop, unless the page
+    // is gone by then.
     void postTask(std::function<void()> task);
-    void runPostedTasks();
-
-    // Timers on the page's clock, which moves only when advanceClock says
-    // so: headless runs are fast and exact.
+    // A timer of the page, cleared when the page unloads.
     std::int32_t setTimer(std::int32_t milliseconds, std::function<void()> callback);
     void clearTimer(std::int32_t id);
-    // Moves the clock on, running the timers (and the tasks they post) that
-    // fall due, in order.
-    void advanceClock(std::int64_t milliseconds);
 
     // Where alerts and script errors go (default: standard error).
     void setMessageSink(std::function<void(const std::string&)> sink);
@@ -77,11 +74,6 @@ public:
     const std::string& requestedNavigation() const { return requestedNavigation_; }
 
 private:
-    struct Timer {
-        std::int32_t id;
-        std::function<void()> callback;
-    };
-
     void instructionParsed(DomProcessingInstruction& instruction) override;
     void elementStarted(DomElement& element) override;
     void elementFinished(DomElement& element) override;
@@ -90,6 +82,8 @@ private:
     void runScripts();
     void runScriptElement(DomElement& script);
 
+    EventLoop& loop_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string url_;
     DomDocument document_;
     std::unique_ptr<PageObjects> objects_;
@@ -99,10 +93,7 @@ private:
     std::unique_ptr<BehaviorAttacher> behaviors_;
     std::unique_ptr<ScriptEngine> script_;
     ComPtr<CHTMLElement> activeElement_;
-    std::vector<std::function<void()>> postedTasks_;
-    std::multimap<std::int64_t, Timer> timers_;  // by due time
-    std::int64_t clock_ = 0;
-    std::int32_t nextTimerId_ = 1;
+    std::set<std::int32_t> timers_;  // pending timers of the page
     std::function<void(const std::string&)> messageSink_;
     std::string requestedNavigation_;
     bool loaded_ = false;

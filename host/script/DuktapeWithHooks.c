@@ -1,11 +1,18 @@
-// The Duktape amalgamation as the page-script engine builds it. The packaged
-// configuration leaves the interrupt counter off; it is switched on here,
-// after the configuration header, with our time check as the timeout test.
+// The Duktape amalgamation as the page-script engine builds it. Options the
+// packaged configuration sets otherwise are changed here, after the
+// configuration header and before the sources that use them.
 #define DUK_COMPILING_DUKTAPE
 #include "DuktapeHooks.h"
 
+// The interrupt counter, with our time check as the timeout test.
 #define DUK_USE_INTERRUPT_COUNTER
 #define DUK_USE_EXEC_TIMEOUT_CHECK vq_script_timed_out
+
+// Each level of native calls (a getter, a toString, a call of the host) nests
+// the interpreter on the native stack. The packaged limit of 1000 levels
+// overflows an 8 MB stack in a debug build with sanitizers; 300 does not.
+#undef DUK_USE_NATIVE_CALL_RECLIMIT
+#define DUK_USE_NATIVE_CALL_RECLIMIT 300
 
 #include "duktape.c"
 

@@ -71,7 +71,7 @@ TEST_F(BehaviorLifecycleTest, InsertedMarkupHasItsBehavioursWhenTheCallReturnsAn
     EXPECT_EQ(behavior->elementLabel(), "input#n1");
     EXPECT_EQ(log->entries, (std::vector<std::string>{"Init input#n1", "ContentReady input#n1"}));
 
-    loaded.page->runPostedTasks();
+    loaded.loop.settle();
     EXPECT_EQ(log->entries.back(), "DocumentReady input#n1");
 }
 
@@ -88,7 +88,7 @@ TEST_F(BehaviorLifecycleTest, AddBehaviorTakesItsFactoryFromTheElementItIsGivenA
     EXPECT_GT(cookie, 0);
     EXPECT_EQ(log->entries, (std::vector<std::string>{"Init SPAN#s", "ContentReady SPAN#s"}));
     EXPECT_TRUE(span.query<ITestBehavior>());
-    loaded.page->runPostedTasks();
+    loaded.loop.settle();
     EXPECT_EQ(log->entries.back(), "DocumentReady SPAN#s");
 
     std::int32_t refused = 0;

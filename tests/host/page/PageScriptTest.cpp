@@ -86,9 +86,9 @@ TEST(PageScript, TimersTakeCodeStringsOrFunctionsAndRunWhenTheClockReachesThem)
         var cleared = setTimeout(function () { log.innerText += 'never'; }, 10);
         setTimeout(function () { log.innerText += 'b'; }, 10);
         clearTimeout(cleared);</script>)");
-    loaded.page->advanceClock(1999);
+    loaded.loop.advance(1999);
     EXPECT_EQ(PropertyText(loaded.element("log").get(), "innerText"), "b");
-    loaded.page->advanceClock(1);
+    loaded.loop.advance(1);
     EXPECT_EQ(PropertyText(loaded.element("log").get(), "innerText"), "ba");
 }
 

@@ -3,7 +3,7 @@
 #include "page/PageObjects.h"
 #include "dom/DomElement.h"
 
-LoadedPage::LoadedPage(std::string_view html, std::string url) : page(std::make_unique<HtmlPage>(std::move(url)))
+LoadedPage::LoadedPage(std::string_view html, std::string url) : page(std::make_unique<HtmlPage>(loop, std::move(url)))
 {
     page->setMessageSink([this](const std::string& message) { messages.push_back(message); });
     page->load(html);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "loop/EventLoop.h"
 #include "page/HtmlPage.h"
 #include "platform/browser/IHTMLElement.h"
 #include "platform/com/ComObject.h"
@@ -15,6 +16,7 @@ struct LoadedPage {
     ComPtr<IHTMLElement> element(const std::string& id);
 
     std::vector<std::string> messages;
+    EventLoop loop{EventLoop::Clock::Virtual};
     std::unique_ptr<HtmlPage> page;
 };
 

@@ -86,7 +86,14 @@ TEST_F(ScriptErrors, RunawayCallbackCalledByTheHostIsStopped)
 
 TEST_F(ScriptErrors, DeepRecursionIsAnError)
 {
-    expectFailure("function f() { f(); } f()", E_FAIL, "RangeError");
+    const char* recursions[] = {
+        "function f() { f(); } f()",
+        "var o = { toString: function () { return '' + o; } }; '' + o",
+        "var o = {}; Object.defineProperty(o, 'x', { get: function () { return o.x; } }); o.x",
+        "function f() { return [1].map(f); } f()",
+        "var p = new Proxy({}, { get: function (target, key) { return p[key]; } }); p.x",
+    };
+    for (const char* code : recursions) expectFailure(code, E_FAIL, "RangeError");
 }
 
 TEST_F(ScriptErrors, RecursionThroughTheHostIsLimited)

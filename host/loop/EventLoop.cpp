@@ -1,0 +1,114 @@
+#include "loop/EventLoop.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "loop/LoopSource.h"
+
+namespace {
+
+// How long one poll of the sources may block while the loop settles.
+constexpr std::int64_t settlePollMilliseconds = 50;
+
+}  // namespace
+
+EventLoop::EventLoop(Clock clock) : clock_(clock), start_(std::chrono::steady_clock::now()) {}
+
+EventLoop::~EventLoop() = default;
+
+std::int64_t EventLoop::now() const
+{
+    if (clock_ == Clock::Virtual) return virtualNow_;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void EventLoop::post(std::function<void()> task)
+{
+    tasks_.push_back(std::move(task));
+}
+
+EventLoop::TimerId EventLoop::setTimer(std::int64_t milliseconds, std::function<void()> callback)
+{
+    const TimerId id = nextTimerId_++;
+    timers_.emplace(now() + std::max<std::int64_t>(milliseconds, 0), Timer{id, std::move(callback)});
+    return id;
+}
+
+void EventLoop::clearTimer(TimerId id)
+{
+    auto found = std::find_if(timers_.begin(), timers_.end(), [id](const auto& entry) { return entry.second.id == id; });
+    if (found != timers_.end()) timers_.erase(found);
+}
+
+void EventLoop::addSource(LoopSource& source)
+{
+    if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
+}
+
+void EventLoop::removeSource(LoopSource& source)
+{
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
+}
+
+void EventLoop::settle()
+{
+    runPostedTasks();
+    while (sourcesBusy()) {
+        pollSources(settlePollMilliseconds);
+        runPostedTasks();
+    }
+}
+
+void EventLoop::advance(std::int64_t milliseconds)
+{
+    const std::int64_t until = now() + std::max<std::int64_t>(milliseconds, 0);
+    settle();
+    while (!timers_.empty() && timers_.begin()->first <= until) {
+        auto due = timers_.begin();
+        waitUntil(due->first);
+        std::function<void()> callback = std::move(due->second.callback);
+        timers_.erase(due);
+        callback();
+        settle();
+    }
+    waitUntil(until);
+}
+
+// Tasks posted while tasks run join the end of the queue and run in this
+// same pass.
+void EventLoop::runPostedTasks()
+{
+    while (!tasks_.empty()) {
+        std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        task();
+    }
+}
+
+bool EventLoop::sourcesBusy() const
+{
+    return std::any_of(sources_.begin(), sources_.end(), [](const LoopSource* source) { return source->busy(); });
+}
+
+void EventLoop::pollSources(std::int64_t timeoutMilliseconds)
+{
+    const std::vector<LoopSource*> sources = sources_;
+    for (LoopSource* source : sources)
+        if (source->busy()) source->poll(timeoutMilliseconds);
+}
+
+void EventLoop::waitUntil(std::int64_t time)
+{
+    if (clock_ == Clock::Virtual) {
+        virtualNow_ = std::max(virtualNow_, time);
+        return;
+    }
+    for (std::int64_t remaining = time - now(); remaining > 0; remaining = time - now()) {
+        if (!sourcesBusy()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(remaining));
+            continue;
+        }
+        pollSources(remaining);
+        runPostedTasks();
+    }
+}

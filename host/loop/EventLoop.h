@@ -1,0 +1,68 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+class LoopSource;
+
+// The one loop of the user-interface thread: posted tasks, timers and the
+// sources it polls (network transfers), all run on the thread that runs the
+// loop, one at a time. Handlers may post, set timers and run nested work;
+// nothing runs twice and nothing is lost.
+//
+// A virtual clock (headless runs) moves only when advance says so, so timers
+// fire in an exact order and tests take no time; a real clock follows the
+// steady clock and waits.
+class EventLoop {
+public:
+    enum class Clock { Virtual, Real };
+    using TimerId = std::int32_t;
+
+    explicit EventLoop(Clock clock = Clock::Virtual);
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    // Milliseconds since the loop was made.
+    std::int64_t now() const;
+
+    void post(std::function<void()> task);
+    // The callback runs once, milliseconds from now (negative counts as 0);
+    // timers due at the same moment run in the order they were set.
+    TimerId setTimer(std::int64_t milliseconds, std::function<void()> callback);
+    void clearTimer(TimerId id);
+    bool hasTimers() const { return !timers_.empty(); }
+
+    // Sources stay registered until removed; the loop does not own them.
+    void addSource(LoopSource& source);
+    void removeSource(LoopSource& source);
+
+    // Runs posted tasks, and waits for the sources' work in flight, until
+    // neither is left (the timers wait for the clock).
+    void settle();
+    // Moves the clock on by milliseconds, running everything that falls due
+    // in order and settling after each; with the real clock it waits.
+    void advance(std::int64_t milliseconds);
+
+private:
+    struct Timer {
+        TimerId id;
+        std::function<void()> callback;
+    };
+
+    void runPostedTasks();
+    bool sourcesBusy() const;
+    void pollSources(std::int64_t timeoutMilliseconds);
+    void waitUntil(std::int64_t time);
+
+    Clock clock_;
+    std::chrono::steady_clock::time_point start_;
+    std::int64_t virtualNow_ = 0;
+    std::deque<std::function<void()>> tasks_;
+    std::multimap<std::int64_t, Timer> timers_;  // by due time, then by order set
+    std::vector<LoopSource*> sources_;
+    TimerId nextTimerId_ = 1;
+};
