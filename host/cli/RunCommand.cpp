@@ -11,6 +11,8 @@
 #include "events/UserInput.h"
 #include "host/cli/CommandLineTools.h"
 #include "loop/EventLoop.h"
+#include "windows/Browser.h"
+#include "windows/HeadlessDialogs.h"
 #include "page/CHTMLElement.h"
 #include "page/HtmlPage.h"
 #include "page/PageObjects.h"
@@ -82,8 +84,16 @@ Action SplitAction(const std::string& text)
     return action;
 }
 
-// Performs one action; returns "" or why it could not be done.
-std::string Perform(HtmlPage& page, const std::string& text)
+// The words after the verb, as one text ("answer ok Ann Lee" → "ok Ann Lee").
+std::string ArgumentText(const std::string& text)
+{
+    const std::size_t space = text.find(' ');
+    return space == std::string::npos ? std::string() : text.substr(text.find_first_not_of(' ', space));
+}
+
+// Performs one action on the first window's page; returns "" or why it could
+// not be done.
+std::string Perform(HtmlPage& page, HeadlessDialogs& dialogs, const std::string& text)
 {
     const Action action = SplitAction(text);
     if (action.verb == "wait") {
@@ -92,8 +102,16 @@ std::string Perform(HtmlPage& page, const std::string& text)
         page.loop().advance(*milliseconds);
         return {};
     }
+    if (action.verb == "answer") {
+        return dialogs.queueAnswer(ArgumentText(text)) ? std::string() : "answer takes ok, yes, cancel or no";
+    }
+    if (action.verb == "file") {
+        if (action.selector.empty()) return "file needs a path";
+        dialogs.queueFile(ArgumentText(text));
+        return {};
+    }
     if (action.verb != "click" && action.verb != "type" && action.verb != "focus" && action.verb != "key")
-        return "unknown action \"" + action.verb + "\" (click, type, focus, key, wait)";
+        return "unknown action \"" + action.verb + "\" (click, type, focus, key, wait, answer, file)";
     const std::optional<ElementSelector> selector = ElementSelector::parse(action.selector);
     if (!selector) return "\"" + action.selector + "\" is not a selector (#id, .class, tag, prefix:tag)";
     DomElement* element = selector->first(page.document());
@@ -132,6 +150,30 @@ std::string VisibleText(const DomNode& root)
     return lines;
 }
 
+void DumpPage(HtmlPage& page, const std::string& dump, std::ostream& out)
+{
+    if (dump == "dom") out << page.document().documentHTML() << "\n";
+    if (dump != "text") return;
+    DomElement* body = page.document().body();
+    out << VisibleText(body ? static_cast<DomNode&>(*body) : page.document());
+}
+
+// Each window and dialog in the order they were opened; with more than one,
+// or when it is closed, each under a line that names it.
+void DumpWindows(const Browser& browser, const std::string& dump, std::ostream& out)
+{
+    if (dump.empty()) return;
+    const auto& windows = browser.windows();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const BrowserWindow& window = *windows[i];
+        if (windows.size() > 1 || !window.page()) {
+            out << "== " << (window.kind() == BrowserWindow::Kind::Dialog ? "dialog " : "window ") << i + 1 << ": "
+                << (window.page() ? window.page()->url() : std::string("(closed)")) << " ==\n";
+        }
+        if (window.page()) DumpPage(*window.page(), dump, out);
+    }
+}
+
 }  // namespace
 
 const char* RunCommand::Usage()
@@ -139,7 +181,8 @@ const char* RunCommand::Usage()
     return "vqforms run PAGE [--do ACTION]... [--dump dom|text] [--script-timeout MS]\n"
            "  Loads PAGE headless, runs its scripts and behaviours, performs each ACTION\n"
            "  as a user would, then prints the page as HTML (dom) or as its text.\n"
-           "  ACTION: click SEL | focus SEL | type SEL TEXT | key SEL KEY | wait MS\n"
+           "  ACTION: click SEL | focus SEL | type SEL TEXT | key SEL KEY | wait MS |\n"
+           "          answer ok|cancel|yes|no [TEXT] | file PATH (answers for later dialogs)\n"
            "  SEL: #id, .class, tag or prefix:tag; KEY: Enter, Escape, Tab, Up, Down,\n"
            "  PageUp, PageDown, ... or one character.\n";
 }
@@ -158,22 +201,27 @@ int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out
                << command_line_tools::OneLine(error_info::Take()) << "\n";
         return 2;
     }
+    auto report = [&errors](const std::string& line) { errors << command_line_tools::OneLine(line) << "\n"; };
     EventLoop loop(EventLoop::Clock::Virtual);
-    HtmlPage page(loop, url);
-    page.setMessageSink([&errors](const std::string& message) { errors << command_line_tools::OneLine(message) << "\n"; });
-    if (options.scriptTimeout) page.script().setTimeBudget(std::chrono::milliseconds(*options.scriptTimeout));
-    page.load(bytes);
+    HeadlessDialogs dialogs(report);
+    Browser browser(loop, dialogs, report);
+    if (options.scriptTimeout) browser.setScriptTimeBudget(std::chrono::milliseconds(*options.scriptTimeout));
+    BrowserWindow& first = browser.open(url);
     for (const std::string& action : options.actions) {
-        if (const std::string problem = Perform(page, action); !problem.empty()) {
+        std::string problem = first.page() ? Perform(*first.page(), dialogs, action) : "the window is closed";
+        loop.settle();
+        if (problem.empty() && !dialogs.unanswered().empty())
+            problem = "nobody answered \"" + dialogs.unanswered() + "\" (give --do 'answer ok' or --do 'file PATH' before)";
+        if (!problem.empty()) {
             errors << "vqforms run: " << action << ": " << problem << "\n";
             return 1;
         }
     }
-    if (options.dump == "dom") out << page.document().documentHTML() << "\n";
-    if (options.dump == "text") {
-        DomElement* body = page.document().body();
-        out << VisibleText(body ? static_cast<DomNode&>(*body) : page.document());
+    if (!dialogs.unanswered().empty()) {
+        errors << "vqforms run: nobody answered \"" << dialogs.unanswered() << "\"\n";
+        return 1;
     }
-    page.unload();
+    DumpWindows(browser, options.dump, out);
+    browser.closeAll();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "html/AsciiCase.h"
 #include "page/CHTMLDocument.h"
 #include "page/HtmlPage.h"
+#include "page/PageHost.h"
 #include "page/PageObjects.h"
 #include "platform/com/ErrorInfo.h"
 #include "script/ScriptEngine.h"
@@ -138,6 +139,50 @@ const DispatchTable<CHTMLWindow>& CHTMLWindow::Members()
              *result = Variant(ComPtr<IDispatch>(static_cast<IHTMLWindow2*>(&self)));
              return S_OK;
          }},
+        {14, "confirm",
+         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
+             BStr message;
+             if (!arguments.empty()) TextArgument(arguments, 0, message);
+             VARIANT_BOOL confirmed = VARIANT_FALSE;
+             HRESULT hr = self.confirm(message, &confirmed);
+             *result = Variant(confirmed != VARIANT_FALSE);
+             return hr;
+         },
+         method},
+        {15, "prompt",
+         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
+             BStr message, defaultAnswer;
+             if (!arguments.empty()) TextArgument(arguments, 0, message);
+             if (arguments.size() > 1) TextArgument(arguments, 1, defaultAnswer);
+             return self.prompt(message, defaultAnswer, result);
+         },
+         method},
+        {16, "open",
+         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
+             BStr url, name, features;
+             if (!arguments.empty()) TextArgument(arguments, 0, url);
+             if (arguments.size() > 1) TextArgument(arguments, 1, name);
+             if (arguments.size() > 2) TextArgument(arguments, 2, features);
+             ComPtr<IHTMLWindow2> opened;
+             HRESULT hr = self.open(url, name, features, VARIANT_FALSE, opened.put());
+             *result = opened ? Variant(ComPtr<IDispatch>(opened)) : Variant::Null();
+             return hr;
+         },
+         method},
+        {17, "close", [](Self& self, std::uint16_t, const Arguments&, Variant*) { return self.close(); }, method},
+        {18, "dialogArguments",
+         [](Self& self, std::uint16_t, const Arguments&, Variant* result) { return self.get_dialogArguments(result); }},
+        {19, "showModelessDialog",
+         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
+             BStr url;
+             if (HRESULT hr = TextArgument(arguments, 0, url); FAILED(hr)) return hr;
+             ComPtr<IHTMLWindow2> dialog;
+             HRESULT hr = self.showModelessDialog(url, arguments.size() > 1 ? &arguments[1] : nullptr,
+                                                  arguments.size() > 2 ? &arguments[2] : nullptr, dialog.put());
+             *result = dialog ? Variant(ComPtr<IDispatch>(dialog)) : Variant::Null();
+             return hr;
+         },
+         method},
     };
     return table;
 }
@@ -181,7 +226,7 @@ HRESULT CHTMLWindow::checkPage() const
     return page_ ? S_OK : error_info::Fail(E_UNEXPECTED, "the page of this window is gone");
 }
 
-void CHTMLWindow::close()
+void CHTMLWindow::detachFromPage()
 {
     page_ = nullptr;
     listeners_.clear();
@@ -249,6 +294,68 @@ HRESULT CHTMLWindow::alert(const BStr& message)
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
     page_->showMessage("alert: " + message.str());
     return S_OK;
+}
+
+HRESULT CHTMLWindow::confirm(const BStr& message, VARIANT_BOOL* confirmed)
+{
+    if (!confirmed) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    PageHost* host = page_->host();
+    *confirmed = ToVariantBool(host && host->confirm(*page_, message.str()));
+    return S_OK;
+}
+
+HRESULT CHTMLWindow::prompt(const BStr& message, const BStr& defaultAnswer, Variant* answer)
+{
+    if (!answer) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    PageHost* host = page_->host();
+    std::optional<std::string> given = host ? host->prompt(*page_, message.str(), defaultAnswer.str()) : std::nullopt;
+    *answer = given ? Variant(*given) : Variant::Null();
+    return S_OK;
+}
+
+HRESULT CHTMLWindow::open(const BStr& url, const BStr& name, const BStr&, VARIANT_BOOL, IHTMLWindow2** window)
+{
+    if (!window) return E_POINTER;
+    *window = nullptr;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    if (!page_->host()) return error_info::Fail(E_NOTIMPL, "window.open: this page has no browser to open windows in");
+    ComPtr<IHTMLWindow2> opened;
+    HRESULT hr = page_->host()->openWindow(*page_, page_->resolve(url.str()), name.str(), &opened);
+    *window = opened.detach();
+    return hr;
+}
+
+HRESULT CHTMLWindow::close()
+{
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    if (page_->host()) page_->host()->close(*page_);
+    return S_OK;
+}
+
+HRESULT CHTMLWindow::get_dialogArguments(Variant* arguments)
+{
+    if (!arguments) return E_POINTER;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    *arguments = page_->dialogArguments();
+    return S_OK;
+}
+
+HRESULT CHTMLWindow::showModelessDialog(const BStr& url, const Variant* arguments, const Variant* features,
+                                        IHTMLWindow2** dialog)
+{
+    if (!dialog) return E_POINTER;
+    *dialog = nullptr;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    if (!page_->host()) return error_info::Fail(E_NOTIMPL, "showModelessDialog: this page has no browser to open dialogs in");
+    Variant featureText;
+    if (features) features->changeType(VT_BSTR, featureText);
+    ComPtr<IHTMLWindow2> opened;
+    HRESULT hr = page_->host()->showModelessDialog(*page_, page_->resolve(url.str()), arguments ? *arguments : Variant(),
+                                                   featureText.asString().str(), &opened);
+    *dialog = opened.detach();
+    return hr;
 }
 
 HRESULT CHTMLWindow::navigate(const BStr& url)

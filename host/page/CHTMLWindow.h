@@ -30,6 +30,12 @@ public:
                        std::int32_t* id) override;
     HRESULT clearTimeout(std::int32_t id) override;
     HRESULT alert(const BStr& message) override;
+    HRESULT confirm(const BStr& message, VARIANT_BOOL* confirmed) override;
+    HRESULT prompt(const BStr& message, const BStr& defaultAnswer, Variant* answer) override;
+    HRESULT open(const BStr& url, const BStr& name, const BStr& features, VARIANT_BOOL replace,
+                 IHTMLWindow2** window) override;
+    HRESULT close() override;
+    HRESULT get_dialogArguments(Variant* arguments) override;
     HRESULT navigate(const BStr& url) override;
     HRESULT get_onunload(Variant* handler) override;
     HRESULT put_onunload(const Variant& handler) override;
@@ -38,11 +44,14 @@ public:
     // IHTMLWindow3
     HRESULT attachEvent(const BStr& event, IDispatch* handler, VARIANT_BOOL* attached) override;
     HRESULT detachEvent(const BStr& event, IDispatch* handler) override;
+    HRESULT showModelessDialog(const BStr& url, const Variant* arguments, const Variant* features,
+                               IHTMLWindow2** dialog) override;
     // IConnectionPointContainer: the window's events (unload among them).
     HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override;
 
     EventListeners& listeners() { return listeners_; }
-    void close();
+    // The page is gone: calls fail from now on.
+    void detachFromPage();
 
 private:
     static constexpr DISPID firstNamedElementId = 0x20000000;

@@ -12,6 +12,7 @@
 #include "page/CHTMLDocument.h"
 #include "page/CHTMLElement.h"
 #include "page/CHTMLWindow.h"
+#include "page/PageHost.h"
 #include "page/PageObjects.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
@@ -67,7 +68,7 @@ HtmlPage::~HtmlPage()
     unload();
     *alive_ = false;
     document_.setObserver(nullptr);
-    window_->close();
+    window_->detachFromPage();
     documentObject_->close();
     script_.reset();
     activeElement_.reset();
@@ -137,15 +138,23 @@ void HtmlPage::setMessageSink(std::function<void(const std::string&)> sink)
 
 void HtmlPage::showMessage(const std::string& message)
 {
-    if (messageSink_)
+    if (host_)
+        host_->showMessage(*this, message);
+    else if (messageSink_)
         messageSink_(message);
     else
         std::cerr << message << '\n';
 }
 
-void HtmlPage::requestNavigation(std::string url)
+void HtmlPage::requestNavigation(const std::string& url)
 {
-    requestedNavigation_ = std::move(url);
+    requestedNavigation_ = resolve(url);
+    if (host_) host_->navigate(*this, requestedNavigation_);
+}
+
+std::string HtmlPage::resolve(const std::string& url) const
+{
+    return ResolveAgainst(url_, url);
 }
 
 void HtmlPage::instructionParsed(DomProcessingInstruction& instruction)
@@ -185,7 +194,7 @@ void HtmlPage::runScriptElement(DomElement& script)
         error_info::Take();
         return;
     }
-    const std::string location = ResolveAgainst(url_, *src);
+    const std::string location = resolve(*src);
     std::string code;
     if (FAILED(UrlFetcher::Fetch(location, code))) {
         showMessage("script error: cannot read " + location + ": " + error_info::Take());

@@ -10,6 +10,7 @@
 #include "dom/DomDocument.h"
 #include "dom/DomTreeObserver.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Variant.h"
 
 class BehaviorAttacher;
 class EventLoop;
@@ -17,6 +18,7 @@ class CHTMLDocument;
 #include "page/CHTMLElement.h"
 class CHTMLWindow;
 class EventDispatcher;
+class PageHost;
 class PageObjects;
 class ScriptEngine;
 struct IDispatch;
@@ -64,14 +66,24 @@ public:
     std::int32_t setTimer(std::int32_t milliseconds, std::function<void()> callback);
     void clearTimer(std::int32_t id);
 
-    // Where alerts and script errors go (default: standard error).
+    // The browser around the page (not owned; null: a page on its own).
+    PageHost* host() const { return host_; }
+    void setHost(PageHost* host) { host_ = host; }
+    // Where alerts and script errors go without a host (default: standard error).
     void setMessageSink(std::function<void(const std::string&)> sink);
     void showMessage(const std::string& message);
 
-    // A navigation asked for by the page (document.URL, navigate): recorded
-    // for the page's owner, which decides whether to follow it.
-    void requestNavigation(std::string url);
+    // A navigation asked for by the page (document.URL, navigate), resolved
+    // against the page's URL: the host follows it once the page's script has
+    // returned; a page on its own only records it.
+    void requestNavigation(const std::string& url);
     const std::string& requestedNavigation() const { return requestedNavigation_; }
+    // A relative URL of the page made absolute against the page's own.
+    std::string resolve(const std::string& url) const;
+
+    // The arguments a dialog was opened with (window.dialogArguments).
+    const Variant& dialogArguments() const { return dialogArguments_; }
+    void setDialogArguments(Variant arguments) { dialogArguments_ = std::move(arguments); }
 
 private:
     void instructionParsed(DomProcessingInstruction& instruction) override;
@@ -94,6 +106,8 @@ private:
     std::unique_ptr<ScriptEngine> script_;
     ComPtr<CHTMLElement> activeElement_;
     std::set<std::int32_t> timers_;  // pending timers of the page
+    PageHost* host_ = nullptr;
+    Variant dialogArguments_;
     std::function<void(const std::string&)> messageSink_;
     std::string requestedNavigation_;
     bool loaded_ = false;

@@ -25,6 +25,16 @@ struct IHTMLWindow2 : IDispatch {
                                std::int32_t* id) = 0;
     virtual HRESULT clearTimeout(std::int32_t id) = 0;
     virtual HRESULT alert(const BStr& message) = 0;
+    // Modal questions; without an answer confirm is false and prompt VT_NULL.
+    virtual HRESULT confirm(const BStr& message, VARIANT_BOOL* confirmed) = 0;
+    virtual HRESULT prompt(const BStr& message, const BStr& defaultAnswer, Variant* answer) = 0;
+    // A new top-level window showing url (resolved against this page).
+    virtual HRESULT open(const BStr& url, const BStr& name, const BStr& features, VARIANT_BOOL replace,
+                         IHTMLWindow2** window) = 0;
+    // Closes the window once the current script has returned.
+    virtual HRESULT close() = 0;
+    // The arguments a dialog window was opened with (empty for other windows).
+    virtual HRESULT get_dialogArguments(Variant* arguments) = 0;
     virtual HRESULT navigate(const BStr& url) = 0;
     // The handler object whose default member runs at unload.
     virtual HRESULT get_onunload(Variant* handler) = 0;

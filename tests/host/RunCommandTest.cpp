@@ -68,6 +68,41 @@ TEST(RunCommand, ARunawayScriptIsStoppedAndThePageGoesOn)
     EXPECT_NE(outcome.errors.find("thisFunctionDoesNotExist"), std::string::npos) << outcome.errors;
 }
 
+TEST(RunCommand, DialogsTakeTheAnswersGivenBeforeAndWindowsAreDumpedInOrder)
+{
+    const std::string page = kPages + "dialogs.html";
+    const std::vector<ActionCase> cases{
+        {{"answer ok", "click #ask"}, R"(<p id="echo">yes</p>)"},
+        {{"answer cancel", "click #ask"}, R"(<p id="echo">no</p>)"},
+        {{"answer ok Ann Lee", "click #name"}, R"(<p id="echo">name Ann Lee</p>)"},
+        {{"answer ok", "click #name"}, R"(<p id="echo">name nobody</p>)"},
+        {{"answer no", "click #name"}, R"(<p id="echo">cancelled</p>)"},
+        {{"click #dialog"}, R"(<p id="seen">query key42 from opener</p>)"},
+        {{"click #dialog"}, "== dialog 2: "},
+        {{"click #open"}, "== window 2: "},
+        {{"click #go"}, "<p>the other page</p>"},
+        {{"click #close"}, "(closed)"},
+    };
+    for (const ActionCase& test : cases) {
+        std::vector<std::string> arguments{page, "--dump", "dom"};
+        for (const std::string& action : test.actions) {
+            arguments.push_back("--do");
+            arguments.push_back(action);
+        }
+        const Outcome outcome = RunPage(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << test.actions.back() << ": " << outcome.errors;
+        EXPECT_NE(outcome.out.find(test.expected), std::string::npos) << test.actions.back() << "\n" << outcome.out;
+    }
+}
+
+TEST(RunCommand, AQuestionNobodyAnsweredEndsTheRunWithItsText)
+{
+    const Outcome outcome = RunPage({kPages + "dialogs.html", "--do", "click #ask", "--dump", "dom"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.errors.find("nobody answered \"confirm: Sure?\""), std::string::npos) << outcome.errors;
+    EXPECT_TRUE(outcome.out.empty());
+}
+
 struct FailureCase {
     std::vector<std::string> arguments;
     int exitCode;
@@ -86,6 +121,7 @@ TEST(RunCommand, ReportsWhatCannotBeDone)
         {{page, "--do", "click a[href]"}, 1, "is not a selector"},
         {{page, "--do", "dance #b"}, 1, "unknown action"},
         {{page, "--do", "key #keys Hyper"}, 1, "unknown key"},
+        {{page, "--do", "answer maybe"}, 1, "answer takes ok, yes, cancel or no"},
     };
     for (const FailureCase& test : cases) {
         const Outcome outcome = RunPage(test.arguments);

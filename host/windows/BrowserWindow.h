@@ -1,0 +1,44 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/com/Variant.h"
+
+class EventLoop;
+class HtmlPage;
+class PageHost;
+
+// One window of the browser: a top-level window or a modeless dialog, with
+// the page it shows. Navigating replaces the page; closing unloads it.
+class BrowserWindow {
+public:
+    enum class Kind { Window, Dialog };
+    // What every page of the browser is given before it loads.
+    struct PageSettings {
+        std::optional<std::chrono::milliseconds> scriptTimeBudget;
+    };
+
+    // settings belong to the browser and outlive the window.
+    BrowserWindow(Kind kind, std::string name, EventLoop& loop, PageHost& host, const PageSettings& settings);
+    ~BrowserWindow();
+
+    // Loads url into a new page (unloading the one shown). Reports a page
+    // that cannot be read through the host's messages and shows an empty page.
+    void show(const std::string& url, const Variant& dialogArguments = Variant());
+    void close();
+
+    Kind kind() const { return kind_; }
+    const std::string& name() const { return name_; }
+    bool isOpen() const { return page_ != nullptr; }
+    HtmlPage* page() const { return page_.get(); }
+
+private:
+    Kind kind_;
+    std::string name_;
+    EventLoop& loop_;
+    PageHost& host_;
+    const PageSettings& settings_;
+    std::unique_ptr<HtmlPage> page_;
+};
