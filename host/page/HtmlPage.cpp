@@ -12,6 +12,8 @@
 #include "page/CHTMLDocument.h"
 #include "page/CHTMLElement.h"
 #include "page/CHTMLWindow.h"
+#include "page/CssImports.h"
+#include "page/LocalResources.h"
 #include "page/PageHost.h"
 #include "page/PageObjects.h"
 #include "platform/com/ErrorInfo.h"
@@ -83,6 +85,7 @@ ComPtr<IDispatch> HtmlPage::documentObject() const
 void HtmlPage::load(std::string_view bytes)
 {
     HtmlParser::parseDocument(document_, bytes);
+    loadStyleSheets();
     runScripts();
     loaded_ = true;
     behaviors_->sendDocumentReady();
@@ -177,6 +180,47 @@ void HtmlPage::subtreeConnected(DomNode& root)
     behaviors_->subtreeConnected(root);
 }
 
+HRESULT HtmlPage::fetch(const std::string& url, std::string& bytes)
+{
+    return host_ ? host_->fetch(url, bytes) : local_resources::Fetch(url, bytes);
+}
+
+// Linked sheets and those the page's style elements import, in document
+// order; each sheet's imports follow it.
+void HtmlPage::loadStyleSheets()
+{
+    for (DomNode* node = document_.nextInTree(&document_); node; node = node->nextInTree(&document_)) {
+        DomElement* element = node->asElement();
+        if (!element || element->isPrefixed()) continue;
+        if (element->localName() == "style") loadImportsOf(element->innerText(), url_, 0);
+        const std::string rel = AsciiCase::lower(element->getAttribute("rel"));
+        if (element->localName() == "link" && rel.find("stylesheet") != std::string::npos && element->hasAttribute("href"))
+            loadStyleSheet(resolve(element->getAttribute("href")), 0);
+    }
+}
+
+// Imports nest at most maxImportDepth deep, and a sheet already read is not
+// read again, so a sheet that imports itself ends.
+void HtmlPage::loadStyleSheet(const std::string& url, int depth)
+{
+    constexpr int maxImportDepth = 16;
+    if (depth > maxImportDepth) return;
+    for (const StyleSheet& loaded : styleSheets_)
+        if (loaded.url == url) return;
+    std::string text;
+    if (FAILED(fetch(url, text))) {
+        showMessage("cannot read style sheet " + url + ": " + error_info::Take());
+        return;
+    }
+    styleSheets_.push_back({url, text});
+    loadImportsOf(text, url, depth + 1);
+}
+
+void HtmlPage::loadImportsOf(const std::string& css, const std::string& base, int depth)
+{
+    for (const std::string& target : CssImports::find(css)) loadStyleSheet(ResolveAgainst(base, target), depth);
+}
+
 // The script elements present once the page is parsed run in document
 // order; a script that fails is reported and the next one runs.
 void HtmlPage::runScripts()
@@ -196,7 +240,7 @@ void HtmlPage::runScriptElement(DomElement& script)
     }
     const std::string location = resolve(*src);
     std::string code;
-    if (FAILED(UrlFetcher::Fetch(location, code))) {
+    if (FAILED(fetch(location, code))) {
         showMessage("script error: cannot read " + location + ": " + error_info::Take());
         return;
     }

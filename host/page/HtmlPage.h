@@ -81,6 +81,17 @@ public:
     // A relative URL of the page made absolute against the page's own.
     std::string resolve(const std::string& url) const;
 
+    // The bytes behind a URL of the page, through its host when it has one.
+    HRESULT fetch(const std::string& url, std::string& bytes);
+
+    // The style sheets the page links and imports, read when it loaded, in
+    // the order they apply (a headless page keeps them for a live view).
+    struct StyleSheet {
+        std::string url;
+        std::string text;
+    };
+    const std::vector<StyleSheet>& styleSheets() const { return styleSheets_; }
+
     // The arguments a dialog was opened with (window.dialogArguments).
     const Variant& dialogArguments() const { return dialogArguments_; }
     void setDialogArguments(Variant arguments) { dialogArguments_ = std::move(arguments); }
@@ -91,6 +102,9 @@ private:
     void elementFinished(DomElement& element) override;
     void subtreeConnected(DomNode& root) override;
 
+    void loadStyleSheets();
+    void loadStyleSheet(const std::string& url, int depth);
+    void loadImportsOf(const std::string& css, const std::string& base, int depth);
     void runScripts();
     void runScriptElement(DomElement& script);
 
@@ -107,6 +121,7 @@ private:
     ComPtr<CHTMLElement> activeElement_;
     std::set<std::int32_t> timers_;  // pending timers of the page
     PageHost* host_ = nullptr;
+    std::vector<StyleSheet> styleSheets_;
     Variant dialogArguments_;
     std::function<void(const std::string&)> messageSink_;
     std::string requestedNavigation_;

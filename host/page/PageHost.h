@@ -14,6 +14,9 @@ struct IHTMLWindow2;
 // happen after the page's current script has returned.
 class PageHost {
 public:
+    // The bytes a URL names (pages, style sheets, scripts), as the browser
+    // loads them.
+    virtual HRESULT fetch(const std::string& url, std::string& bytes) = 0;
     // Alerts and script errors, as one line of text each.
     virtual void showMessage(HtmlPage& page, const std::string& message) = 0;
     virtual bool confirm(HtmlPage& page, const std::string& question) = 0;

@@ -3,6 +3,7 @@
 #include "loop/EventLoop.h"
 #include "page/CHTMLWindow.h"
 #include "page/HtmlPage.h"
+#include "page/LocalResources.h"
 #include "platform/com/ErrorInfo.h"
 #include "windows/HeadlessDialogs.h"
 
@@ -46,6 +47,11 @@ HRESULT Browser::returnWindow(BrowserWindow& window, ComPtr<IHTMLWindow2>* out) 
     if (!window.page()) return error_info::Fail(E_FAIL, "the window closed while it loaded");
     *out = ComPtr<IHTMLWindow2>(&window.page()->windowObject());
     return S_OK;
+}
+
+HRESULT Browser::fetch(const std::string& url, std::string& bytes)
+{
+    return local_resources::Fetch(url, bytes);
 }
 
 void Browser::showMessage(HtmlPage&, const std::string& message)

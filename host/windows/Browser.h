@@ -27,6 +27,7 @@ public:
     const std::vector<std::unique_ptr<BrowserWindow>>& windows() const { return windows_; }
     void closeAll();
 
+    HRESULT fetch(const std::string& url, std::string& bytes) override;
     void showMessage(HtmlPage& page, const std::string& message) override;
     bool confirm(HtmlPage& page, const std::string& question) override;
     std::optional<std::string> prompt(HtmlPage& page, const std::string& question,

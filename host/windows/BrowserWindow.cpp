@@ -3,21 +3,7 @@
 #include "page/HtmlPage.h"
 #include "page/PageHost.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/xml/UrlFetcher.h"
 #include "script/ScriptEngine.h"
-
-namespace {
-
-// The bytes behind a URL; a query or fragment names no part of a file.
-HRESULT FetchPage(const std::string& url, std::string& bytes)
-{
-    if (url == "about:blank") return S_OK;
-    std::string location = url;
-    if (!UrlFetcher::LocalPathOf(url).empty()) location = url.substr(0, url.find_first_of("?#"));
-    return UrlFetcher::Fetch(location, bytes);
-}
-
-}  // namespace
 
 BrowserWindow::BrowserWindow(Kind kind, std::string name, EventLoop& loop, PageHost& host,
                              const PageSettings& settings)
@@ -34,7 +20,7 @@ void BrowserWindow::show(const std::string& url, const Variant& dialogArguments)
 {
     close();
     std::string bytes;
-    const HRESULT fetched = FetchPage(url, bytes);
+    const HRESULT fetched = host_.fetch(url, bytes);
     page_ = std::make_unique<HtmlPage>(loop_, url);
     page_->setHost(&host_);
     page_->setDialogArguments(dialogArguments);
