@@ -43,7 +43,7 @@ public:
     // then is stopped with an error, and the engine goes on.
     void setTimeBudget(std::chrono::milliseconds budget);
     // The memory the page's script may use (default 512 MB); past it, the
-    // allocation that fails is a RangeError in script.
+    // allocation that fails is an error ("alloc failed") in script.
     void setMemoryLimit(std::size_t bytes);
 
     // Runs code in the global scope, as a script element does; *result gets

@@ -11,7 +11,6 @@
 #include "script/ScriptRunBudget.h"
 
 class ScriptObjectDispatch;
-struct IDispatch;
 
 // A place in a script's source.
 struct ScriptSourcePosition {

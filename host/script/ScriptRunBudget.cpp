@@ -12,7 +12,7 @@ void ScriptRunBudget::leave()
 
 bool ScriptRunBudget::spent()
 {
-    if (depth_ == 0) return false;
+    if (depth_ == 0) return true;
     if (!spent_ && Clock::now() > deadline_) spent_ = true;
     return spent_;
 }

@@ -19,7 +19,10 @@ public:
     void leave();
     bool isOutermost() const { return depth_ == 1; }
     bool isTooDeep() const { return depth_ > maximumDepth; }
-    // True once the outermost run has lasted longer than the limit.
+    // True once the outermost run has lasted longer than the limit, and
+    // whenever no run is active: script runs only inside a run, and what the
+    // heap would run on its own outside one (a finalizer at a garbage
+    // collection) is stopped at once.
     bool spent();
 
 private:

@@ -25,25 +25,33 @@ TEST_F(ScriptErrors, BadScriptsFailWithMessageAndPlace)
 {
     const struct {
         const char* code;
-        const char* fragment;
+        const char* message;
+        const char* place;
     } cases[] = {
-        {"var = 1;", "SyntaxError"},
-        {"var = 1;", "(page.js:1)"},
-        {"\n\nthrow new Error('boom')", "boom (page.js:3)"},
-        {"\nthrow 'plain text'", "uncaught exception: plain text (page.js:2)"},
-        {"null.x", "TypeError"},
-        {"missingFunction()", "ReferenceError"},
-        {"var o = { toString: function () { throw 'again'; } }; throw o", "uncaught exception (page.js:1)"},
+        {"var = 1;", "SyntaxError", "(page.js:1)"},
+        {"\n\nthrow new Error('boom')", "boom", "(page.js:3)"},
+        {"\nthrow 'plain text'", "uncaught exception: plain text", "(page.js:2)"},
+        {"\n\n\nnull.x", "TypeError", "(page.js:4)"},
+        {"missingFunction()", "ReferenceError", "(page.js:1)"},
+        {"var o = { toString: function () { throw 'again'; } };\nthrow o", "uncaught exception",
+         "(page.js:2)"},
     };
-    for (const auto& c : cases) expectFailure(c.code, E_FAIL, c.fragment);
+    for (const auto& c : cases) {
+        expectFailure(c.code, E_FAIL, c.message);
+        EXPECT_NE(errorText().find(c.place), std::string::npos) << c.code << " gave: " << errorText();
+    }
 }
 
 TEST_F(ScriptErrors, LinesCountFromTheFirstLineOnThePage)
 {
-    expectFailure("var a = 1;\nthrow new Error('x')", E_FAIL, "(page.js:2)");
-    reported.clear();
-    EXPECT_EQ(attempt("var a = 1;\nthrow new Error('x')", 10), E_FAIL);
-    EXPECT_EQ(errorText(), "x (page.js:11)");
+    const struct {
+        int firstLine;
+        const char* expected;
+    } cases[] = {{1, "x (page.js:2)"}, {10, "x (page.js:11)"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(attempt("var a = 1;\nthrow new Error('x')", c.firstLine), E_FAIL);
+        EXPECT_EQ(errorText(), c.expected);
+    }
 }
 
 TEST_F(ScriptErrors, ErrorInAFunctionNamesWhereTheFunctionIs)
@@ -84,6 +92,14 @@ TEST_F(ScriptErrors, RunawayCallbackCalledByTheHostIsStopped)
     EXPECT_EQ(text("'still running'"), "still running");
 }
 
+TEST_F(ScriptErrors, FinalizerOutsideARunIsStoppedAtOnce)
+{
+    // Only the engine's end collects the cycle, outside any run of script.
+    run("var a = {}; Duktape.fin(a, function () { alert('finalized'); for (;;) {} }); a.self = a; a = null");
+    engine.reset();
+    EXPECT_TRUE(window->log.empty());
+}
+
 TEST_F(ScriptErrors, DeepRecursionIsAnError)
 {
     const char* recursions[] = {
@@ -116,9 +132,8 @@ TEST_F(ScriptErrors, ScriptRunningOutOfMemoryFails)
 {
     engine->setMemoryLimit(std::size_t{16} << 20);
     const char* hoarders[] = {
-        "(function () { var text = 'x', hoard = []; for (;;) { hoard.push(text); text += text; } })()",
-        "(function () { var text = 'x', hoard = []; for (;;) { hoard.push(text + no.innerHTML); text += "
-        "text; } })()",
+        "(function () { var bits = 'x', all = []; for (;;) { all.push(bits); bits += bits; } })()",
+        "(function () { var bits = 'x', all = []; for (;;) { all.push(bits + no.id); bits += bits; } })()",
     };
     for (const char* code : hoarders) expectFailure(code, E_FAIL, "alloc failed");
 }
