@@ -66,14 +66,16 @@ ComPtr<IElementBehaviorFactory> BehaviorAttacher::factoryForImplementation(const
     if (auto found = factoriesByImplementation_.find(key); found != factoriesByImplementation_.end())
         return found->second;
     if (!AsciiCase::startsWithIgnoringCase(implementation, defaultPrefix)) {
-        debug_output::Write("behaviours: only default behaviours can be imported, not \"" + implementation + "\"");
+        debug_output::Write("behaviours: only default behaviours can be imported, not \"" + implementation +
+                            "\"");
         return nullptr;
     }
     const std::string entry = default_behavior_table::Lookup(implementation.substr(defaultPrefix.size()));
     CLSID clsid;
     ComPtr<IElementBehaviorFactory> factory;
     if (entry.empty() || FAILED(class_table::ClsidFromProgId(ClassIdText(entry), &clsid)) ||
-        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IElementBehaviorFactory::iid, factory.putVoid()))) {
+        FAILED(
+            CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IElementBehaviorFactory::iid, factory.putVoid()))) {
         debug_output::Write("behaviours: no factory for \"" + implementation + "\"");
         return nullptr;
     }
@@ -114,7 +116,8 @@ void BehaviorAttacher::subtreeConnected(DomNode& root)
     if (!attached.empty()) scheduleDocumentReady();
 }
 
-std::int32_t BehaviorAttacher::attach(CHTMLElement& element, IElementBehaviorFactory& factory, const BStr& url)
+std::int32_t BehaviorAttacher::attach(CHTMLElement& element, IElementBehaviorFactory& factory,
+                                      const BStr& url)
 {
     ComPtr<CHTMLElement> keep(&element);
     ComPtr<CElementBehaviorSite> site = MakeObject<CElementBehaviorSite>(keep);
@@ -128,7 +131,8 @@ std::int32_t BehaviorAttacher::attach(CHTMLElement& element, IElementBehaviorFac
     const std::int32_t cookie = nextCookie_++;
     element.behaviors().push_back({cookie, behavior, site});
     element.pin();
-    if (std::find(attachOrder_.begin(), attachOrder_.end(), keep) == attachOrder_.end()) attachOrder_.push_back(keep);
+    if (std::find(attachOrder_.begin(), attachOrder_.end(), keep) == attachOrder_.end())
+        attachOrder_.push_back(keep);
     behavior->Init(site.get());
     return cookie;
 }
@@ -181,9 +185,12 @@ HRESULT BehaviorAttacher::addBehavior(CHTMLElement& element, const BStr& url, co
         return error_info::Fail(E_NOTIMPL, "addBehavior: behaviours from components (\"" + url.str() +
                                                "\") are not supported; pass a behaviour factory");
     }
-    if (!maker) return error_info::Fail(E_FAIL, "addBehavior: no behaviour factory for \"" + url.str() + "\"");
+    if (!maker)
+        return error_info::Fail(E_FAIL, "addBehavior: no behaviour factory for \"" + url.str() + "\"");
     *cookie = attach(element, *maker, url);
-    if (*cookie == 0) return error_info::Fail(E_FAIL, "addBehavior: the factory made no behaviour for \"" + url.str() + "\"");
+    if (*cookie == 0)
+        return error_info::Fail(E_FAIL,
+                                "addBehavior: the factory made no behaviour for \"" + url.str() + "\"");
     sendContentReady(element);
     scheduleDocumentReady();
     return S_OK;
@@ -193,8 +200,9 @@ HRESULT BehaviorAttacher::addBehavior(CHTMLElement& element, const BStr& url, co
 HRESULT BehaviorAttacher::removeBehavior(CHTMLElement& element, std::int32_t cookie, VARIANT_BOOL* removed)
 {
     auto& behaviors = element.behaviors();
-    auto found = std::find_if(behaviors.begin(), behaviors.end(),
-                              [cookie](const CHTMLElement::AttachedBehavior& attached) { return attached.cookie == cookie; });
+    auto found = std::find_if(
+        behaviors.begin(), behaviors.end(),
+        [cookie](const CHTMLElement::AttachedBehavior& attached) { return attached.cookie == cookie; });
     if (removed) *removed = ToVariantBool(found != behaviors.end());
     if (found == behaviors.end()) return S_OK;
     CHTMLElement::AttachedBehavior detached = std::move(*found);

@@ -11,14 +11,14 @@
 #include "events/UserInput.h"
 #include "host/cli/CommandLineTools.h"
 #include "loop/EventLoop.h"
-#include "windows/Browser.h"
-#include "windows/HeadlessDialogs.h"
 #include "page/CHTMLElement.h"
 #include "page/HtmlPage.h"
 #include "page/PageObjects.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/UrlFetcher.h"
 #include "script/ScriptEngine.h"
+#include "windows/Browser.h"
+#include "windows/HeadlessDialogs.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, RunOptions
             if (argument == "--do") options.actions.push_back(value);
             if (argument == "--dump") options.dump = value;
             if (argument == "--script-timeout") options.scriptTimeout = ParseMilliseconds(value);
-            if (argument == "--script-timeout" && !options.scriptTimeout) return "--script-timeout needs milliseconds";
+            if (argument == "--script-timeout" && !options.scriptTimeout)
+                return "--script-timeout needs milliseconds";
         } else if (argument.starts_with("--")) {
             return "unknown option " + argument;
         } else if (options.page.empty()) {
@@ -60,7 +61,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, RunOptions
         }
     }
     if (options.page.empty()) return "no page given";
-    if (!options.dump.empty() && options.dump != "dom" && options.dump != "text") return "--dump takes dom or text";
+    if (!options.dump.empty() && options.dump != "dom" && options.dump != "text")
+        return "--dump takes dom or text";
     return {};
 }
 
@@ -121,7 +123,8 @@ std::string Perform(HtmlPage& page, HeadlessDialogs& dialogs, const std::string&
     if (action.verb == "click") user.click(*target);
     if (action.verb == "focus") user.focus(*target);
     if (action.verb == "type") user.typeText(*target, action.rest);
-    if (action.verb == "key" && !user.pressKey(*target, action.rest)) return "unknown key \"" + action.rest + "\"";
+    if (action.verb == "key" && !user.pressKey(*target, action.rest))
+        return "unknown key \"" + action.rest + "\"";
     return {};
 }
 
@@ -167,8 +170,8 @@ void DumpWindows(const Browser& browser, const std::string& dump, std::ostream& 
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const BrowserWindow& window = *windows[i];
         if (windows.size() > 1 || !window.page()) {
-            out << "== " << (window.kind() == BrowserWindow::Kind::Dialog ? "dialog " : "window ") << i + 1 << ": "
-                << (window.page() ? window.page()->url() : std::string("(closed)")) << " ==\n";
+            out << "== " << (window.kind() == BrowserWindow::Kind::Dialog ? "dialog " : "window ") << i + 1
+                << ": " << (window.page() ? window.page()->url() : std::string("(closed)")) << " ==\n";
         }
         if (window.page()) DumpPage(*window.page(), dump, out);
     }
@@ -211,7 +214,8 @@ int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out
         std::string problem = first.page() ? Perform(*first.page(), dialogs, action) : "the window is closed";
         loop.settle();
         if (problem.empty() && !dialogs.unanswered().empty())
-            problem = "nobody answered \"" + dialogs.unanswered() + "\" (give --do 'answer ok' or --do 'file PATH' before)";
+            problem = "nobody answered \"" + dialogs.unanswered() +
+                      "\" (give --do 'answer ok' or --do 'file PATH' before)";
         if (!problem.empty()) {
             errors << "vqforms run: " << action << ": " << problem << "\n";
             return 1;

@@ -7,8 +7,8 @@ namespace {
 
 bool IsNameCharacter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 bool IsName(std::string_view text)
@@ -37,18 +37,22 @@ std::optional<ElementSelector> ElementSelector::parse(std::string_view text)
     if (text.size() > 1 && text.front() == '#') return ElementSelector(Kind::Id, std::string(text.substr(1)));
     if (text.size() > 1 && text.front() == '.' && IsName(text.substr(1)))
         return ElementSelector(Kind::Class, std::string(text.substr(1)));
-    if (IsName(text) && text.find('.') == std::string_view::npos) return ElementSelector(Kind::Tag, std::string(text));
+    if (IsName(text) && text.find('.') == std::string_view::npos)
+        return ElementSelector(Kind::Tag, std::string(text));
     return std::nullopt;
 }
 
 bool ElementSelector::matches(const DomElement& element) const
 {
     switch (kind_) {
-    case Kind::Id: return element.id() == value_;
-    case Kind::Class: return HasClassToken(element.className(), value_);
-    case Kind::Tag:
-        return value_.find(':') == std::string::npos ? !element.isPrefixed() && AsciiCase::equalIgnoringCase(element.localName(), value_)
-                                                     : AsciiCase::equalIgnoringCase(element.qualifiedName(), value_);
+        case Kind::Id:
+            return element.id() == value_;
+        case Kind::Class:
+            return HasClassToken(element.className(), value_);
+        case Kind::Tag:
+            return value_.find(':') == std::string::npos
+                       ? !element.isPrefixed() && AsciiCase::equalIgnoringCase(element.localName(), value_)
+                       : AsciiCase::equalIgnoringCase(element.qualifiedName(), value_);
     }
     return false;
 }

@@ -21,8 +21,9 @@ HRESULT CConnectionPoint::Advise(IUnknown* sink, std::uint32_t* cookie)
 
 HRESULT CConnectionPoint::Unadvise(std::uint32_t cookie)
 {
-    auto found = std::find_if(subscriptions_.begin(), subscriptions_.end(),
-                              [cookie](const Subscription& subscription) { return subscription.cookie == cookie; });
+    auto found =
+        std::find_if(subscriptions_.begin(), subscriptions_.end(),
+                     [cookie](const Subscription& subscription) { return subscription.cookie == cookie; });
     if (found == subscriptions_.end()) return E_INVALIDARG;
     subscriptions_.erase(found);
     return S_OK;

@@ -43,14 +43,16 @@ const DispatchTable<CHTMLEventObj>& CHTMLEventObj::Members()
         };
     };
     static const DispatchTable<Self> table{
-        {1, "type", [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
+        {1, "type",
+         [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
              *result = Variant(self.type_);
              return S_OK;
          }},
         {2, "srcElement", element(&Self::sourceElement_)},
         {3, "toElement", element(&Self::toElement_)},
         {4, "fromElement", element(&Self::fromElement_)},
-        {5, "keyCode", [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
+        {5, "keyCode",
+         [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
              if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) {
                  Variant code;
                  HRESULT hr = arguments[0].changeType(VT_I4, code);
@@ -64,7 +66,8 @@ const DispatchTable<CHTMLEventObj>& CHTMLEventObj::Members()
         {6, "shiftKey", flag(&Self::shiftKey_)},
         {7, "ctrlKey", flag(&Self::ctrlKey_)},
         {8, "altKey", flag(&Self::altKey_)},
-        {9, "cancelBubble", [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
+        {9, "cancelBubble",
+         [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
              if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) {
                  Variant cancel;
                  HRESULT hr = arguments[0].changeType(VT_BOOL, cancel);
@@ -75,8 +78,10 @@ const DispatchTable<CHTMLEventObj>& CHTMLEventObj::Members()
              *result = Variant(self.cancelBubble_);
              return S_OK;
          }},
-        {10, "returnValue", [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) return self.put_returnValue(arguments[0]);
+        {10, "returnValue",
+         [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
+             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty())
+                 return self.put_returnValue(arguments[0]);
              return self.get_returnValue(result);
          }},
     };
@@ -90,9 +95,18 @@ HRESULT CHTMLEventObj::get_type(BStr* type)
     return S_OK;
 }
 
-HRESULT CHTMLEventObj::get_srcElement(IHTMLElement** element) { return ReturnElement(sourceElement_, element); }
-HRESULT CHTMLEventObj::get_toElement(IHTMLElement** element) { return ReturnElement(toElement_, element); }
-HRESULT CHTMLEventObj::get_fromElement(IHTMLElement** element) { return ReturnElement(fromElement_, element); }
+HRESULT CHTMLEventObj::get_srcElement(IHTMLElement** element)
+{
+    return ReturnElement(sourceElement_, element);
+}
+HRESULT CHTMLEventObj::get_toElement(IHTMLElement** element)
+{
+    return ReturnElement(toElement_, element);
+}
+HRESULT CHTMLEventObj::get_fromElement(IHTMLElement** element)
+{
+    return ReturnElement(fromElement_, element);
+}
 
 HRESULT CHTMLEventObj::get_keyCode(std::int32_t* code)
 {
@@ -107,10 +121,22 @@ HRESULT CHTMLEventObj::put_keyCode(std::int32_t code)
     return S_OK;
 }
 
-HRESULT CHTMLEventObj::get_shiftKey(VARIANT_BOOL* down) { return ReturnBool(shiftKey_, down); }
-HRESULT CHTMLEventObj::get_ctrlKey(VARIANT_BOOL* down) { return ReturnBool(ctrlKey_, down); }
-HRESULT CHTMLEventObj::get_altKey(VARIANT_BOOL* down) { return ReturnBool(altKey_, down); }
-HRESULT CHTMLEventObj::get_cancelBubble(VARIANT_BOOL* cancel) { return ReturnBool(cancelBubble_, cancel); }
+HRESULT CHTMLEventObj::get_shiftKey(VARIANT_BOOL* down)
+{
+    return ReturnBool(shiftKey_, down);
+}
+HRESULT CHTMLEventObj::get_ctrlKey(VARIANT_BOOL* down)
+{
+    return ReturnBool(ctrlKey_, down);
+}
+HRESULT CHTMLEventObj::get_altKey(VARIANT_BOOL* down)
+{
+    return ReturnBool(altKey_, down);
+}
+HRESULT CHTMLEventObj::get_cancelBubble(VARIANT_BOOL* cancel)
+{
+    return ReturnBool(cancelBubble_, cancel);
+}
 
 HRESULT CHTMLEventObj::put_cancelBubble(VARIANT_BOOL cancel)
 {

@@ -110,7 +110,8 @@ void EventDispatcher::deliver(const Stop& stop, CHTMLEventObj& event)
     ComPtr<IDispatch> handler = stop.listeners->handlerObject(type);
     if (!handler) handler = stop.inlineHandler;
     if (handler) callHandler(handler.get(), event);
-    for (const ComPtr<IDispatch>& listener : stop.listeners->attached(type)) callHandler(listener.get(), event);
+    for (const ComPtr<IDispatch>& listener : stop.listeners->attached(type))
+        callHandler(listener.get(), event);
 }
 
 // A handler's false result cancels the default action, like setting
@@ -119,12 +120,14 @@ void EventDispatcher::deliver(const Stop& stop, CHTMLEventObj& event)
 void EventDispatcher::callHandler(IDispatch* handler, CHTMLEventObj& event)
 {
     Variant result;
-    HRESULT hr = handler->Invoke(DISPID_VALUE, DISPATCH_METHOD, {Variant(ComPtr<IDispatch>(&event))}, &result);
+    HRESULT hr =
+        handler->Invoke(DISPID_VALUE, DISPATCH_METHOD, {Variant(ComPtr<IDispatch>(&event))}, &result);
     error_info::Take();
     if (SUCCEEDED(hr) && result.type() == VT_BOOL && !result.asBool()) event.put_returnValue(Variant(false));
 }
 
-bool EventDispatcher::fireSimple(CHTMLElement& source, const std::string& type, bool bubbles, CHTMLElement* related)
+bool EventDispatcher::fireSimple(CHTMLElement& source, const std::string& type, bool bubbles,
+                                 CHTMLElement* related)
 {
     ComPtr<CHTMLEventObj> event = MakeObject<CHTMLEventObj>();
     event->setType(type);
@@ -149,8 +152,10 @@ void EventDispatcher::click(CHTMLElement& target)
     DomElement* element = target.element();
     if (!changed || !element) return;
     if (!proceeded) {
-        if (previousChecked) element->setAttribute("checked", "checked");
-        else element->removeAttribute("checked");
+        if (previousChecked)
+            element->setAttribute("checked", "checked");
+        else
+            element->removeAttribute("checked");
         return;
     }
     fireSimple(target, "change", true);
@@ -164,14 +169,17 @@ void EventDispatcher::applyClickDefault(CHTMLElement& target, bool& changed, boo
     if (element.hasAttribute("disabled")) return;
     previousChecked = element.hasAttribute("checked");
     if (IsInputOfType(element, "checkbox")) {
-        if (previousChecked) element.removeAttribute("checked");
-        else element.setAttribute("checked", "checked");
+        if (previousChecked)
+            element.removeAttribute("checked");
+        else
+            element.setAttribute("checked", "checked");
         changed = true;
     } else if (IsInputOfType(element, "radio") && !previousChecked) {
         const std::string name = element.getAttribute("name");
         if (!name.empty())
             for (DomElement* other : page_.document().getElementsByTagName("input"))
-                if (other != &element && IsInputOfType(*other, "radio") && other->getAttribute("name") == name)
+                if (other != &element && IsInputOfType(*other, "radio") &&
+                    other->getAttribute("name") == name)
                     other->removeAttribute("checked");
         element.setAttribute("checked", "checked");
         changed = true;

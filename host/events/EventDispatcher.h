@@ -51,7 +51,8 @@ private:
     std::vector<Stop> pathFrom(CHTMLElement* source, const std::string& type);
     void deliver(const Stop& stop, CHTMLEventObj& event);
     void callHandler(IDispatch* handler, CHTMLEventObj& event);
-    bool fireSimple(CHTMLElement& source, const std::string& type, bool bubbles, CHTMLElement* related = nullptr);
+    bool fireSimple(CHTMLElement& source, const std::string& type, bool bubbles,
+                    CHTMLElement* related = nullptr);
     void applyClickDefault(CHTMLElement& target, bool& changed, bool& previousChecked);
 
     HtmlPage& page_;

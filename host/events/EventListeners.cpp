@@ -15,6 +15,20 @@ CConnectionPoint& EventListeners::connectionPoint(const IID& outgoing)
     return *connectionPoint_;
 }
 
+HRESULT EventListeners::attachEvent(const BStr& event, IDispatch* handler, VARIANT_BOOL* attached)
+{
+    if (!handler) return E_INVALIDARG;
+    attach(html_event_names::TypeOfHandlerName(event.str()), ComPtr<IDispatch>(handler));
+    if (attached) *attached = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT EventListeners::detachEvent(const BStr& event, IDispatch* handler)
+{
+    detach(html_event_names::TypeOfHandlerName(event.str()), handler);
+    return S_OK;
+}
+
 void EventListeners::attach(const std::string& type, ComPtr<IDispatch> listener)
 {
     if (listener) attached_[type].push_back(std::move(listener));
@@ -25,9 +39,10 @@ void EventListeners::detach(const std::string& type, IDispatch* listener)
     auto list = attached_.find(type);
     if (list == attached_.end() || !listener) return;
     const ComPtr<IUnknown> identity = IdentityOf(listener);
-    auto found = std::find_if(list->second.begin(), list->second.end(), [&](const ComPtr<IDispatch>& candidate) {
-        return IdentityOf(candidate.get()).get() == identity.get();
-    });
+    auto found =
+        std::find_if(list->second.begin(), list->second.end(), [&](const ComPtr<IDispatch>& candidate) {
+            return IdentityOf(candidate.get()).get() == identity.get();
+        });
     if (found != list->second.end()) list->second.erase(found);
 }
 
@@ -63,13 +78,14 @@ bool EventListeners::handlerPropertyId(const std::string& name, DISPID* id)
     const std::string type = html_event_names::TypeOfHandlerName(name);
     if (html_event_names::DispidOf(type) == DISPID_UNKNOWN) return false;
     auto found = std::find(handlerPropertyNames_.begin(), handlerPropertyNames_.end(), type);
-    if (found == handlerPropertyNames_.end()) found = handlerPropertyNames_.insert(handlerPropertyNames_.end(), type);
+    if (found == handlerPropertyNames_.end())
+        found = handlerPropertyNames_.insert(handlerPropertyNames_.end(), type);
     *id = firstHandlerPropertyId + static_cast<DISPID>(found - handlerPropertyNames_.begin());
     return true;
 }
 
-HRESULT EventListeners::invokeHandlerProperty(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
-                                              Variant* result)
+HRESULT EventListeners::invokeHandlerProperty(DISPID id, std::uint16_t flags,
+                                              const DispatchArguments& arguments, Variant* result)
 {
     const std::size_t index = static_cast<std::size_t>(id - firstHandlerPropertyId);
     if (id < firstHandlerPropertyId || index >= handlerPropertyNames_.size()) return DISP_E_MEMBERNOTFOUND;

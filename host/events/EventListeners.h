@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/BStr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/IDispatch.h"
 #include "platform/com/Variant.h"
@@ -23,6 +24,10 @@ public:
     // Null when nothing subscribed yet.
     CConnectionPoint* existingConnectionPoint() const { return connectionPoint_.get(); }
 
+    // attachEvent / detachEvent of a target: event is "on" + the type.
+    HRESULT attachEvent(const BStr& event, IDispatch* handler, VARIANT_BOOL* attached);
+    HRESULT detachEvent(const BStr& event, IDispatch* handler);
+
     void attach(const std::string& type, ComPtr<IDispatch> listener);
     // Removes the first listener with the same identity.
     void detach(const std::string& type, IDispatch* listener);
@@ -40,7 +45,8 @@ public:
     static constexpr DISPID firstHandlerPropertyId = 0x30000000;
     static constexpr DISPID lastHandlerPropertyId = 0x3000ffff;
     bool handlerPropertyId(const std::string& name, DISPID* id);
-    HRESULT invokeHandlerProperty(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result);
+    HRESULT invokeHandlerProperty(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                                  Variant* result);
 
     // Drops everything (the page unloads).
     void clear();

@@ -1,8 +1,8 @@
 #include "events/UserInput.h"
 
 #include <array>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "dom/DomElement.h"
 #include "events/CHTMLEventObj.h"
@@ -16,9 +16,22 @@
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::int32_t>, 16> namedKeys{{
-    {"Backspace", 8}, {"Tab", 9},      {"Enter", 13},  {"Return", 13},  {"Escape", 27},   {"Esc", 27},
-    {"Space", 32},    {"PageUp", 33},  {"PageDown", 34}, {"End", 35},   {"Home", 36},     {"Left", 37},
-    {"Up", 38},       {"Right", 39},   {"Down", 40},    {"Delete", 46},
+    {"Backspace", 8},
+    {"Tab", 9},
+    {"Enter", 13},
+    {"Return", 13},
+    {"Escape", 27},
+    {"Esc", 27},
+    {"Space", 32},
+    {"PageUp", 33},
+    {"PageDown", 34},
+    {"End", 35},
+    {"Home", 36},
+    {"Left", 37},
+    {"Up", 38},
+    {"Right", 39},
+    {"Down", 40},
+    {"Delete", 46},
 }};
 
 // The UTF-8 characters of text, one string each.
@@ -28,9 +41,12 @@ std::vector<std::string> Characters(std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = 1;
         const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0xF0) length = 4;
-        else if (lead >= 0xE0) length = 3;
-        else if (lead >= 0xC0) length = 2;
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
         characters.emplace_back(text.substr(i, length));
         i += length;
     }

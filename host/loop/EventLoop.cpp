@@ -19,7 +19,8 @@ EventLoop::~EventLoop() = default;
 std::int64_t EventLoop::now() const
 {
     if (clock_ == Clock::Virtual) return virtualNow_;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
+        .count();
 }
 
 void EventLoop::post(std::function<void()> task)
@@ -36,7 +37,8 @@ EventLoop::TimerId EventLoop::setTimer(std::int64_t milliseconds, std::function<
 
 void EventLoop::clearTimer(TimerId id)
 {
-    auto found = std::find_if(timers_.begin(), timers_.end(), [id](const auto& entry) { return entry.second.id == id; });
+    auto found = std::find_if(timers_.begin(), timers_.end(),
+                              [id](const auto& entry) { return entry.second.id == id; });
     if (found != timers_.end()) timers_.erase(found);
 }
 
@@ -87,7 +89,8 @@ void EventLoop::runPostedTasks()
 
 bool EventLoop::sourcesBusy() const
 {
-    return std::any_of(sources_.begin(), sources_.end(), [](const LoopSource* source) { return source->busy(); });
+    return std::any_of(sources_.begin(), sources_.end(),
+                       [](const LoopSource* source) { return source->busy(); });
 }
 
 void EventLoop::pollSources(std::int64_t timeoutMilliseconds)

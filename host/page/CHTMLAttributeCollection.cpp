@@ -77,7 +77,8 @@ HRESULT CHTMLAttributeCollection::getNamedItem(const BStr& name, IHTMLDOMAttribu
     if (!element) return error_info::Fail(E_UNEXPECTED, "the page of this node is gone");
     for (const DomAttribute& candidate : element->attributes()) {
         if (element->findAttribute(name.str()) != &candidate.value) continue;
-        *attribute = ComPtr<IHTMLDOMAttribute>(MakeObject<CHTMLDOMAttribute>(element_, candidate.name)).detach();
+        *attribute =
+            ComPtr<IHTMLDOMAttribute>(MakeObject<CHTMLDOMAttribute>(element_, candidate.name)).detach();
         return S_OK;
     }
     return S_FALSE;

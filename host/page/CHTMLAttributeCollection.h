@@ -1,9 +1,8 @@
 #pragma once
+#include "page/CHTMLElement.h"
 #include "platform/browser/IHTMLAttributeCollection.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
-
-#include "page/CHTMLElement.h"
 
 // The attributes of an element in the order the page wrote them, prefixed
 // names ("ev:event", "xmlns:xf") included.

@@ -11,23 +11,30 @@ const DispatchTable<CHTMLDOMAttribute>& CHTMLDOMAttribute::Members()
 {
     using Self = CHTMLDOMAttribute;
     static const DispatchTable<Self> table{
-        {1, "nodeName", [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+        {1, "nodeName",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
              *result = Variant(self.name_);
              return S_OK;
          }},
-        {2, "name", [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+        {2, "name",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
              *result = Variant(self.name_);
              return S_OK;
          }},
-        {3, "nodeValue", [](Self& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) return self.put_nodeValue(arguments[0]);
+        {3, "nodeValue",
+         [](Self& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) {
+             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty())
+                 return self.put_nodeValue(arguments[0]);
              return self.get_nodeValue(result);
          }},
-        {4, "value", [](Self& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) return self.put_nodeValue(arguments[0]);
+        {4, "value",
+         [](Self& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) {
+             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty())
+                 return self.put_nodeValue(arguments[0]);
              return self.get_nodeValue(result);
          }},
-        {5, "specified", [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+        {5, "specified",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
              VARIANT_BOOL specified = VARIANT_FALSE;
              HRESULT hr = self.get_specified(&specified);
              *result = Variant(specified != VARIANT_FALSE);

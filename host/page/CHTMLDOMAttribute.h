@@ -1,11 +1,10 @@
 #pragma once
 #include <string>
 
+#include "page/CHTMLElement.h"
 #include "platform/browser/IHTMLDOMAttribute.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
-
-#include "page/CHTMLElement.h"
 
 // One attribute of an element, read and written through the element, so it
 // always shows the element's current value.

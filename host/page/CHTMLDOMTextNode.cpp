@@ -6,7 +6,8 @@ HRESULT CHTMLDOMTextNode::GetIDsOfNames(const std::string& name, DISPID* id)
     return NodeMembers().idOfName(name, id);
 }
 
-HRESULT CHTMLDOMTextNode::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result)
+HRESULT CHTMLDOMTextNode::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                                 Variant* result)
 {
     Variant ignored;
     return NodeMembers().invoke(*this, id, flags, arguments, result ? result : &ignored);

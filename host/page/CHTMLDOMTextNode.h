@@ -10,7 +10,8 @@ public:
     CHTMLDOMTextNode(HtmlPage& page, DomNode& node) : HtmlNodeBinding(page, node) {}
 
     HRESULT GetIDsOfNames(const std::string& name, DISPID* id) override;
-    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) override;
+    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                   Variant* result) override;
 
     DomNode* domNode() override { return boundNode(); }
     HtmlPage* page() override { return boundPage(); }

@@ -1,10 +1,11 @@
 #include "page/CHTMLDocument.h"
 
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
 #include <memory>
 
+#include "dom/DomDocument.h"
+#include "dom/DomElement.h"
 #include "events/CHTMLEventObj.h"
+#include "events/EventTargetMembers.h"
 #include "events/HtmlEventNames.h"
 #include "html/HtmlParser.h"
 #include "page/CHTMLElement.h"
@@ -12,6 +13,7 @@
 #include "page/CHTMLWindow.h"
 #include "page/HtmlPage.h"
 #include "page/PageObjects.h"
+#include "platform/com/DispatchArguments.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/IDispatchEx.h"
 #include "script/ScriptEngine.h"
@@ -22,15 +24,6 @@ using Self = CHTMLDocument;
 using Table = DispatchTable<Self>;
 using Arguments = DispatchArguments;
 constexpr DispatchMemberKind method = DispatchMemberKind::Method;
-
-HRESULT TextArgument(const Arguments& arguments, std::size_t index, BStr& text)
-{
-    if (arguments.size() <= index) return DISP_E_BADPARAMCOUNT;
-    Variant converted;
-    HRESULT hr = arguments[index].changeType(VT_BSTR, converted);
-    text = converted.asString();
-    return hr;
-}
 
 template <class Interface>
 Table::Handler Object(HRESULT (Self::*get)(Interface**))
@@ -58,24 +51,12 @@ Table::Handler TextToObject(HRESULT (Self::*call)(const BStr&, Interface**))
 {
     return [call](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
         BStr text;
-        if (HRESULT hr = TextArgument(arguments, 0, text); FAILED(hr)) return hr;
+        if (HRESULT hr = dispatch_arguments::Text(arguments, 0, text); FAILED(hr)) return hr;
         ComPtr<Interface> object;
         HRESULT hr = (self.*call)(text, object.put());
         *result = object ? Variant(ComPtr<IDispatch>(object)) : Variant::Null();
         return FAILED(hr) ? hr : S_OK;
     };
-}
-
-HRESULT HandlerCall(Self& self, const Arguments& arguments, bool attach, Variant* result)
-{
-    BStr event;
-    if (HRESULT hr = TextArgument(arguments, 0, event); FAILED(hr)) return hr;
-    if (arguments.size() < 2 || arguments[1].type() != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
-    if (!attach) return self.detachEvent(event, arguments[1].asDispatch());
-    VARIANT_BOOL attached = VARIANT_FALSE;
-    HRESULT hr = self.attachEvent(event, arguments[1].asDispatch(), &attached);
-    *result = Variant(attached != VARIANT_FALSE);
-    return hr;
 }
 
 }  // namespace
@@ -91,7 +72,7 @@ const DispatchTable<CHTMLDocument>& CHTMLDocument::Members()
          [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
              if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) {
                  BStr url;
-                 if (HRESULT hr = TextArgument(arguments, 0, url); FAILED(hr)) return hr;
+                 if (HRESULT hr = dispatch_arguments::Text(arguments, 0, url); FAILED(hr)) return hr;
                  return self.put_URL(url);
              }
              return Text(&Self::get_URL)(self, flags, arguments, result);
@@ -102,7 +83,7 @@ const DispatchTable<CHTMLDocument>& CHTMLDocument::Members()
         {9, "createStyleSheet",
          [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
              BStr url;
-             if (!arguments.empty()) TextArgument(arguments, 0, url);
+             if (!arguments.empty()) dispatch_arguments::Text(arguments, 0, url);
              Variant index;
              if (arguments.size() > 1) arguments[1].changeType(VT_I4, index);
              ComPtr<IDispatch> sheet;
@@ -116,16 +97,8 @@ const DispatchTable<CHTMLDocument>& CHTMLDocument::Members()
         {12, "getElementsByTagName", TextToObject(&Self::getElementsByTagName), method},
         {13, "documentElement", Object(&Self::get_documentElement)},
         {14, "uniqueID", Text(&Self::get_uniqueID)},
-        {15, "attachEvent",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             return HandlerCall(self, arguments, true, result);
-         },
-         method},
-        {16, "detachEvent",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             return HandlerCall(self, arguments, false, result);
-         },
-         method},
+        {15, "attachEvent", event_target_members::AttachEvent<Self>, method},
+        {16, "detachEvent", event_target_members::DetachEvent<Self>, method},
         {17, "createEventObject",
          [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
              ComPtr<IHTMLEventObj> event;
@@ -134,7 +107,8 @@ const DispatchTable<CHTMLDocument>& CHTMLDocument::Members()
              return hr;
          },
          method},
-        {18, "focus", [](Self& self, std::uint16_t, const Arguments&, Variant*) { return self.focus(); }, method},
+        {18, "focus", [](Self& self, std::uint16_t, const Arguments&, Variant*) { return self.focus(); },
+         method},
     };
     return table;
 }
@@ -148,7 +122,8 @@ HRESULT CHTMLDocument::GetIDsOfNames(const std::string& name, DISPID* id)
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT CHTMLDocument::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result)
+HRESULT CHTMLDocument::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                              Variant* result)
 {
     Variant ignored;
     if (!result) result = &ignored;
@@ -263,10 +238,12 @@ HRESULT CHTMLDocument::createStyleSheet(const BStr& url, std::int32_t index, IDi
     if (!container) container = &document;
     std::vector<DomAttribute> attributes{{"rel", "stylesheet"}};
     if (!url.str().empty()) attributes.push_back({"href", url.str()});
-    auto link = std::make_unique<DomElement>(document, std::string(), "link", std::string(), std::move(attributes));
+    auto link =
+        std::make_unique<DomElement>(document, std::string(), "link", std::string(), std::move(attributes));
     DomNode* reference = nullptr;
     const auto& children = container->childNodes();
-    if (index >= 0 && static_cast<std::size_t>(index) < children.size()) reference = children[static_cast<std::size_t>(index)].get();
+    if (index >= 0 && static_cast<std::size_t>(index) < children.size())
+        reference = children[static_cast<std::size_t>(index)].get();
     DomElement& inserted = static_cast<DomElement&>(*container->insertBefore(std::move(link), reference));
     if (sheet) *sheet = ComPtr<IDispatch>(page_->objects().element(&inserted)).detach();
     return S_OK;
@@ -320,16 +297,12 @@ HRESULT CHTMLDocument::get_uniqueID(BStr* id)
 HRESULT CHTMLDocument::attachEvent(const BStr& event, IDispatch* handler, VARIANT_BOOL* attached)
 {
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
-    if (!handler) return E_INVALIDARG;
-    listeners_.attach(html_event_names::TypeOfHandlerName(event.str()), ComPtr<IDispatch>(handler));
-    if (attached) *attached = VARIANT_TRUE;
-    return S_OK;
+    return listeners_.attachEvent(event, handler, attached);
 }
 
 HRESULT CHTMLDocument::detachEvent(const BStr& event, IDispatch* handler)
 {
-    listeners_.detach(html_event_names::TypeOfHandlerName(event.str()), handler);
-    return S_OK;
+    return listeners_.detachEvent(event, handler);
 }
 
 HRESULT CHTMLDocument::createEventObject(const Variant* model, IHTMLEventObj** event)

@@ -16,7 +16,8 @@ public:
 
     static const DispatchTable<CHTMLDocument>& Members();
     HRESULT GetIDsOfNames(const std::string& name, DISPID* id) override;
-    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) override;
+    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                   Variant* result) override;
 
     // IHTMLDocument2
     HRESULT get_parentWindow(IHTMLWindow2** window) override;

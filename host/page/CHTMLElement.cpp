@@ -34,7 +34,8 @@ HRESULT ReturnNumber(std::int32_t value, std::int32_t* out)
     return S_OK;
 }
 
-HRESULT ReturnCollection(std::vector<DomElement*> elements, PageObjects& objects, IHTMLElementCollection** out)
+HRESULT ReturnCollection(std::vector<DomElement*> elements, PageObjects& objects,
+                         IHTMLElementCollection** out)
 {
     if (!out) return E_POINTER;
     std::vector<ComPtr<IDispatch>> items;
@@ -87,7 +88,8 @@ HRESULT CHTMLElement::GetIDsOfNames(const std::string& name, DISPID* id)
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT CHTMLElement::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result)
+HRESULT CHTMLElement::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                             Variant* result)
 {
     Variant ignored;
     if (!result) result = &ignored;
@@ -203,7 +205,8 @@ HRESULT CHTMLElement::get_style(IHTMLStyle** style)
 {
     if (!style) return E_POINTER;
     if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
-    *style = ComPtr<IHTMLStyle>(MakeObject<CHTMLStyle>(ComPtr<CHTMLElement>(this), CHTMLStyle::Kind::Inline)).detach();
+    *style = ComPtr<IHTMLStyle>(MakeObject<CHTMLStyle>(ComPtr<CHTMLElement>(this), CHTMLStyle::Kind::Inline))
+                 .detach();
     return S_OK;
 }
 
@@ -243,7 +246,8 @@ HRESULT CHTMLElement::get_outerHTML(BStr* html)
 HRESULT CHTMLElement::put_outerHTML(const BStr& html)
 {
     if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
-    if (!element()->parentNode()) return error_info::Fail(E_FAIL, "an element outside the page has no outer markup to replace");
+    if (!element()->parentNode())
+        return error_info::Fail(E_FAIL, "an element outside the page has no outer markup to replace");
     ComPtr<CHTMLElement> self(this);
     HtmlPage& owner = *page();
     owner.objects().keepDetached(element()->setOuterHTML(html.str()));
@@ -306,8 +310,14 @@ HRESULT CHTMLElement::get_sourceIndex(std::int32_t* index)
     return ReturnNumber(static_cast<std::int32_t>(found - all.begin()), index);
 }
 
-HRESULT CHTMLElement::get_offsetLeft(std::int32_t* pixels) { return ReturnNumber(0, pixels); }
-HRESULT CHTMLElement::get_offsetTop(std::int32_t* pixels) { return ReturnNumber(0, pixels); }
+HRESULT CHTMLElement::get_offsetLeft(std::int32_t* pixels)
+{
+    return ReturnNumber(0, pixels);
+}
+HRESULT CHTMLElement::get_offsetTop(std::int32_t* pixels)
+{
+    return ReturnNumber(0, pixels);
+}
 
 HRESULT CHTMLElement::get_offsetWidth(std::int32_t* pixels)
 {
@@ -349,7 +359,8 @@ HRESULT CHTMLElement::get_runtimeStyle(IHTMLStyle** style)
 {
     if (!style) return E_POINTER;
     if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
-    *style = ComPtr<IHTMLStyle>(MakeObject<CHTMLStyle>(ComPtr<CHTMLElement>(this), CHTMLStyle::Kind::Runtime)).detach();
+    *style = ComPtr<IHTMLStyle>(MakeObject<CHTMLStyle>(ComPtr<CHTMLElement>(this), CHTMLStyle::Kind::Runtime))
+                 .detach();
     return S_OK;
 }
 
@@ -384,17 +395,14 @@ HRESULT CHTMLElement::setExpression(const BStr& property, const BStr& expression
 HRESULT CHTMLElement::attachEvent(const BStr& event, IDispatch* handler, VARIANT_BOOL* attached)
 {
     if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
-    if (!handler) return E_INVALIDARG;
-    listeners_.attach(html_event_names::TypeOfHandlerName(event.str()), ComPtr<IDispatch>(handler));
-    pin();
-    if (attached) *attached = VARIANT_TRUE;
-    return S_OK;
+    HRESULT hr = listeners_.attachEvent(event, handler, attached);
+    if (SUCCEEDED(hr)) pin();
+    return hr;
 }
 
 HRESULT CHTMLElement::detachEvent(const BStr& event, IDispatch* handler)
 {
-    listeners_.detach(html_event_names::TypeOfHandlerName(event.str()), handler);
-    return S_OK;
+    return listeners_.detachEvent(event, handler);
 }
 
 HRESULT CHTMLElement::focus()
@@ -411,15 +419,22 @@ HRESULT CHTMLElement::blur()
     return S_OK;
 }
 
-HRESULT CHTMLElement::get_clientWidth(std::int32_t* pixels) { return get_offsetWidth(pixels); }
-HRESULT CHTMLElement::get_clientHeight(std::int32_t* pixels) { return get_offsetHeight(pixels); }
+HRESULT CHTMLElement::get_clientWidth(std::int32_t* pixels)
+{
+    return get_offsetWidth(pixels);
+}
+HRESULT CHTMLElement::get_clientHeight(std::int32_t* pixels)
+{
+    return get_offsetHeight(pixels);
+}
 
 HRESULT CHTMLElement::fireEvent(const BStr& event, const Variant* eventObject, VARIANT_BOOL* notCancelled)
 {
     if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
     const std::string type = html_event_names::TypeOfHandlerName(event.str());
     if (type.empty()) return error_info::Fail(E_INVALIDARG, "fireEvent: no event name");
-    IUnknown* model = eventObject && (eventObject->type() == VT_DISPATCH) ? eventObject->asDispatch() : nullptr;
+    IUnknown* model =
+        eventObject && (eventObject->type() == VT_DISPATCH) ? eventObject->asDispatch() : nullptr;
     const bool proceeded = page()->events().fire(*this, type, model);
     if (notCancelled) *notCancelled = ToVariantBool(proceeded);
     return S_OK;
@@ -470,7 +485,8 @@ ComPtr<IDispatch> CHTMLElement::inlineHandler(const std::string& type)
     CompiledHandler& compiled = compiledHandlers_[type];
     if (compiled.handler && compiled.source == *source) return compiled.handler;
     compiled = {*source, nullptr};
-    std::vector<ComPtr<IDispatch>> scopes{ComPtr<IDispatch>(static_cast<IHTMLElement*>(this)), page()->documentObject()};
+    std::vector<ComPtr<IDispatch>> scopes{ComPtr<IDispatch>(static_cast<IHTMLElement*>(this)),
+                                          page()->documentObject()};
     page()->script().compileHandler(*source, scopes, target->tagName() + ".on" + type, &compiled.handler);
     pin();
     return compiled.handler;

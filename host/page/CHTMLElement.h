@@ -7,6 +7,7 @@
 #include "events/EventListeners.h"
 #include "page/HtmlDomNode.h"
 #include "page/HtmlNodeBinding.h"
+#include "page/IHtmlNodeAccess.h"
 #include "page/StyleDeclarations.h"
 #include "platform/browser/IElementBehavior.h"
 #include "platform/browser/IHTMLElement.h"
@@ -15,7 +16,6 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/IConnectionPoint.h"
-#include "page/IHtmlNodeAccess.h"
 
 class DomElement;
 
@@ -23,10 +23,9 @@ class DomElement;
 // interface it does not have, it hands out that of the first behaviour
 // attached to it that has it; by name, its own members come first, then
 // those of its form control role, then those of its behaviours.
-class CHTMLElement final
-    : public ComObject<IHTMLElement, IHTMLElement2, IHTMLElement3, HtmlDomNode, IHtmlNodeAccess,
-                       IConnectionPointContainer>,
-      public HtmlNodeBinding {
+class CHTMLElement final : public ComObject<IHTMLElement, IHTMLElement2, IHTMLElement3, HtmlDomNode,
+                                            IHtmlNodeAccess, IConnectionPointContainer>,
+                           public HtmlNodeBinding {
 public:
     struct AttachedBehavior {
         std::int32_t cookie;
@@ -40,7 +39,8 @@ public:
 
     static const DispatchTable<CHTMLElement>& Members();
     HRESULT GetIDsOfNames(const std::string& name, DISPID* id) override;
-    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) override;
+    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                   Variant* result) override;
 
     // IHTMLElement
     HRESULT get_tagName(BStr* name) override;

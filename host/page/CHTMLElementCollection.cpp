@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/browser/IHTMLElement.h"
 #include "html/AsciiCase.h"
+#include "platform/browser/IHTMLElement.h"
 
 namespace {
 

@@ -8,13 +8,15 @@
 // A list of the page's nodes taken when it was asked for (all, children,
 // childNodes, getElementsByTagName). Script reaches items by index, by id or
 // name, and through length.
-class CHTMLElementCollection final : public ComObject<DispatchObject<CHTMLElementCollection, IHTMLElementCollection>> {
+class CHTMLElementCollection final
+    : public ComObject<DispatchObject<CHTMLElementCollection, IHTMLElementCollection>> {
 public:
     explicit CHTMLElementCollection(std::vector<ComPtr<IDispatch>> items) : items_(std::move(items)) {}
 
     static const DispatchTable<CHTMLElementCollection>& Members();
     HRESULT GetIDsOfNames(const std::string& name, DISPID* id) override;
-    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) override;
+    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                   Variant* result) override;
 
     HRESULT get_length(std::int32_t* length) override;
     HRESULT item(const Variant& index, IDispatch** element) override;

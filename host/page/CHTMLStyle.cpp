@@ -15,8 +15,8 @@
 namespace {
 
 // Properties whose numbers have no unit; every other number is pixels.
-constexpr std::array<std::string_view, 6> unitlessProperties{"z-index", "opacity", "font-weight", "line-height",
-                                                             "zoom",    "flex"};
+constexpr std::array<std::string_view, 6> unitlessProperties{"z-index",     "opacity", "font-weight",
+                                                             "line-height", "zoom",    "flex"};
 
 // pixelWidth, pixelHeight, pixelLeft, pixelTop: the number of pixels of
 // width, height, left and top.
@@ -35,16 +35,18 @@ HRESULT ValueText(const std::string& cssName, const Variant& value, std::string&
     Variant converted;
     if (HRESULT hr = value.changeType(VT_BSTR, converted); FAILED(hr)) return hr;
     text = converted.asString().str();
-    const bool isNumber = value.type() == VT_I2 || value.type() == VT_I4 || value.type() == VT_R4 || value.type() == VT_R8;
-    const bool isUnitless = std::find(unitlessProperties.begin(), unitlessProperties.end(), cssName) != unitlessProperties.end();
+    const bool isNumber =
+        value.type() == VT_I2 || value.type() == VT_I4 || value.type() == VT_R4 || value.type() == VT_R8;
+    const bool isUnitless =
+        std::find(unitlessProperties.begin(), unitlessProperties.end(), cssName) != unitlessProperties.end();
     if (isNumber && !isUnitless) text += "px";
     return S_OK;
 }
 
 std::int32_t PixelsOf(const std::string& value)
 {
-    const std::optional<double> pixels =
-        number_text::ParseDecimal(std::string_view(value).substr(0, value.find_first_not_of("-+0123456789.")));
+    const std::optional<double> pixels = number_text::ParseDecimal(
+        std::string_view(value).substr(0, value.find_first_not_of("-+0123456789.")));
     return pixels ? static_cast<std::int32_t>(*pixels) : 0;
 }
 
@@ -113,7 +115,8 @@ HRESULT CHTMLStyle::GetIDsOfNames(const std::string& name, DISPID* id)
     return S_OK;
 }
 
-HRESULT CHTMLStyle::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result)
+HRESULT CHTMLStyle::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                           Variant* result)
 {
     if (id < firstPropertyId) return Members().invoke(*this, id, flags, arguments, result);
     const std::size_t index = static_cast<std::size_t>(id - firstPropertyId);
@@ -150,7 +153,10 @@ HRESULT CHTMLStyle::get_display(BStr* value)
     return hr;
 }
 
-HRESULT CHTMLStyle::put_display(const BStr& value) { return setProperty("display", Variant(value)); }
+HRESULT CHTMLStyle::put_display(const BStr& value)
+{
+    return setProperty("display", Variant(value));
+}
 
 HRESULT CHTMLStyle::get_visibility(BStr* value)
 {
@@ -160,11 +166,26 @@ HRESULT CHTMLStyle::get_visibility(BStr* value)
     return hr;
 }
 
-HRESULT CHTMLStyle::put_visibility(const BStr& value) { return setProperty("visibility", Variant(value)); }
-HRESULT CHTMLStyle::get_width(Variant* value) { return getProperty("width", value); }
-HRESULT CHTMLStyle::put_width(const Variant& value) { return setProperty("width", value); }
-HRESULT CHTMLStyle::get_height(Variant* value) { return getProperty("height", value); }
-HRESULT CHTMLStyle::put_height(const Variant& value) { return setProperty("height", value); }
+HRESULT CHTMLStyle::put_visibility(const BStr& value)
+{
+    return setProperty("visibility", Variant(value));
+}
+HRESULT CHTMLStyle::get_width(Variant* value)
+{
+    return getProperty("width", value);
+}
+HRESULT CHTMLStyle::put_width(const Variant& value)
+{
+    return setProperty("width", value);
+}
+HRESULT CHTMLStyle::get_height(Variant* value)
+{
+    return getProperty("height", value);
+}
+HRESULT CHTMLStyle::put_height(const Variant& value)
+{
+    return setProperty("height", value);
+}
 
 HRESULT CHTMLStyle::get_cssText(BStr* text)
 {

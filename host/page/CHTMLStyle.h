@@ -2,11 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "page/CHTMLElement.h"
 #include "platform/browser/IHTMLStyle.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
-
-#include "page/CHTMLElement.h"
 class StyleDeclarations;
 
 // The style of an element as script and components set it: its inline
@@ -21,7 +20,8 @@ public:
 
     static const DispatchTable<CHTMLStyle>& Members();
     HRESULT GetIDsOfNames(const std::string& name, DISPID* id) override;
-    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) override;
+    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                   Variant* result) override;
 
     HRESULT getAttribute(const BStr& name, std::int32_t flags, Variant* value) override;
     HRESULT setAttribute(const BStr& name, const Variant& value, std::int32_t flags) override;

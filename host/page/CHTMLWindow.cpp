@@ -7,12 +7,14 @@
 #include "events/CConnectionPoint.h"
 #include "events/CHTMLEventObj.h"
 #include "events/EventDispatcher.h"
+#include "events/EventTargetMembers.h"
 #include "events/HtmlEventNames.h"
 #include "html/AsciiCase.h"
 #include "page/CHTMLDocument.h"
 #include "page/HtmlPage.h"
 #include "page/PageHost.h"
 #include "page/PageObjects.h"
+#include "platform/com/DispatchArguments.h"
 #include "platform/com/ErrorInfo.h"
 #include "script/ScriptEngine.h"
 
@@ -23,33 +25,12 @@ using Table = DispatchTable<Self>;
 using Arguments = DispatchArguments;
 constexpr DispatchMemberKind method = DispatchMemberKind::Method;
 
-HRESULT TextArgument(const Arguments& arguments, std::size_t index, BStr& text)
-{
-    if (arguments.size() <= index) return DISP_E_BADPARAMCOUNT;
-    Variant converted;
-    HRESULT hr = arguments[index].changeType(VT_BSTR, converted);
-    text = converted.asString();
-    return hr;
-}
-
 Table::Handler Handler(HRESULT (Self::*get)(Variant*), HRESULT (Self::*put)(const Variant&))
 {
     return [get, put](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
         if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) return (self.*put)(arguments[0]);
         return (self.*get)(result);
     };
-}
-
-HRESULT HandlerCall(Self& self, const Arguments& arguments, bool attach, Variant* result)
-{
-    BStr event;
-    if (HRESULT hr = TextArgument(arguments, 0, event); FAILED(hr)) return hr;
-    if (arguments.size() < 2 || arguments[1].type() != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
-    if (!attach) return self.detachEvent(event, arguments[1].asDispatch());
-    VARIANT_BOOL attached = VARIANT_FALSE;
-    HRESULT hr = self.attachEvent(event, arguments[1].asDispatch(), &attached);
-    *result = Variant(attached != VARIANT_FALSE);
-    return hr;
 }
 
 bool IsScriptLanguage(const std::string& language)
@@ -80,8 +61,8 @@ const DispatchTable<CHTMLWindow>& CHTMLWindow::Members()
         {3, "execScript",
          [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
              BStr code, language;
-             if (HRESULT hr = TextArgument(arguments, 0, code); FAILED(hr)) return hr;
-             if (arguments.size() > 1) TextArgument(arguments, 1, language);
+             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, code); FAILED(hr)) return hr;
+             if (arguments.size() > 1) dispatch_arguments::Text(arguments, 1, language);
              return self.execScript(code, language, result);
          },
          method},
@@ -91,7 +72,8 @@ const DispatchTable<CHTMLWindow>& CHTMLWindow::Members()
              Variant delay;
              if (arguments.size() > 1) arguments[1].changeType(VT_I4, delay);
              std::int32_t id = 0;
-             HRESULT hr = self.setTimeout(arguments[0], delay.asInt(), arguments.size() > 2 ? &arguments[2] : nullptr, &id);
+             HRESULT hr = self.setTimeout(arguments[0], delay.asInt(),
+                                          arguments.size() > 2 ? &arguments[2] : nullptr, &id);
              *result = Variant(id);
              return hr;
          },
@@ -106,29 +88,21 @@ const DispatchTable<CHTMLWindow>& CHTMLWindow::Members()
         {6, "alert",
          [](Self& self, std::uint16_t, const Arguments& arguments, Variant*) {
              BStr message;
-             if (!arguments.empty()) TextArgument(arguments, 0, message);
+             if (!arguments.empty()) dispatch_arguments::Text(arguments, 0, message);
              return self.alert(message);
          },
          method},
         {7, "navigate",
          [](Self& self, std::uint16_t, const Arguments& arguments, Variant*) {
              BStr url;
-             if (HRESULT hr = TextArgument(arguments, 0, url); FAILED(hr)) return hr;
+             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, url); FAILED(hr)) return hr;
              return self.navigate(url);
          },
          method},
         {8, "onunload", Handler(&Self::get_onunload, &Self::put_onunload)},
         {9, "onload", Handler(&Self::get_onload, &Self::put_onload)},
-        {10, "attachEvent",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             return HandlerCall(self, arguments, true, result);
-         },
-         method},
-        {11, "detachEvent",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             return HandlerCall(self, arguments, false, result);
-         },
-         method},
+        {10, "attachEvent", event_target_members::AttachEvent<Self>, method},
+        {11, "detachEvent", event_target_members::DetachEvent<Self>, method},
         {12, "window",
          [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
              *result = Variant(ComPtr<IDispatch>(static_cast<IHTMLWindow2*>(&self)));
@@ -142,7 +116,7 @@ const DispatchTable<CHTMLWindow>& CHTMLWindow::Members()
         {14, "confirm",
          [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
              BStr message;
-             if (!arguments.empty()) TextArgument(arguments, 0, message);
+             if (!arguments.empty()) dispatch_arguments::Text(arguments, 0, message);
              VARIANT_BOOL confirmed = VARIANT_FALSE;
              HRESULT hr = self.confirm(message, &confirmed);
              *result = Variant(confirmed != VARIANT_FALSE);
@@ -152,33 +126,37 @@ const DispatchTable<CHTMLWindow>& CHTMLWindow::Members()
         {15, "prompt",
          [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
              BStr message, defaultAnswer;
-             if (!arguments.empty()) TextArgument(arguments, 0, message);
-             if (arguments.size() > 1) TextArgument(arguments, 1, defaultAnswer);
+             if (!arguments.empty()) dispatch_arguments::Text(arguments, 0, message);
+             if (arguments.size() > 1) dispatch_arguments::Text(arguments, 1, defaultAnswer);
              return self.prompt(message, defaultAnswer, result);
          },
          method},
         {16, "open",
          [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
              BStr url, name, features;
-             if (!arguments.empty()) TextArgument(arguments, 0, url);
-             if (arguments.size() > 1) TextArgument(arguments, 1, name);
-             if (arguments.size() > 2) TextArgument(arguments, 2, features);
+             if (!arguments.empty()) dispatch_arguments::Text(arguments, 0, url);
+             if (arguments.size() > 1) dispatch_arguments::Text(arguments, 1, name);
+             if (arguments.size() > 2) dispatch_arguments::Text(arguments, 2, features);
              ComPtr<IHTMLWindow2> opened;
              HRESULT hr = self.open(url, name, features, VARIANT_FALSE, opened.put());
              *result = opened ? Variant(ComPtr<IDispatch>(opened)) : Variant::Null();
              return hr;
          },
          method},
-        {17, "close", [](Self& self, std::uint16_t, const Arguments&, Variant*) { return self.close(); }, method},
+        {17, "close", [](Self& self, std::uint16_t, const Arguments&, Variant*) { return self.close(); },
+         method},
         {18, "dialogArguments",
-         [](Self& self, std::uint16_t, const Arguments&, Variant* result) { return self.get_dialogArguments(result); }},
+         [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
+             return self.get_dialogArguments(result);
+         }},
         {19, "showModelessDialog",
          [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
              BStr url;
-             if (HRESULT hr = TextArgument(arguments, 0, url); FAILED(hr)) return hr;
+             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, url); FAILED(hr)) return hr;
              ComPtr<IHTMLWindow2> dialog;
-             HRESULT hr = self.showModelessDialog(url, arguments.size() > 1 ? &arguments[1] : nullptr,
-                                                  arguments.size() > 2 ? &arguments[2] : nullptr, dialog.put());
+             HRESULT hr =
+                 self.showModelessDialog(url, arguments.size() > 1 ? &arguments[1] : nullptr,
+                                         arguments.size() > 2 ? &arguments[2] : nullptr, dialog.put());
              *result = dialog ? Variant(ComPtr<IDispatch>(dialog)) : Variant::Null();
              return hr;
          },
@@ -204,7 +182,8 @@ HRESULT CHTMLWindow::GetIDsOfNames(const std::string& name, DISPID* id)
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT CHTMLWindow::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result)
+HRESULT CHTMLWindow::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                            Variant* result)
 {
     Variant ignored;
     if (!result) result = &ignored;
@@ -253,13 +232,15 @@ HRESULT CHTMLWindow::execScript(const BStr& code, const BStr& language, Variant*
 {
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
     if (!IsScriptLanguage(language.str()))
-        return error_info::Fail(E_INVALIDARG, "execScript: unknown script language \"" + language.str() + "\"");
+        return error_info::Fail(E_INVALIDARG,
+                                "execScript: unknown script language \"" + language.str() + "\"");
     Variant ignored;
     return page_->script().execute(code.str(), "execScript", 1, result ? result : &ignored);
 }
 
 // code is a string of script or an object whose default member is called.
-HRESULT CHTMLWindow::setTimeout(const Variant& code, std::int32_t milliseconds, const Variant*, std::int32_t* id)
+HRESULT CHTMLWindow::setTimeout(const Variant& code, std::int32_t milliseconds, const Variant*,
+                                std::int32_t* id)
 {
     if (!id) return E_POINTER;
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
@@ -310,7 +291,8 @@ HRESULT CHTMLWindow::prompt(const BStr& message, const BStr& defaultAnswer, Vari
     if (!answer) return E_POINTER;
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
     PageHost* host = page_->host();
-    std::optional<std::string> given = host ? host->prompt(*page_, message.str(), defaultAnswer.str()) : std::nullopt;
+    std::optional<std::string> given =
+        host ? host->prompt(*page_, message.str(), defaultAnswer.str()) : std::nullopt;
     *answer = given ? Variant(*given) : Variant::Null();
     return S_OK;
 }
@@ -320,7 +302,8 @@ HRESULT CHTMLWindow::open(const BStr& url, const BStr& name, const BStr&, VARIAN
     if (!window) return E_POINTER;
     *window = nullptr;
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
-    if (!page_->host()) return error_info::Fail(E_NOTIMPL, "window.open: this page has no browser to open windows in");
+    if (!page_->host())
+        return error_info::Fail(E_NOTIMPL, "window.open: this page has no browser to open windows in");
     ComPtr<IHTMLWindow2> opened;
     HRESULT hr = page_->host()->openWindow(*page_, page_->resolve(url.str()), name.str(), &opened);
     *window = opened.detach();
@@ -348,11 +331,13 @@ HRESULT CHTMLWindow::showModelessDialog(const BStr& url, const Variant* argument
     if (!dialog) return E_POINTER;
     *dialog = nullptr;
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
-    if (!page_->host()) return error_info::Fail(E_NOTIMPL, "showModelessDialog: this page has no browser to open dialogs in");
+    if (!page_->host())
+        return error_info::Fail(E_NOTIMPL, "showModelessDialog: this page has no browser to open dialogs in");
     Variant featureText;
     if (features) features->changeType(VT_BSTR, featureText);
     ComPtr<IHTMLWindow2> opened;
-    HRESULT hr = page_->host()->showModelessDialog(*page_, page_->resolve(url.str()), arguments ? *arguments : Variant(),
+    HRESULT hr = page_->host()->showModelessDialog(*page_, page_->resolve(url.str()),
+                                                   arguments ? *arguments : Variant(),
                                                    featureText.asString().str(), &opened);
     *dialog = opened.detach();
     return hr;
@@ -393,16 +378,12 @@ HRESULT CHTMLWindow::put_onload(const Variant& handler)
 
 HRESULT CHTMLWindow::attachEvent(const BStr& event, IDispatch* handler, VARIANT_BOOL* attached)
 {
-    if (!handler) return E_INVALIDARG;
-    listeners_.attach(html_event_names::TypeOfHandlerName(event.str()), ComPtr<IDispatch>(handler));
-    if (attached) *attached = VARIANT_TRUE;
-    return S_OK;
+    return listeners_.attachEvent(event, handler, attached);
 }
 
 HRESULT CHTMLWindow::detachEvent(const BStr& event, IDispatch* handler)
 {
-    listeners_.detach(html_event_names::TypeOfHandlerName(event.str()), handler);
-    return S_OK;
+    return listeners_.detachEvent(event, handler);
 }
 
 HRESULT CHTMLWindow::FindConnectionPoint(const IID& iid, IConnectionPoint** point)

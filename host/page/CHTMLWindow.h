@@ -20,7 +20,8 @@ public:
 
     static const DispatchTable<CHTMLWindow>& Members();
     HRESULT GetIDsOfNames(const std::string& name, DISPID* id) override;
-    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) override;
+    HRESULT Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                   Variant* result) override;
 
     // IHTMLWindow2
     HRESULT get_document(IHTMLDocument2** document) override;

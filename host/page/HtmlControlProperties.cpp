@@ -81,11 +81,13 @@ Table::Handler ReflectFlag(const char* attribute)
 
 Table::Handler ReflectNumber(const char* attribute, std::int32_t fallback)
 {
-    return [attribute, fallback](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
+    return [attribute, fallback](Self& self, std::uint16_t flags, const Arguments& arguments,
+                                 Variant* result) {
         DomElement& element = *self.element();
         if (!IsPut(flags, arguments)) {
             const std::string text = element.getAttribute(attribute);
-            *result = Variant(text.empty() ? fallback : static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10)));
+            *result = Variant(
+                text.empty() ? fallback : static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10)));
             return S_OK;
         }
         Variant number;
@@ -143,28 +145,36 @@ HRESULT Value(Self& self, std::uint16_t flags, const Arguments& arguments, Varia
         if (HRESULT hr = ToText(arguments[0], text); FAILED(hr)) return hr;
     }
     if (IsHtml(element, "textarea")) {
-        if (!isPut) *result = Variant(element.innerText());
-        else self.page()->objects().keepDetached(element.setInnerText(text));
+        if (!isPut)
+            *result = Variant(element.innerText());
+        else
+            self.page()->objects().keepDetached(element.setInnerText(text));
         return S_OK;
     }
     if (IsHtml(element, "select")) {
         const std::vector<DomElement*> options = OptionsOf(element);
         if (!isPut) {
             const int index = SelectedIndex(element);
-            *result = Variant(index >= 0 ? OptionValue(*options[static_cast<std::size_t>(index)]) : std::string());
+            *result =
+                Variant(index >= 0 ? OptionValue(*options[static_cast<std::size_t>(index)]) : std::string());
             return S_OK;
         }
-        auto found = std::find_if(options.begin(), options.end(), [&](DomElement* option) { return OptionValue(*option) == text; });
+        auto found = std::find_if(options.begin(), options.end(),
+                                  [&](DomElement* option) { return OptionValue(*option) == text; });
         SelectOption(element, found == options.end() ? -1 : static_cast<int>(found - options.begin()));
         return S_OK;
     }
     if (IsHtml(element, "option")) {
-        if (!isPut) *result = Variant(OptionValue(element));
-        else element.setAttribute("value", std::move(text));
+        if (!isPut)
+            *result = Variant(OptionValue(element));
+        else
+            element.setAttribute("value", std::move(text));
         return S_OK;
     }
-    if (!isPut) *result = Variant(element.getAttribute("value"));
-    else element.setAttribute("value", std::move(text));
+    if (!isPut)
+        *result = Variant(element.getAttribute("value"));
+    else
+        element.setAttribute("value", std::move(text));
     return S_OK;
 }
 
@@ -195,7 +205,8 @@ HRESULT Selected(Self& self, std::uint16_t flags, const Arguments& arguments, Va
     if (HRESULT hr = ToBool(arguments[0], on); FAILED(hr)) return hr;
     if (on && select && !select->hasAttribute("multiple")) {
         const std::vector<DomElement*> options = OptionsOf(*select);
-        SelectOption(*select, static_cast<int>(std::find(options.begin(), options.end(), &option) - options.begin()));
+        SelectOption(*select,
+                     static_cast<int>(std::find(options.begin(), options.end(), &option) - options.begin()));
         return S_OK;
     }
     SetFlagAttribute(option, "selected", on);
@@ -266,7 +277,8 @@ HRESULT Add(Self& self, std::uint16_t, const Arguments& arguments, Variant*)
         if (HRESULT hr = arguments[1].changeType(VT_I4, index); FAILED(hr)) return hr;
         const std::vector<DomElement*> options = OptionsOf(*self.element());
         if (index.asInt() >= 0 && static_cast<std::size_t>(index.asInt()) < options.size())
-            before = Variant(ComPtr<IDispatch>(self.page()->objects().element(options[static_cast<std::size_t>(index.asInt())])));
+            before = Variant(ComPtr<IDispatch>(
+                self.page()->objects().element(options[static_cast<std::size_t>(index.asInt())])));
     } else if (arguments.size() > 1) {
         before = arguments[1];
     }
@@ -281,7 +293,10 @@ HRESULT Remove(Self& self, std::uint16_t, const Arguments& arguments, Variant*)
     if (HRESULT hr = arguments[0].changeType(VT_I4, index); FAILED(hr)) return hr;
     const std::vector<DomElement*> options = OptionsOf(*self.element());
     if (index.asInt() < 0 || static_cast<std::size_t>(index.asInt()) >= options.size()) return S_OK;
-    ComPtr<IHTMLDOMNode> option = self.page()->objects().element(options[static_cast<std::size_t>(index.asInt())]).query<IHTMLDOMNode>();
+    ComPtr<IHTMLDOMNode> option = self.page()
+                                      ->objects()
+                                      .element(options[static_cast<std::size_t>(index.asInt())])
+                                      .query<IHTMLDOMNode>();
     ComPtr<IHTMLDOMNode> removed;
     return option->removeNode(VARIANT_TRUE, removed.put());
 }

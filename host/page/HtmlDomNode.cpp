@@ -21,11 +21,16 @@ using Arguments = DispatchArguments;
 std::int32_t NodeTypeNumber(DomNodeType type)
 {
     switch (type) {
-    case DomNodeType::Element: return 1;
-    case DomNodeType::Text: return 3;
-    case DomNodeType::ProcessingInstruction: return 7;
-    case DomNodeType::Comment: return 8;
-    case DomNodeType::Document: return 9;
+        case DomNodeType::Element:
+            return 1;
+        case DomNodeType::Text:
+            return 3;
+        case DomNodeType::ProcessingInstruction:
+            return 7;
+        case DomNodeType::Comment:
+            return 8;
+        case DomNodeType::Document:
+            return 9;
     }
     return 0;
 }
@@ -59,29 +64,35 @@ Variant NodeResult(const ComPtr<IHTMLDOMNode>& node)
 const DispatchTable<IHTMLDOMNode>& HtmlDomNode::NodeMembers()
 {
     static const Table table{
-        {2001, "nodeType", [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
+        {2001, "nodeType",
+         [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
              std::int32_t type = 0;
              HRESULT hr = node.get_nodeType(&type);
              *result = Variant(type);
              return hr;
          }},
-        {2002, "nodeName", [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
+        {2002, "nodeName",
+         [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
              BStr name;
              HRESULT hr = node.get_nodeName(&name);
              *result = Variant(std::move(name));
              return hr;
          }},
-        {2003, "nodeValue", [](IHTMLDOMNode& node, std::uint16_t flags, const Arguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) return node.put_nodeValue(arguments[0]);
+        {2003, "nodeValue",
+         [](IHTMLDOMNode& node, std::uint16_t flags, const Arguments& arguments, Variant* result) {
+             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty())
+                 return node.put_nodeValue(arguments[0]);
              return node.get_nodeValue(result);
          }},
-        {2004, "attributes", [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
+        {2004, "attributes",
+         [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
              ComPtr<IDispatch> attributes;
              HRESULT hr = node.get_attributes(attributes.put());
              *result = attributes ? Variant(attributes) : Variant::Null();
              return hr;
          }},
-        {2005, "childNodes", [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
+        {2005, "childNodes",
+         [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
              ComPtr<IDispatch> children;
              HRESULT hr = node.get_childNodes(children.put());
              *result = Variant(children);
@@ -113,7 +124,9 @@ const DispatchTable<IHTMLDOMNode>& HtmlDomNode::NodeMembers()
          [](IHTMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
              ComPtr<IHTMLDOMNode> child, added;
              HRESULT hr = NodeArgument(arguments, 0, child);
-             if (SUCCEEDED(hr)) hr = node.insertBefore(child.get(), arguments.size() > 1 ? arguments[1] : Variant(), added.put());
+             if (SUCCEEDED(hr))
+                 hr = node.insertBefore(child.get(), arguments.size() > 1 ? arguments[1] : Variant(),
+                                        added.put());
              *result = NodeResult(added);
              return hr;
          },
@@ -157,6 +170,12 @@ HRESULT HtmlDomNode::returnNode(DomNode* node, IHTMLDOMNode** out)
     return *out ? S_OK : S_FALSE;
 }
 
+HRESULT HtmlDomNode::returnRelated(DomNode* (DomNode::*related)() const, IHTMLDOMNode** out)
+{
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    return returnNode((domNode()->*related)(), out);
+}
+
 HRESULT HtmlDomNode::get_nodeType(std::int32_t* type)
 {
     if (!type) return E_POINTER;
@@ -171,13 +190,21 @@ HRESULT HtmlDomNode::get_nodeName(BStr* name)
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     DomNode& node = *domNode();
     switch (node.nodeType()) {
-    case DomNodeType::Element: *name = BStr(node.asElement()->tagName()); break;
-    case DomNodeType::Text: *name = BStr("#text"); break;
-    case DomNodeType::Comment: *name = BStr("#comment"); break;
-    case DomNodeType::ProcessingInstruction:
-        *name = BStr(static_cast<DomProcessingInstruction&>(node).target());
-        break;
-    case DomNodeType::Document: *name = BStr("#document"); break;
+        case DomNodeType::Element:
+            *name = BStr(node.asElement()->tagName());
+            break;
+        case DomNodeType::Text:
+            *name = BStr("#text");
+            break;
+        case DomNodeType::Comment:
+            *name = BStr("#comment");
+            break;
+        case DomNodeType::ProcessingInstruction:
+            *name = BStr(static_cast<DomProcessingInstruction&>(node).target());
+            break;
+        case DomNodeType::Document:
+            *name = BStr("#document");
+            break;
     }
     return S_OK;
 }
@@ -188,10 +215,18 @@ HRESULT HtmlDomNode::get_nodeValue(Variant* value)
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     DomNode& node = *domNode();
     switch (node.nodeType()) {
-    case DomNodeType::Text: *value = Variant(static_cast<DomText&>(node).data()); break;
-    case DomNodeType::Comment: *value = Variant(static_cast<DomComment&>(node).data()); break;
-    case DomNodeType::ProcessingInstruction: *value = Variant(static_cast<DomProcessingInstruction&>(node).data()); break;
-    default: *value = Variant::Null(); break;
+        case DomNodeType::Text:
+            *value = Variant(static_cast<DomText&>(node).data());
+            break;
+        case DomNodeType::Comment:
+            *value = Variant(static_cast<DomComment&>(node).data());
+            break;
+        case DomNodeType::ProcessingInstruction:
+            *value = Variant(static_cast<DomProcessingInstruction&>(node).data());
+            break;
+        default:
+            *value = Variant::Null();
+            break;
     }
     return S_OK;
 }
@@ -202,8 +237,10 @@ HRESULT HtmlDomNode::put_nodeValue(const Variant& value)
     Variant text;
     if (HRESULT hr = value.changeType(VT_BSTR, text); FAILED(hr)) return hr;
     DomNode& node = *domNode();
-    if (node.nodeType() == DomNodeType::Text) static_cast<DomText&>(node).setData(text.asString().str());
-    else if (node.nodeType() == DomNodeType::Comment) static_cast<DomComment&>(node).setData(text.asString().str());
+    if (node.nodeType() == DomNodeType::Text)
+        static_cast<DomText&>(node).setData(text.asString().str());
+    else if (node.nodeType() == DomNodeType::Comment)
+        static_cast<DomComment&>(node).setData(text.asString().str());
     return S_OK;
 }
 
@@ -214,8 +251,9 @@ HRESULT HtmlDomNode::get_attributes(IDispatch** attributes)
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     DomElement* element = domNode()->asElement();
     if (!element) return S_FALSE;
-    *attributes = ComPtr<IDispatch>(MakeObject<CHTMLAttributeCollection>(page()->objects().elementObject(*element)))
-                      .detach();
+    *attributes =
+        ComPtr<IDispatch>(MakeObject<CHTMLAttributeCollection>(page()->objects().elementObject(*element)))
+            .detach();
     return S_OK;
 }
 
@@ -232,32 +270,27 @@ HRESULT HtmlDomNode::get_childNodes(IDispatch** children)
 
 HRESULT HtmlDomNode::get_parentNode(IHTMLDOMNode** parent)
 {
-    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    return returnNode(domNode()->parentNode(), parent);
+    return returnRelated(&DomNode::parentNode, parent);
 }
 
 HRESULT HtmlDomNode::get_firstChild(IHTMLDOMNode** child)
 {
-    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    return returnNode(domNode()->firstChild(), child);
+    return returnRelated(&DomNode::firstChild, child);
 }
 
 HRESULT HtmlDomNode::get_lastChild(IHTMLDOMNode** child)
 {
-    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    return returnNode(domNode()->lastChild(), child);
+    return returnRelated(&DomNode::lastChild, child);
 }
 
 HRESULT HtmlDomNode::get_previousSibling(IHTMLDOMNode** sibling)
 {
-    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    return returnNode(domNode()->previousSibling(), sibling);
+    return returnRelated(&DomNode::previousSibling, sibling);
 }
 
 HRESULT HtmlDomNode::get_nextSibling(IHTMLDOMNode** sibling)
 {
-    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    return returnNode(domNode()->nextSibling(), sibling);
+    return returnRelated(&DomNode::nextSibling, sibling);
 }
 
 HRESULT HtmlDomNode::hasChildNodes(VARIANT_BOOL* has)
@@ -298,7 +331,8 @@ HRESULT HtmlDomNode::insertNode(IHTMLDOMNode* child, DomNode* reference, IHTMLDO
     if (parent.nodeType() != DomNodeType::Element && parent.nodeType() != DomNodeType::Document)
         return error_info::Fail(E_INVALIDARG, "only elements have children");
     for (DomNode* ancestor = &parent; ancestor; ancestor = ancestor->parentNode())
-        if (ancestor == childNode) return error_info::Fail(E_INVALIDARG, "a node cannot be inserted into itself");
+        if (ancestor == childNode)
+            return error_info::Fail(E_INVALIDARG, "a node cannot be inserted into itself");
     if (childNode->parentNode()) {
         childNode->moveTo(parent, reference);
     } else {

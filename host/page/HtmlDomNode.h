@@ -41,6 +41,8 @@ protected:
     // Fails with "the page of this node is gone" when the node was freed.
     HRESULT checkAlive();
     HRESULT returnNode(DomNode* node, IHTMLDOMNode** out);
+    // The node a navigation member of the tree node leads to.
+    HRESULT returnRelated(DomNode* (DomNode::*related)() const, IHTMLDOMNode** out);
 
 private:
     HRESULT insertNode(IHTMLDOMNode* child, DomNode* reference, IHTMLDOMNode** added);

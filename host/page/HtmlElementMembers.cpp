@@ -1,9 +1,11 @@
 #include "page/HtmlElementMembers.h"
 
 #include "dom/DomElement.h"
+#include "events/EventTargetMembers.h"
 #include "page/CHTMLElement.h"
 #include "platform/browser/IHTMLElementCollection.h"
 #include "platform/browser/IHTMLStyle.h"
+#include "platform/com/DispatchArguments.h"
 
 namespace html_element_members {
 
@@ -13,15 +15,6 @@ using Self = CHTMLElement;
 using MemberTable = DispatchTable<Self>;
 using Arguments = DispatchArguments;
 constexpr DispatchMemberKind method = DispatchMemberKind::Method;
-
-HRESULT TextArgument(const Arguments& arguments, std::size_t index, BStr& text)
-{
-    if (arguments.size() <= index) return DISP_E_BADPARAMCOUNT;
-    Variant converted;
-    HRESULT hr = arguments[index].changeType(VT_BSTR, converted);
-    text = converted.asString();
-    return hr;
-}
 
 Variant ObjectResult(IDispatch* object)
 {
@@ -34,7 +27,7 @@ MemberTable::Handler Text(HRESULT (Self::*get)(BStr*), HRESULT (Self::*put)(cons
         if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) {
             if (!put) return DISP_E_MEMBERNOTFOUND;
             BStr text;
-            if (HRESULT hr = TextArgument(arguments, 0, text); FAILED(hr)) return hr;
+            if (HRESULT hr = dispatch_arguments::Text(arguments, 0, text); FAILED(hr)) return hr;
             return (self.*put)(text);
         }
         BStr text;
@@ -73,29 +66,29 @@ MemberTable::Handler Call(HRESULT (Self::*call)())
 HRESULT InsertAdjacentHTML(Self& self, std::uint16_t, const Arguments& arguments, Variant*)
 {
     BStr where, html;
-    if (HRESULT hr = TextArgument(arguments, 0, where); FAILED(hr)) return hr;
-    if (HRESULT hr = TextArgument(arguments, 1, html); FAILED(hr)) return hr;
+    if (HRESULT hr = dispatch_arguments::Text(arguments, 0, where); FAILED(hr)) return hr;
+    if (HRESULT hr = dispatch_arguments::Text(arguments, 1, html); FAILED(hr)) return hr;
     return self.insertAdjacentHTML(where, html);
 }
 
 HRESULT GetAttribute(Self& self, std::uint16_t, const Arguments& arguments, Variant* result)
 {
     BStr name;
-    if (HRESULT hr = TextArgument(arguments, 0, name); FAILED(hr)) return hr;
+    if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
     return self.getAttribute(name, 0, result);
 }
 
 HRESULT SetAttribute(Self& self, std::uint16_t, const Arguments& arguments, Variant*)
 {
     BStr name;
-    if (HRESULT hr = TextArgument(arguments, 0, name); FAILED(hr)) return hr;
+    if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
     return self.setAttribute(name, arguments.size() > 1 ? arguments[1] : Variant(""), 0);
 }
 
 HRESULT RemoveAttribute(Self& self, std::uint16_t, const Arguments& arguments, Variant* result)
 {
     BStr name;
-    if (HRESULT hr = TextArgument(arguments, 0, name); FAILED(hr)) return hr;
+    if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
     VARIANT_BOOL removed = VARIANT_FALSE;
     HRESULT hr = self.removeAttribute(name, 0, &removed);
     *result = Variant(removed != VARIANT_FALSE);
@@ -105,7 +98,7 @@ HRESULT RemoveAttribute(Self& self, std::uint16_t, const Arguments& arguments, V
 HRESULT AddBehavior(Self& self, std::uint16_t, const Arguments& arguments, Variant* result)
 {
     BStr url;
-    if (HRESULT hr = TextArgument(arguments, 0, url); FAILED(hr)) return hr;
+    if (HRESULT hr = dispatch_arguments::Text(arguments, 0, url); FAILED(hr)) return hr;
     std::int32_t cookie = 0;
     HRESULT hr = self.addBehavior(url, arguments.size() > 1 ? &arguments[1] : nullptr, &cookie);
     *result = Variant(cookie);
@@ -126,42 +119,15 @@ HRESULT RemoveBehavior(Self& self, std::uint16_t, const Arguments& arguments, Va
 HRESULT SetExpression(Self& self, std::uint16_t, const Arguments& arguments, Variant*)
 {
     BStr property, expression, language;
-    if (HRESULT hr = TextArgument(arguments, 0, property); FAILED(hr)) return hr;
-    if (HRESULT hr = TextArgument(arguments, 1, expression); FAILED(hr)) return hr;
+    if (HRESULT hr = dispatch_arguments::Text(arguments, 0, property); FAILED(hr)) return hr;
+    if (HRESULT hr = dispatch_arguments::Text(arguments, 1, expression); FAILED(hr)) return hr;
     return self.setExpression(property, expression, language);
-}
-
-HRESULT HandlerArgument(const Arguments& arguments, BStr& event, IDispatch*& handler)
-{
-    if (HRESULT hr = TextArgument(arguments, 0, event); FAILED(hr)) return hr;
-    if (arguments.size() < 2 || arguments[1].type() != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
-    handler = arguments[1].asDispatch();
-    return S_OK;
-}
-
-HRESULT AttachEvent(Self& self, std::uint16_t, const Arguments& arguments, Variant* result)
-{
-    BStr event;
-    IDispatch* handler = nullptr;
-    if (HRESULT hr = HandlerArgument(arguments, event, handler); FAILED(hr)) return hr;
-    VARIANT_BOOL attached = VARIANT_FALSE;
-    HRESULT hr = self.attachEvent(event, handler, &attached);
-    *result = Variant(attached != VARIANT_FALSE);
-    return hr;
-}
-
-HRESULT DetachEvent(Self& self, std::uint16_t, const Arguments& arguments, Variant*)
-{
-    BStr event;
-    IDispatch* handler = nullptr;
-    if (HRESULT hr = HandlerArgument(arguments, event, handler); FAILED(hr)) return hr;
-    return self.detachEvent(event, handler);
 }
 
 HRESULT FireEvent(Self& self, std::uint16_t, const Arguments& arguments, Variant* result)
 {
     BStr event;
-    if (HRESULT hr = TextArgument(arguments, 0, event); FAILED(hr)) return hr;
+    if (HRESULT hr = dispatch_arguments::Text(arguments, 0, event); FAILED(hr)) return hr;
     VARIANT_BOOL notCancelled = VARIANT_TRUE;
     HRESULT hr = self.fireEvent(event, arguments.size() > 1 ? &arguments[1] : nullptr, &notCancelled);
     *result = Variant(notCancelled != VARIANT_FALSE);
@@ -184,7 +150,7 @@ HRESULT Disabled(Self& self, std::uint16_t flags, const Arguments& arguments, Va
 HRESULT GetElementsByTagName(Self& self, std::uint16_t, const Arguments& arguments, Variant* result)
 {
     BStr name;
-    if (HRESULT hr = TextArgument(arguments, 0, name); FAILED(hr)) return hr;
+    if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
     ComPtr<IHTMLElementCollection> all;
     if (HRESULT hr = self.get_all(all.put()); FAILED(hr)) return hr;
     ComPtr<IDispatch> matching;
@@ -225,8 +191,8 @@ const DispatchTable<CHTMLElement>& Table()
         {25, "readyStateValue", Number(&Self::get_readyStateValue)},
         {26, "runtimeStyle", Object(&Self::get_runtimeStyle)},
         {27, "setExpression", SetExpression, method},
-        {28, "attachEvent", AttachEvent, method},
-        {29, "detachEvent", DetachEvent, method},
+        {28, "attachEvent", event_target_members::AttachEvent<Self>, method},
+        {29, "detachEvent", event_target_members::DetachEvent<Self>, method},
         {30, "focus", Call(&Self::focus), method},
         {31, "blur", Call(&Self::blur), method},
         {32, "clientWidth", Number(&Self::get_clientWidth)},

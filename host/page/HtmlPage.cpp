@@ -58,7 +58,8 @@ HtmlPage::HtmlPage(EventLoop& loop, std::string url)
       behaviors_(std::make_unique<BehaviorAttacher>(*this)),
       script_(std::make_unique<ScriptEngine>(ComPtr<IDispatch>(static_cast<IHTMLWindow2*>(window_.get()))))
 {
-    script_->setErrorReporter([this](const std::string& message) { showMessage("script error: " + message); });
+    script_->setErrorReporter(
+        [this](const std::string& message) { showMessage("script error: " + message); });
     document_.setObserver(this);
 }
 
@@ -119,12 +120,13 @@ void HtmlPage::postTask(std::function<void()> task)
 std::int32_t HtmlPage::setTimer(std::int32_t milliseconds, std::function<void()> callback)
 {
     auto id = std::make_shared<std::int32_t>(0);
-    *id = loop_.setTimer(milliseconds, [this, id, alive = std::weak_ptr<bool>(alive_), callback = std::move(callback)] {
-        auto page = alive.lock();
-        if (!page || !*page) return;
-        timers_.erase(*id);
-        callback();
-    });
+    *id = loop_.setTimer(milliseconds,
+                         [this, id, alive = std::weak_ptr<bool>(alive_), callback = std::move(callback)] {
+                             auto page = alive.lock();
+                             if (!page || !*page) return;
+                             timers_.erase(*id);
+                             callback();
+                         });
     timers_.insert(*id);
     return *id;
 }
@@ -194,7 +196,8 @@ void HtmlPage::loadStyleSheets()
         if (!element || element->isPrefixed()) continue;
         if (element->localName() == "style") loadImportsOf(element->innerText(), url_, 0);
         const std::string rel = AsciiCase::lower(element->getAttribute("rel"));
-        if (element->localName() == "link" && rel.find("stylesheet") != std::string::npos && element->hasAttribute("href"))
+        if (element->localName() == "link" && rel.find("stylesheet") != std::string::npos &&
+            element->hasAttribute("href"))
             loadStyleSheet(resolve(element->getAttribute("href")), 0);
     }
 }
@@ -218,7 +221,8 @@ void HtmlPage::loadStyleSheet(const std::string& url, int depth)
 
 void HtmlPage::loadImportsOf(const std::string& css, const std::string& base, int depth)
 {
-    for (const std::string& target : CssImports::find(css)) loadStyleSheet(ResolveAgainst(base, target), depth);
+    for (const std::string& target : CssImports::find(css))
+        loadStyleSheet(ResolveAgainst(base, target), depth);
 }
 
 // The script elements present once the page is parsed run in document

@@ -15,7 +15,8 @@ PageObjects::~PageObjects() = default;
 
 ComPtr<CHTMLElement> PageObjects::elementObject(DomElement& element)
 {
-    if (DomNodeBinding* binding = element.binding()) return ComPtr<CHTMLElement>(static_cast<CHTMLElement*>(binding));
+    if (DomNodeBinding* binding = element.binding())
+        return ComPtr<CHTMLElement>(static_cast<CHTMLElement*>(binding));
     return MakeObject<CHTMLElement>(page_, element);
 }
 
@@ -71,8 +72,9 @@ void PageObjects::bindingReleased(DomNode& node)
 
 void PageObjects::pin(ComPtr<CHTMLElement> element)
 {
-    const bool already = std::any_of(pinned_.begin(), pinned_.end(),
-                                     [&](const ComPtr<CHTMLElement>& kept) { return kept.get() == element.get(); });
+    const bool already = std::any_of(pinned_.begin(), pinned_.end(), [&](const ComPtr<CHTMLElement>& kept) {
+        return kept.get() == element.get();
+    });
     if (!already) pinned_.push_back(std::move(element));
 }
 

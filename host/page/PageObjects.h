@@ -2,9 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/com/ComPtr.h"
-
 #include "page/CHTMLElement.h"
+#include "platform/com/ComPtr.h"
 class DomElement;
 class DomNode;
 class HtmlPage;

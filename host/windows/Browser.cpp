@@ -67,13 +67,15 @@ bool Browser::confirm(HtmlPage&, const std::string& question)
     return dialogs_.confirm(question);
 }
 
-std::optional<std::string> Browser::prompt(HtmlPage&, const std::string& question, const std::string& defaultAnswer)
+std::optional<std::string> Browser::prompt(HtmlPage&, const std::string& question,
+                                           const std::string& defaultAnswer)
 {
     return dialogs_.prompt(question, defaultAnswer);
 }
 
 // A window with the name of an open window shows the new page there.
-HRESULT Browser::openWindow(HtmlPage&, const std::string& url, const std::string& name, ComPtr<IHTMLWindow2>* window)
+HRESULT Browser::openWindow(HtmlPage&, const std::string& url, const std::string& name,
+                            ComPtr<IHTMLWindow2>* window)
 {
     BrowserWindow* target = nullptr;
     if (!name.empty() && name != "_blank" && name != "_new")
@@ -84,8 +86,8 @@ HRESULT Browser::openWindow(HtmlPage&, const std::string& url, const std::string
     return returnWindow(*target, window);
 }
 
-HRESULT Browser::showModelessDialog(HtmlPage&, const std::string& url, const Variant& arguments, const std::string&,
-                                    ComPtr<IHTMLWindow2>* window)
+HRESULT Browser::showModelessDialog(HtmlPage&, const std::string& url, const Variant& arguments,
+                                    const std::string&, ComPtr<IHTMLWindow2>* window)
 {
     BrowserWindow& dialog = add(BrowserWindow::Kind::Dialog, "");
     dialog.show(url, arguments);

@@ -51,7 +51,8 @@ bool HeadlessDialogs::confirm(const std::string& question)
     return answer && answer->accepted;
 }
 
-std::optional<std::string> HeadlessDialogs::prompt(const std::string& question, const std::string& defaultAnswer)
+std::optional<std::string> HeadlessDialogs::prompt(const std::string& question,
+                                                   const std::string& defaultAnswer)
 {
     const std::optional<ButtonAnswer> answer = takeButton("prompt: " + question);
     if (!answer || !answer->accepted) return std::nullopt;
@@ -60,8 +61,9 @@ std::optional<std::string> HeadlessDialogs::prompt(const std::string& question, 
 
 HRESULT HeadlessDialogs::chooseFile(const dialog_service::FileDialogRequest& request, std::string& chosen)
 {
-    const std::string dialog = std::string(request.kind == dialog_service::FileDialogKind::Open ? "open file" : "save file") +
-                               (request.title.empty() ? "" : ": " + request.title);
+    const std::string dialog =
+        std::string(request.kind == dialog_service::FileDialogKind::Open ? "open file" : "save file") +
+        (request.title.empty() ? "" : ": " + request.title);
     if (!files_.empty()) {
         chosen = files_.front();
         files_.pop_front();

@@ -1,5 +1,6 @@
 #include "platform/xml/XmlNodeDispatch.h"
 
+#include "platform/com/DispatchArguments.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/xml/IXMLDOMDocument.h"
 #include "platform/xml/IXMLDOMNamedNodeMap.h"
@@ -11,15 +12,6 @@ namespace {
 
 using Table = DispatchTable<IXMLDOMNode>;
 using Arguments = DispatchArguments;
-
-HRESULT TextArgument(const Arguments& arguments, std::size_t index, BStr& text)
-{
-    if (arguments.size() <= index) return DISP_E_BADPARAMCOUNT;
-    std::string value;
-    HRESULT hr = xml_variant::ToText(arguments[index], value);
-    text = BStr(std::move(value));
-    return hr;
-}
 
 HRESULT NodeArgument(const Arguments& arguments, std::size_t index, ComPtr<IXMLDOMNode>& node)
 {
@@ -73,7 +65,7 @@ HRESULT Text(IXMLDOMNode& node, std::uint16_t flags, const Arguments& arguments,
 {
     if (flags & DISPATCH_PROPERTYPUT) {
         BStr text;
-        HRESULT hr = TextArgument(arguments, 0, text);
+        HRESULT hr = dispatch_arguments::Text(arguments, 0, text);
         return FAILED(hr) ? hr : node.put_text(text);
     }
     return TextProperty(&IXMLDOMNode::get_text)(node, flags, arguments, result);
@@ -84,7 +76,7 @@ Table::Handler Selection(Select select)
 {
     return [select](IXMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
         BStr expression;
-        HRESULT hr = TextArgument(arguments, 0, expression);
+        HRESULT hr = dispatch_arguments::Text(arguments, 0, expression);
         if (FAILED(hr)) return hr;
         return select(node, expression, result);
     };
@@ -182,13 +174,13 @@ const Table& Members()
         {22, "getAttribute", On<IXMLDOMElement>([](IXMLDOMElement& element, std::uint16_t,
                                                     const Arguments& arguments, Variant* result) {
              BStr name;
-             HRESULT hr = TextArgument(arguments, 0, name);
+             HRESULT hr = dispatch_arguments::Text(arguments, 0, name);
              return FAILED(hr) ? hr : element.getAttribute(name, result);
          }), DispatchMemberKind::Method},
         {23, "setAttribute", On<IXMLDOMElement>([](IXMLDOMElement& element, std::uint16_t,
                                                     const Arguments& arguments, Variant*) {
              BStr name;
-             HRESULT hr = TextArgument(arguments, 0, name);
+             HRESULT hr = dispatch_arguments::Text(arguments, 0, name);
              if (FAILED(hr)) return hr;
              if (arguments.size() < 2) return DISP_E_BADPARAMCOUNT;
              return element.setAttribute(name, arguments[1]);
@@ -196,7 +188,7 @@ const Table& Members()
         {24, "removeAttribute", On<IXMLDOMElement>([](IXMLDOMElement& element, std::uint16_t,
                                                        const Arguments& arguments, Variant*) {
              BStr name;
-             HRESULT hr = TextArgument(arguments, 0, name);
+             HRESULT hr = dispatch_arguments::Text(arguments, 0, name);
              return FAILED(hr) ? hr : element.removeAttribute(name);
          }), DispatchMemberKind::Method},
         {25, "documentElement", On<IXMLDOMDocument>([](IXMLDOMDocument& document, std::uint16_t,
@@ -209,7 +201,7 @@ const Table& Members()
         {26, "loadXML", On<IXMLDOMDocument>([](IXMLDOMDocument& document, std::uint16_t,
                                                 const Arguments& arguments, Variant* result) {
              BStr text;
-             HRESULT hr = TextArgument(arguments, 0, text);
+             HRESULT hr = dispatch_arguments::Text(arguments, 0, text);
              if (FAILED(hr)) return hr;
              VARIANT_BOOL loaded = VARIANT_FALSE;
              hr = document.loadXML(text, &loaded);
@@ -219,7 +211,7 @@ const Table& Members()
         {27, "createElement", On<IXMLDOMDocument>([](IXMLDOMDocument& document, std::uint16_t,
                                                       const Arguments& arguments, Variant* result) {
              BStr name;
-             HRESULT hr = TextArgument(arguments, 0, name);
+             HRESULT hr = dispatch_arguments::Text(arguments, 0, name);
              if (FAILED(hr)) return hr;
              ComPtr<IXMLDOMElement> element;
              hr = document.createElement(name, element.put());
@@ -229,7 +221,7 @@ const Table& Members()
         {28, "createTextNode", On<IXMLDOMDocument>([](IXMLDOMDocument& document, std::uint16_t,
                                                        const Arguments& arguments, Variant* result) {
              BStr data;
-             HRESULT hr = TextArgument(arguments, 0, data);
+             HRESULT hr = dispatch_arguments::Text(arguments, 0, data);
              if (FAILED(hr)) return hr;
              ComPtr<IXMLDOMText> text;
              hr = document.createTextNode(data, text.put());

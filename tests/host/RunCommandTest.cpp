@@ -55,7 +55,8 @@ TEST(RunCommand, PerformsActionsAsAUserWould)
         }
         const Outcome outcome = RunPage(arguments);
         EXPECT_EQ(outcome.exitCode, 0) << test.actions.front() << ": " << outcome.errors;
-        EXPECT_NE(outcome.out.find(test.expected), std::string::npos) << test.actions.front() << "\n" << outcome.out;
+        EXPECT_NE(outcome.out.find(test.expected), std::string::npos) << test.actions.front() << "\n"
+                                                                      << outcome.out;
     }
 }
 
@@ -91,7 +92,8 @@ TEST(RunCommand, DialogsTakeTheAnswersGivenBeforeAndWindowsAreDumpedInOrder)
         }
         const Outcome outcome = RunPage(arguments);
         EXPECT_EQ(outcome.exitCode, 0) << test.actions.back() << ": " << outcome.errors;
-        EXPECT_NE(outcome.out.find(test.expected), std::string::npos) << test.actions.back() << "\n" << outcome.out;
+        EXPECT_NE(outcome.out.find(test.expected), std::string::npos) << test.actions.back() << "\n"
+                                                                      << outcome.out;
     }
 }
 

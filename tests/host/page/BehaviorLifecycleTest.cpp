@@ -2,16 +2,17 @@
 
 #include "PageTestSupport.h"
 #include "TestBehaviors.h"
+#include "events/HtmlEventNames.h"
+#include "page/CHTMLWindow.h"
 #include "platform/browser/IElementBehaviorFactory.h"
 #include "platform/browser/IHTMLElement2.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/IConnectionPoint.h"
-#include "events/HtmlEventNames.h"
-#include "page/CHTMLWindow.h"
 
 namespace {
 
-constexpr std::string_view formPage = R"(<html><head><?IMPORT namespace="XF" implementation="#default#VQTEST"?></head>
+constexpr std::string_view formPage =
+    R"(<html><head><?IMPORT namespace="XF" implementation="#default#VQTEST"?></head>
 <body><xf:model id="m"><xf:instance id="i"><data><xf:input id="not-an-element">1</xf:input></data></xf:instance></xf:model>
 <xf:group id="g"><xf:input id="in"></xf:input><xf:plain id="p"/></xf:group><span id="s"></span></body></html>)";
 
@@ -26,32 +27,44 @@ TEST_F(BehaviorLifecycleTest, LoadingAttachesAtStartTellsContentReadyAtEndAndDoc
 {
     LoadedPage loaded(formPage);
     const std::vector<std::string> expected{
-        "Init model#m",          "Init instance#i",        "ContentReady instance#i", "ContentReady model#m",
-        "Init group#g",          "Init input#in",          "ContentReady input#in",   "ContentReady group#g",
-        "DocumentReady model#m", "DocumentReady instance#i", "DocumentReady group#g",  "DocumentReady input#in",
+        "Init model#m",
+        "Init instance#i",
+        "ContentReady instance#i",
+        "ContentReady model#m",
+        "Init group#g",
+        "Init input#in",
+        "ContentReady input#in",
+        "ContentReady group#g",
+        "DocumentReady model#m",
+        "DocumentReady instance#i",
+        "DocumentReady group#g",
+        "DocumentReady input#in",
     };
     EXPECT_EQ(log->entries, expected);
     // The factory declared instance literal: its content stays markup text.
     ASSERT_FALSE(log->contentAtReady.empty());
     EXPECT_EQ(log->contentAtReady.front().first, "instance#i");
-    EXPECT_EQ(log->contentAtReady.front().second, R"(<data><xf:input id="not-an-element">1</xf:input></data>)");
+    EXPECT_EQ(log->contentAtReady.front().second,
+              R"(<data><xf:input id="not-an-element">1</xf:input></data>)");
 }
 
 TEST_F(BehaviorLifecycleTest, UnloadRaisesTheWindowsUnloadBeforeDetachingEveryBehaviourInAttachOrder)
 {
     LoadedPage loaded(formPage);
-    ComPtr<IConnectionPointContainer> window(static_cast<IConnectionPointContainer*>(&loaded.page->windowObject()));
+    ComPtr<IConnectionPointContainer> window(
+        static_cast<IConnectionPointContainer*>(&loaded.page->windowObject()));
     ComPtr<IConnectionPoint> point;
     ASSERT_EQ(window->FindConnectionPoint(html_event_names::windowEvents, point.put()), S_OK);
     std::vector<std::string> sinkCalls;
     std::uint32_t cookie = 0;
-    point->Advise(MakeObject<CRecordingHandler>(sinkCalls, "unload",
-                                                [this](const DispatchArguments&, DISPID member) {
-                                                    log->entries.push_back("window event " + std::to_string(member));
-                                                    return Variant();
-                                                })
-                      .get(),
-                  &cookie);
+    point->Advise(
+        MakeObject<CRecordingHandler>(sinkCalls, "unload",
+                                      [this](const DispatchArguments&, DISPID member) {
+                                          log->entries.push_back("window event " + std::to_string(member));
+                                          return Variant();
+                                      })
+            .get(),
+        &cookie);
     log->entries.clear();
     loaded.page->unload();
     const std::vector<std::string> expected{"window event 1008", "Detach model#m", "Detach instance#i",
@@ -81,7 +94,8 @@ TEST_F(BehaviorLifecycleTest, AddBehaviorTakesItsFactoryFromTheElementItIsGivenA
     log->entries.clear();
     ComPtr<IHTMLElement2> span = loaded.element("s").query<IHTMLElement2>();
     const Variant model{ComPtr<IDispatch>(loaded.element("m"))};
-    ASSERT_TRUE(loaded.element("m").query<IElementBehaviorFactory>()) << "the model element hands out its behaviour";
+    ASSERT_TRUE(loaded.element("m").query<IElementBehaviorFactory>())
+        << "the model element hands out its behaviour";
 
     std::int32_t cookie = 0;
     ASSERT_EQ(span->addBehavior(BStr("{renderer}"), &model, &cookie), S_OK);
@@ -111,7 +125,8 @@ TEST_F(BehaviorLifecycleTest, ScriptNamesReachTheElementsOwnMembersFirstThenItsB
     ASSERT_EQ(InvokeByName(input.get(), "greet", DISPATCH_METHOD, {Variant("Ann")}, &greeting), S_OK);
     EXPECT_EQ(greeting.asString().str(), "hello Ann from input#in");
     Variant asProperty;
-    EXPECT_EQ(InvokeByName(input.get(), "greet", DISPATCH_PROPERTYGET, {}, &asProperty), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(InvokeByName(input.get(), "greet", DISPATCH_PROPERTYGET, {}, &asProperty),
+              DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(PropertyText(input.get(), "relevant"), "true");
     EXPECT_EQ(PropertyText(input.get(), "tagName"), "input");
     EXPECT_FALSE(loaded.element("p").query<ITestBehavior>()) << "the factory made nothing for xf:plain";
@@ -119,7 +134,8 @@ TEST_F(BehaviorLifecycleTest, ScriptNamesReachTheElementsOwnMembersFirstThenItsB
 
 TEST_F(BehaviorLifecycleTest, AnImportOfAnUnknownImplementationLeavesThePageWithoutBehaviours)
 {
-    LoadedPage loaded(R"(<?IMPORT namespace="xf" implementation="#default#nothing"?><xf:input id="a"></xf:input>)");
+    LoadedPage loaded(
+        R"(<?IMPORT namespace="xf" implementation="#default#nothing"?><xf:input id="a"></xf:input>)");
     EXPECT_TRUE(log->entries.empty());
     EXPECT_FALSE(loaded.element("a").query<ITestBehavior>());
 }

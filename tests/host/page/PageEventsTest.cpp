@@ -82,7 +82,8 @@ TEST_F(PageEventsTest, CancelBubbleStopsTheClimbAfterTheCurrentStopAndReturnValu
 
 TEST_F(PageEventsTest, AHandlerReturningFalseCancelsTheDefaultActionAndDetachedHandlersAreNotCalled)
 {
-    ComPtr<IDispatch> refuses = handler("refuses", [](const DispatchArguments&, DISPID) { return Variant(false); });
+    ComPtr<IDispatch> refuses =
+        handler("refuses", [](const DispatchArguments&, DISPID) { return Variant(false); });
     attach("b", "onclick", refuses);
     EXPECT_FALSE(fire("b", "onclick"));
     loaded.element("b").query<IHTMLElement2>()->detachEvent(BStr("onclick"), refuses.get());
@@ -95,14 +96,16 @@ TEST_F(PageEventsTest, SinksHearEveryEventOfTheirElementAndItsDescendantsWithWin
     std::vector<std::string> seen;
     auto subscribe = [&](const std::string& id) {
         ComPtr<IConnectionPoint> point;
-        loaded.element(id).query<IConnectionPointContainer>()->FindConnectionPoint(html_event_names::elementEvents,
-                                                                                   point.put());
+        loaded.element(id).query<IConnectionPointContainer>()->FindConnectionPoint(
+            html_event_names::elementEvents, point.put());
         std::uint32_t cookie = 0;
-        point->Advise(handler(id, [&, id](const DispatchArguments& arguments, DISPID member) {
-                          seen.push_back(id + ":" + std::to_string(member) + ":" + currentEvent() + ":" +
-                                         std::to_string(arguments.size()));
-                          return Variant();
-                      }).get(),
+        point->Advise(handler(id,
+                              [&, id](const DispatchArguments& arguments, DISPID member) {
+                                  seen.push_back(id + ":" + std::to_string(member) + ":" + currentEvent() +
+                                                 ":" + std::to_string(arguments.size()));
+                                  return Variant();
+                              })
+                          .get(),
                       &cookie);
         return std::make_pair(point, cookie);
     };
@@ -152,9 +155,11 @@ TEST_F(PageEventsTest, ClickingACheckBoxTogglesItUnlessAHandlerCancelsAndRadioBu
     EXPECT_EQ(PropertyText(loaded.element("box").get(), "checked"), "true");
     EXPECT_EQ(calls.back(), "changed");
 
-    attach("box", "onclick", handler("refuses", [](const DispatchArguments&, DISPID) { return Variant(false); }));
+    attach("box", "onclick",
+           handler("refuses", [](const DispatchArguments&, DISPID) { return Variant(false); }));
     loaded.element("box")->click();
-    EXPECT_EQ(PropertyText(loaded.element("box").get(), "checked"), "true") << "a cancelled click puts it back";
+    EXPECT_EQ(PropertyText(loaded.element("box").get(), "checked"), "true")
+        << "a cancelled click puts it back";
 
     loaded.element("r2")->click();
     EXPECT_EQ(PropertyText(loaded.element("r1").get(), "checked"), "false");
@@ -173,15 +178,17 @@ TEST_F(PageEventsTest, FocusMovesWithBlurAndDeactivateTellingWhereItGoes)
                        event->get_toElement(to.put());
                        BStr toId;
                        if (to) to->get_id(&toId);
-                       seen.push_back(std::string(id) + "." + (type + 2) + (toId.str().empty() ? "" : "->" + toId.str()));
+                       seen.push_back(std::string(id) + "." + (type + 2) +
+                                      (toId.str().empty() ? "" : "->" + toId.str()));
                        return Variant();
                    }));
         }
     }
     loaded.element("b").query<IHTMLElement2>()->focus();
     loaded.element("text").query<IHTMLElement2>()->focus();
-    const std::vector<std::string> expected{"b.focus",        "b.focusin",    "b.deactivate->text", "b.blur->text",
-                                            "b.focusout->text", "text.focus", "text.focusin"};
+    const std::vector<std::string> expected{"b.focus",      "b.focusin",        "b.deactivate->text",
+                                            "b.blur->text", "b.focusout->text", "text.focus",
+                                            "text.focusin"};
     EXPECT_EQ(seen, expected);
     ComPtr<IHTMLElement> active;
     loaded.page->htmlDocument().get_activeElement(active.put());

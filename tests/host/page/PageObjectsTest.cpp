@@ -14,9 +14,10 @@
 
 namespace {
 
-constexpr std::string_view page = R"(<html><body xmlns:xf="http://www.w3.org/2002/xforms" xmlns:ev="urn:events">)"
-                                  R"(<div id="d" class="a b"><span id="s">one</span><b id="t">two</b></div>)"
-                                  R"(<xf:input id="x" ev:event="click" ref="a/b"></xf:input><p id="empty"></p></body></html>)";
+constexpr std::string_view page =
+    R"(<html><body xmlns:xf="http://www.w3.org/2002/xforms" xmlns:ev="urn:events">)"
+    R"(<div id="d" class="a b"><span id="s">one</span><b id="t">two</b></div>)"
+    R"(<xf:input id="x" ev:event="click" ref="a/b"></xf:input><p id="empty"></p></body></html>)";
 
 std::string BodyHTML(LoadedPage& loaded)
 {
@@ -35,7 +36,8 @@ TEST(PageObjectsTest, EachNodeIsReachedThroughOneObjectAndTagNamesFollowTheirKin
     EXPECT_EQ(PropertyText(loaded.element("x").get(), "scopeName"), "xf");
     BStr outer;
     loaded.element("x")->get_outerHTML(&outer);
-    EXPECT_EQ(outer.str().rfind(R"(<?xml:namespace prefix = xf ns = "http://www.w3.org/2002/xforms" />)", 0), 0u);
+    EXPECT_EQ(outer.str().rfind(R"(<?xml:namespace prefix = xf ns = "http://www.w3.org/2002/xforms" />)", 0),
+              0u);
 }
 
 TEST(PageObjectsTest, ARemovedElementLivesWhileHeldAndCanBeInsertedAgain)
@@ -52,7 +54,8 @@ TEST(PageObjectsTest, ARemovedElementLivesWhileHeldAndCanBeInsertedAgain)
     EXPECT_NE(BodyHTML(loaded).find(R"(<p id="empty"><span id="s">one</span></p>)"), std::string::npos);
 
     ComPtr<IHTMLDOMNode> intoItself;
-    EXPECT_EQ(span->appendChild(loaded.element("empty").query<IHTMLDOMNode>().get(), intoItself.put()), E_INVALIDARG);
+    EXPECT_EQ(span->appendChild(loaded.element("empty").query<IHTMLDOMNode>().get(), intoItself.put()),
+              E_INVALIDARG);
 }
 
 TEST(PageObjectsTest, RemoveNodeWithoutDeepLeavesTheChildrenInPlace)
@@ -91,7 +94,8 @@ TEST(PageObjectsTest, InsertAdjacentHTMLPutsMarkupAtEachOfTheFourPositions)
     };
     for (const AdjacentCase& test : cases) {
         LoadedPage loaded(page);
-        ASSERT_EQ(loaded.element("empty")->insertAdjacentHTML(BStr(test.where), BStr("<i></i>")), S_OK) << test.where;
+        ASSERT_EQ(loaded.element("empty")->insertAdjacentHTML(BStr(test.where), BStr("<i></i>")), S_OK)
+            << test.where;
         EXPECT_NE(BodyHTML(loaded).find(test.expected), std::string::npos) << test.where;
     }
     LoadedPage loaded(page);
@@ -136,7 +140,8 @@ TEST(PageObjectsTest, StyleLivesInTheStyleAttributeAndRuntimeStyleIsReportedToTh
     loaded.element("d")->get_style(style.put());
     style->put_height(Variant(40.0));
     InvokeByName(style.get(), "whiteSpace", DISPATCH_PROPERTYPUT, {Variant("nowrap")}, nullptr);
-    EXPECT_EQ(loaded.page->document().getElementById("d")->getAttribute("style"), "height: 40px; white-space: nowrap");
+    EXPECT_EQ(loaded.page->document().getElementById("d")->getAttribute("style"),
+              "height: 40px; white-space: nowrap");
     EXPECT_EQ(PropertyText(style.get(), "pixelHeight"), "40");
     std::int32_t height = 0;
     loaded.element("d")->get_offsetHeight(&height);
@@ -164,7 +169,8 @@ TEST(PageObjectsTest, TheDocumentFindsElementsMakesNewOnesAndNeverRepeatsAUnique
     document.get_uniqueID(&first);
     document.get_uniqueID(&second);
     EXPECT_NE(first.str(), second.str());
-    EXPECT_EQ(PropertyText(loaded.element("d").get(), "uniqueID"), PropertyText(loaded.element("d").get(), "uniqueID"));
+    EXPECT_EQ(PropertyText(loaded.element("d").get(), "uniqueID"),
+              PropertyText(loaded.element("d").get(), "uniqueID"));
 
     ComPtr<IHTMLElementCollection> all;
     document.get_all(all.put());
@@ -184,8 +190,9 @@ TEST(PageObjectsTest, TheDocumentFindsElementsMakesNewOnesAndNeverRepeatsAUnique
 
 TEST(PageObjectsTest, FormControlsKeepTheirValuesInAttributesAChangeLogCanMirror)
 {
-    LoadedPage loaded(R"(<input id="i" value="a"><textarea id="t">x</textarea>)"
-                      R"(<select id="s"><option value="1">one</option><option id="o2">two</option></select>)");
+    LoadedPage loaded(
+        R"(<input id="i" value="a"><textarea id="t">x</textarea>)"
+        R"(<select id="s"><option value="1">one</option><option id="o2">two</option></select>)");
     InvokeByName(loaded.element("i").get(), "value", DISPATCH_PROPERTYPUT, {Variant("typed")}, nullptr);
     InvokeByName(loaded.element("t").get(), "value", DISPATCH_PROPERTYPUT, {Variant("long text")}, nullptr);
     InvokeByName(loaded.element("s").get(), "value", DISPATCH_PROPERTYPUT, {Variant("two")}, nullptr);

@@ -13,7 +13,8 @@ struct ImportCase {
 TEST(CssImports, FindsTheTargetsOfImportRulesInEveryWrittenForm)
 {
     const std::vector<ImportCase> cases{
-        {R"(@import url("a.css"); @import url( b.css ); @import 'c.css' screen;)", {"a.css", "b.css", "c.css"}},
+        {R"(@import url("a.css"); @import url( b.css ); @import 'c.css' screen;)",
+         {"a.css", "b.css", "c.css"}},
         {R"(@IMPORT "d.css";)", {"d.css"}},
         {R"(/* @import "no.css"; */ p { content: "@import 'no.css'" } @import "yes.css";)", {"yes.css"}},
         {"@import", {}},
@@ -26,9 +27,10 @@ TEST(CssImports, FindsTheTargetsOfImportRulesInEveryWrittenForm)
 TEST(PageResources, LinkedSheetsAndTheirImportsAreReadOnceEachInOrder)
 {
     const std::string folder = std::string(VQ_TEST_DATA) + "/pages/";
-    LoadedPage loaded(R"(<html><head><link rel="stylesheet" href="linked.css"><link rel="STYLESHEET" href="gone.css">)"
-                      R"(<style>@import "imported.css";</style></head><body></body></html>)",
-                      "file://" + folder + "page.html");
+    LoadedPage loaded(
+        R"(<html><head><link rel="stylesheet" href="linked.css"><link rel="STYLESHEET" href="gone.css">)"
+        R"(<style>@import "imported.css";</style></head><body></body></html>)",
+        "file://" + folder + "page.html");
     const auto& sheets = loaded.page->styleSheets();
     ASSERT_EQ(sheets.size(), 2u);
     EXPECT_NE(sheets[0].url.find("linked.css"), std::string::npos);

@@ -30,9 +30,10 @@ bool Fire(LoadedPage& loaded, const std::string& id, const std::string& event)
 
 TEST(PageScript, InlineHandlersSeeTheirElementTheDocumentAndTheEvent)
 {
-    LoadedPage loaded(R"(<div id="outer"><p id="p"><button id="b" onclick="className = 'hit ' + event.srcElement.id; )"
-                      R"(parentNode.title = this.id; return false">x</button></p></div>)"
-                      R"(<a id="a" onclick="javascript:getElementById('outer').className = 'from document'">y</a>)");
+    LoadedPage loaded(
+        R"(<div id="outer"><p id="p"><button id="b" onclick="className = 'hit ' + event.srcElement.id; )"
+        R"(parentNode.title = this.id; return false">x</button></p></div>)"
+        R"(<a id="a" onclick="javascript:getElementById('outer').className = 'from document'">y</a>)");
     EXPECT_FALSE(Fire(loaded, "b", "onclick")) << "return false cancels";
     EXPECT_EQ(PropertyText(loaded.element("b").get(), "className"), "hit b");
     EXPECT_EQ(PropertyText(loaded.element("p").get(), "title"), "b");
@@ -51,7 +52,8 @@ TEST(PageScript, ElementsAreGlobalsByIdAndKeepTheExpandosScriptGivesThem)
 
 TEST(PageScript, GlobalsMadeByScriptAreReachableFromTheHostWithTheirCase)
 {
-    LoadedPage loaded(R"(<script>function Spinner() { this.turns = 0; } function twice(x) { return x * 2; }</script>)");
+    LoadedPage loaded(
+        R"(<script>function Spinner() { this.turns = 0; } function twice(x) { return x * 2; }</script>)");
     EXPECT_EQ(RunScript(loaded, "U = new Spinner(); 'made'"), "made");
     ComPtr<IDispatch> script;
     ASSERT_EQ(loaded.page->htmlDocument().get_Script(script.put()), S_OK);
@@ -113,8 +115,9 @@ TEST(PageScript, BehaviourMembersAreCallableFromScriptThroughTheirElement)
 {
     auto log = std::make_shared<BehaviorLog>();
     CTestBehaviorFactory::Install(log);
-    LoadedPage loaded(R"(<?import namespace="xf" implementation="#default#vqtest"?>)"
-                      R"(<xf:group id="g"><span><input id="i" onclick="title = parentNode.parentNode.relevant"></span></xf:group>)");
+    LoadedPage loaded(
+        R"(<?import namespace="xf" implementation="#default#vqtest"?>)"
+        R"(<xf:group id="g"><span><input id="i" onclick="title = parentNode.parentNode.relevant"></span></xf:group>)");
     EXPECT_EQ(RunScript(loaded, "g.greet('Bo')"), "hello Bo from group#g");
     RunScript(loaded, "g.relevant = false");
     Fire(loaded, "i", "onclick");
@@ -124,9 +127,10 @@ TEST(PageScript, BehaviourMembersAreCallableFromScriptThroughTheirElement)
 TEST(PageScript, ScriptElementsWithSrcAreReadFromThePagesFolderInDocumentOrder)
 {
     const std::string folder = std::string(VQ_TEST_DATA) + "/pages/";
-    LoadedPage loaded(R"(<p id="p"></p><script src="library.js"></script><script>p.innerText = fromLibrary("hi")</script>)"
-                      R"(<script src="missing.js"></script>)",
-                      "file://" + folder + "page.html");
+    LoadedPage loaded(
+        R"(<p id="p"></p><script src="library.js"></script><script>p.innerText = fromLibrary("hi")</script>)"
+        R"(<script src="missing.js"></script>)",
+        "file://" + folder + "page.html");
     EXPECT_EQ(PropertyText(loaded.element("p").get(), "innerText"), "library says hi");
     ASSERT_EQ(loaded.messages.size(), 1u);
     EXPECT_NE(loaded.messages[0].find("missing.js"), std::string::npos);
@@ -134,7 +138,9 @@ TEST(PageScript, ScriptElementsWithSrcAreReadFromThePagesFolderInDocumentOrder)
 
 TEST(PageScript, AFailingScriptIsReportedWithItsLineAndThePageGoesOn)
 {
-    LoadedPage loaded("<p id=p>x</p><script>\nvar a = 1;\nmissingFunction();</script><script>p.innerText = 'second';</script>");
+    LoadedPage loaded(
+        "<p id=p>x</p><script>\nvar a = 1;\nmissingFunction();</script><script>p.innerText = "
+        "'second';</script>");
     ASSERT_EQ(loaded.messages.size(), 1u);
     EXPECT_NE(loaded.messages[0].find("missingFunction"), std::string::npos) << loaded.messages[0];
     EXPECT_NE(loaded.messages[0].find(":3"), std::string::npos) << loaded.messages[0];

@@ -1,9 +1,10 @@
 #include "PageTestSupport.h"
 
-#include "page/PageObjects.h"
 #include "dom/DomElement.h"
+#include "page/PageObjects.h"
 
-LoadedPage::LoadedPage(std::string_view html, std::string url) : page(std::make_unique<HtmlPage>(loop, std::move(url)))
+LoadedPage::LoadedPage(std::string_view html, std::string url)
+    : page(std::make_unique<HtmlPage>(loop, std::move(url)))
 {
     page->setMessageSink([this](const std::string& message) { messages.push_back(message); });
     page->load(html);

@@ -14,7 +14,8 @@ TEST(HeadlessDialogs, ComponentsFileDialogsTakeQueuedPathsOrACancelAndTheTranscr
     std::string chosen;
     EXPECT_EQ(dialog_service::ChooseFile({dialog_service::FileDialogKind::Open, "Load", ""}, chosen), S_OK);
     EXPECT_EQ(chosen, "/tmp/chosen.xml");
-    EXPECT_EQ(dialog_service::ChooseFile({dialog_service::FileDialogKind::Save, "", "a.xml"}, chosen), S_FALSE);
+    EXPECT_EQ(dialog_service::ChooseFile({dialog_service::FileDialogKind::Save, "", "a.xml"}, chosen),
+              S_FALSE);
     EXPECT_TRUE(dialogs.unanswered().empty());
     dialog_service::MessageBox("Contact developer E1", "Error in Collect");
     EXPECT_EQ(dialog_service::ChooseFile({dialog_service::FileDialogKind::Open, "", ""}, chosen), S_FALSE);
