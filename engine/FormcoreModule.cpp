@@ -1,8 +1,20 @@
-// The entry points of formcore as an in-process component library.
-#include "platform/com/ClassTable.h"
+// The classes formcore serves as an in-process component library. Its entry
+// points, object counts and registration come from common/; its registry
+// script is resources/RegistryScript.txt.
+#include "common/ServedClass.h"
+#include "common/ServerObject.h"
+#include "engine/expr/CVQXPathEvaluator.h"
+#include "engine/expr/CXFormsSchemaCache.h"
+#include "engine/model/CMDGraph.h"
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid,
-                                                                           void** object)
-{
-    return class_table::GetClassObject(clsid, iid, object);
-}
+namespace {
+
+constexpr ServedClass kFormcoreClasses[] = {
+    {CLSID_VQXPathEvaluator, &ServerObject<CVQXPathEvaluator>::Create},
+    {CLSID_XFormsSchemaCache, &ServerObject<CXFormsSchemaCache>::Create},
+    {CLSID_MDGraph, &ServerObject<CMDGraph>::Create},
+};
+
+}  // namespace
+
+std::span<const ServedClass> ServedClasses() { return kFormcoreClasses; }

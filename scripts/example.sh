@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VQ_BUILD_DIR:-$root/build}"
+export VQFORMS_REGISTRY="$build/registry"
 "$root/scripts/setup.sh" >/dev/null
 vqforms="$build/bin/vqforms"
 sample="$root/examples/order.xml"

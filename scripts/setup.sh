@@ -8,7 +8,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VQ_BUILD_DIR:-$root/build}"
 
 packages=(build-essential cmake pkg-config libxml2-dev libxslt1-dev googletest libgtest-dev
-          libgmock-dev libbenchmark-dev clang libclang-rt-14-dev locales duktape-dev)
+          libgmock-dev libbenchmark-dev clang libclang-rt-14-dev locales duktape-dev
+          libcurl4-openssl-dev)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -33,3 +34,7 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VQ_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$(nproc)"
+
+# The component libraries just built enter their classes in the build's own
+# registry, the one the README's commands use (VQFORMS_REGISTRY).
+VQFORMS_REGISTRY="$build/registry" "$build/bin/vqforms" register >/dev/null

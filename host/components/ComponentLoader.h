@@ -9,6 +9,9 @@ namespace component_loader {
 // The folder of the running program (where the build puts the libraries).
 std::string ProgramFolder();
 
+// A library named by file name is in the program's folder; a path is taken as it is.
+std::string LibraryPath(const std::string& library);
+
 // Loads a library by file name from the program's folder, or by full path.
 // On failure returns false and leaves error information.
 bool Load(const std::string& library);

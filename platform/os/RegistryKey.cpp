@@ -1,0 +1,149 @@
+#include "platform/os/RegistryKey.h"
+
+#include "platform/com/ErrorInfo.h"
+#include "platform/os/Registry.h"
+#include "platform/os/RegistryResults.h"
+#include "platform/os/RegistryTextFormat.h"
+
+namespace {
+
+// The names of a path; empty names (doubled or outer backslashes) are skipped.
+std::vector<std::string_view> NamesOf(std::string_view path)
+{
+    std::vector<std::string_view> names;
+    while (!path.empty()) {
+        std::string_view name = path.substr(0, path.find('\\'));
+        if (!name.empty()) names.push_back(name);
+        path.remove_prefix(std::min(path.size(), name.size() + 1));
+    }
+    return names;
+}
+
+}  // namespace
+
+RegistryKey::RegistryKey(Registry* registry, std::shared_ptr<RegistryNode> node, std::string path)
+    : registry_(registry), node_(std::move(node)), path_(std::move(path))
+{
+}
+
+template <class Action>
+HRESULT RegistryKey::whileLocked(Action action) const
+{
+    if (!isOpen()) return error_info::Fail(E_INVALIDARG, "The registry key is not open");
+    std::lock_guard guard(registry_->lock_);
+    if (node_->deleted()) return error_info::Fail(REGISTRY_E_KEYDELETED, "The key " + path_ + " was deleted");
+    return action();
+}
+
+HRESULT RegistryKey::open(std::string_view subkeyPath, RegistryKey* key) const
+{
+    return whileLocked([&] {
+        std::shared_ptr<RegistryNode> node;
+        std::string path;
+        HRESULT hr = walk(NamesOf(subkeyPath), &node, &path);
+        if (SUCCEEDED(hr)) *key = RegistryKey(registry_, std::move(node), std::move(path));
+        return hr;
+    });
+}
+
+HRESULT RegistryKey::create(std::string_view subkeyPath, RegistryKey* key) const
+{
+    return whileLocked([&] {
+        std::vector<std::string_view> names = NamesOf(subkeyPath);
+        for (std::string_view name : names) {
+            if (!RegistryTextFormat::IsKeyName(name))
+                return error_info::Fail(E_INVALIDARG, "A key cannot be named \"" + std::string(name) + "\"");
+        }
+        std::shared_ptr<RegistryNode> node = node_;
+        std::string path = path_;
+        bool created = false;
+        for (std::string_view name : names) {
+            created = created || !node->findSubkey(name);
+            node = node->subkey(name);
+            path += "\\" + node->name();
+        }
+        *key = RegistryKey(registry_, std::move(node), std::move(path));
+        return created ? registry_->save() : S_OK;
+    });
+}
+
+HRESULT RegistryKey::deleteSubtree(std::string_view subkeyPath) const
+{
+    return whileLocked([&] {
+        std::vector<std::string_view> names = NamesOf(subkeyPath);
+        if (names.empty())
+            return error_info::Fail(E_INVALIDARG, "No subkey of " + path_ + " named to delete");
+        std::shared_ptr<RegistryNode> parent;
+        std::string path;
+        HRESULT hr = walk(std::span(names).first(names.size() - 1), &parent, &path);
+        if (FAILED(hr)) return hr;
+        if (!parent->removeSubkey(names.back()))
+            return error_info::Fail(REGISTRY_E_NOTFOUND, "No key " + path + "\\" + std::string(names.back()));
+        return registry_->save();
+    });
+}
+
+HRESULT RegistryKey::enumerateSubkeys(std::vector<std::string>* names) const
+{
+    return whileLocked([&] {
+        names->clear();
+        for (const auto& subkey : node_->subkeys()) names->push_back(subkey->name());
+        return S_OK;
+    });
+}
+
+HRESULT RegistryKey::queryValue(std::string_view name, RegistryValue* value) const
+{
+    return whileLocked([&] {
+        const RegistryValue* found = node_->findValue(name);
+        if (!found) return error_info::Fail(REGISTRY_E_NOTFOUND, "No " + describeValue(name));
+        *value = *found;
+        return S_OK;
+    });
+}
+
+HRESULT RegistryKey::setValue(std::string_view name, const RegistryValue& value) const
+{
+    return whileLocked([&] {
+        node_->setValue(name, value);
+        return registry_->save();
+    });
+}
+
+HRESULT RegistryKey::deleteValue(std::string_view name) const
+{
+    return whileLocked([&] {
+        if (!node_->removeValue(name))
+            return error_info::Fail(REGISTRY_E_NOTFOUND, "No " + describeValue(name));
+        return registry_->save();
+    });
+}
+
+HRESULT RegistryKey::enumerateValues(std::vector<RegistryNamedValue>* values) const
+{
+    return whileLocked([&] {
+        *values = node_->values();
+        return S_OK;
+    });
+}
+
+HRESULT RegistryKey::walk(std::span<const std::string_view> names, std::shared_ptr<RegistryNode>* node,
+                          std::string* path) const
+{
+    *node = node_;
+    *path = path_;
+    for (std::string_view name : names) {
+        std::shared_ptr<RegistryNode> subkey = (*node)->findSubkey(name);
+        if (!subkey)
+            return error_info::Fail(REGISTRY_E_NOTFOUND, "No key " + *path + "\\" + std::string(name));
+        *node = std::move(subkey);
+        *path += "\\" + (*node)->name();
+    }
+    return S_OK;
+}
+
+std::string RegistryKey::describeValue(std::string_view name) const
+{
+    if (name.empty()) return "default value in " + path_;
+    return "value \"" + std::string(name) + "\" in " + path_;
+}

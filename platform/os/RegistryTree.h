@@ -1,0 +1,19 @@
+#pragma once
+#include <array>
+#include <memory>
+
+#include "platform/os/RegistryNode.h"
+#include "platform/os/RegistryRoot.h"
+
+// The keys of the registry in memory: one tree under each root.
+class RegistryTree {
+public:
+    RegistryTree();
+
+    const std::shared_ptr<RegistryNode>& root(RegistryRoot root) const;
+    // Marks every key deleted: the tree is being replaced.
+    void markDeleted();
+
+private:
+    std::array<std::shared_ptr<RegistryNode>, std::size(kRegistryRoots)> roots_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "loop/EventLoop.h"
+#include "net/HostNetworking.h"
+#include "tests/platform/net/TestRoutes.h"
+
+// A host thread's networking on a virtual-clock loop, the test server with
+// its standard routes, a temporary folder for local files, and the lines
+// the loader wrote to its error output.
+class HostNetFixture : public ::testing::Test {
+protected:
+    HostNetFixture();
+    ~HostNetFixture() override;
+
+    UrlLoader& loader() { return networking_.loader(); }
+    // Writes a file into the temporary folder and returns its path.
+    std::string writeFile(const std::string& name, const std::string& content) const;
+
+    EventLoop loop_;
+    HostNetworking networking_{loop_};
+    TestHttpServer server_;
+    std::string folder_;
+    std::vector<std::string> errorLines_;
+};

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "RegistryDump.h"
+#include "TemporaryRegistry.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/os/Registry.h"
+#include "platform/os/RegistryResults.h"
+
+namespace {
+
+const std::string kEmptyDump = "HKEY_LOCAL_MACHINE\nHKEY_CURRENT_USER\nHKEY_CLASSES_ROOT\n";
+
+TEST(RegistryFile, AMissingFileIsAnEmptyRegistryAndReadingCreatesNothing)
+{
+    TemporaryRegistry temporary;
+    Registry registry(temporary.folder() + "/not/yet/registry");
+    EXPECT_EQ(registry.damage(), "");
+    EXPECT_EQ(RegistryDump(registry), kEmptyDump);
+    EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
+}
+
+TEST(RegistryFile, IsWholeAfterEachChangeAndNoTemporaryFileStays)
+{
+    TemporaryRegistry temporary;
+    Registry registry(temporary.folder() + "/vqforms/registry");
+    RegistryKey root = registry.root(RegistryRoot::ClassesRoot);
+    RegistryKey key;
+    const std::vector<std::function<HRESULT()>> changes{
+        [&] { return root.create("CLSID\\{0001}\\InprocServer32", &key); },
+        [&] { return key.setValue("", RegistryValue::String("/usr/lib/libformcore.so")); },
+        [&] { return key.setValue("ThreadingModel", RegistryValue::String("Apartment")); },
+        [&] { return key.setValue("Flags", RegistryValue::Dword(3)); },
+        [&] { return key.setValue("Flags", RegistryValue::Dword(4)); },
+        [&] { return key.deleteValue("ThreadingModel"); },
+        [&] { return root.create("vq.Sample\\CLSID", &key); },
+        [&] { return root.deleteSubtree("CLSID\\{0001}"); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i](), S_OK) << "change " << i;
+        EXPECT_EQ(temporary.entries(), std::vector<std::string>{"vqforms"}) << "change " << i;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary.folder() + "/vqforms"))
+            files.push_back(entry.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{"registry"}) << "change " << i;
+        Registry fromFile(temporary.folder() + "/vqforms/registry");
+        EXPECT_EQ(fromFile.damage(), "") << "change " << i;
+        EXPECT_EQ(RegistryDump(fromFile), RegistryDump(registry)) << "change " << i;
+    }
+}
+
+TEST(RegistryFile, IsTextOneKeyALine)
+{
+    TemporaryRegistry temporary;
+    Registry registry(temporary.file());
+    RegistryKey key;
+    EXPECT_EQ(registry.root(RegistryRoot::ClassesRoot).create("CLSID\\{0001}\\InprocServer32", &key), S_OK);
+    EXPECT_EQ(key.setValue("", RegistryValue::String("/lib/libformcore.so")), S_OK);
+    EXPECT_EQ(key.setValue("ThreadingModel", RegistryValue::String("Apartment")), S_OK);
+    EXPECT_EQ(key.setValue("Path", RegistryValue::ExpandString("%HOME%")), S_OK);
+    EXPECT_EQ(key.setValue("Flags", RegistryValue::Dword(3)), S_OK);
+    EXPECT_EQ(registry.root(RegistryRoot::LocalMachine).setValue("Top", RegistryValue::Dword(1)), S_OK);
+    EXPECT_EQ(temporary.read(),
+              "# vqforms registry: one [key] line for each key, then its values.\n"
+              "\n[HKEY_LOCAL_MACHINE]\n"
+              "\"Top\" = REG_DWORD 1\n"
+              "\n[HKEY_CLASSES_ROOT\\CLSID]\n"
+              "\n[HKEY_CLASSES_ROOT\\CLSID\\{0001}]\n"
+              "\n[HKEY_CLASSES_ROOT\\CLSID\\{0001}\\InprocServer32]\n"
+              "@ = REG_SZ \"/lib/libformcore.so\"\n"
+              "\"ThreadingModel\" = REG_SZ \"Apartment\"\n"
+              "\"Path\" = REG_EXPAND_SZ \"%HOME%\"\n"
+              "\"Flags\" = REG_DWORD 3\n");
+}
+
+TEST(RegistryFile, DamagedLinesAreNamedAndEverythingElseIsKept)
+{
+    const std::string good = "[HKCU\\Good]\n\"kept\" = REG_DWORD 1\n";
+    const std::string goodDump = "HKEY_CURRENT_USER\\Good\nHKEY_CURRENT_USER\\Good kept = REG_DWORD 1\n";
+    const struct {
+        std::string text;
+        std::string problem;
+        std::string dump;  // besides the good key
+    } cases[]{
+        {"[HKEY_USERS\\x]\n\"lost\" = REG_SZ \"a\"\n" + good,
+         "line 1: unknown root \"HKEY_USERS\" (and 1 more unreadable lines)", ""},
+        {"\"orphan\" = REG_SZ \"a\"\n" + good, "line 1: value before any [key] line", ""},
+        {good + "[HKCU\\Good\n", "line 3: a key line must end with ]", ""},
+        {good + "[HKCU\\a\\\\b]\n", "line 3: a key name is empty or holds a control character", ""},
+        {good + "\"x\" = REG_BINARY \"00\"\n", "line 3: expected a value", ""},
+        {good + "\"x\" = REG_DWORD 4294967296\n", "line 3: unreadable data for REG_DWORD", ""},
+        {good + "\"x\" = REG_DWORD -1\n", "line 3: unreadable data for REG_DWORD", ""},
+        {good + "\"x\" = REG_SZ \"not closed\n", "line 3: unreadable data for REG_SZ", ""},
+        {good + "\"x\" = REG_SZ \"bad \\q escape\"\n", "line 3: unreadable data for REG_SZ", ""},
+        {good + "\"x\" = REG_SZ \"a\" trailing\n", "line 3: unexpected text after the value: trailing", ""},
+        {good + "\"x\" REG_SZ \"a\"\n", "line 3: expected a value", ""},
+        {good + "[HKCU\\Other]\n\xff\xfe\x01garbage\n\"y\" = REG_SZ \"b\"\n",
+         "line 4: expected a value",
+         "HKEY_CURRENT_USER\\Other\nHKEY_CURRENT_USER\\Other y = REG_SZ b\n"},
+    };
+    for (const auto& test : cases) {
+        TemporaryRegistry temporary;
+        temporary.write(test.text);
+        Registry registry(temporary.file());
+        EXPECT_NE(registry.damage().find(test.problem), std::string::npos) << registry.damage();
+        EXPECT_NE(registry.damage().find(temporary.file() + ".damaged"), std::string::npos)
+            << registry.damage();
+        EXPECT_EQ(RegistryDump(registry),
+                  "HKEY_LOCAL_MACHINE\nHKEY_CURRENT_USER\n" + goodDump + test.dump + "HKEY_CLASSES_ROOT\n")
+            << test.text;
+        EXPECT_EQ(temporary.read(), test.text) << "reading changes nothing";
+    }
+}
+
+TEST(RegistryFile, ADamagedFileIsKeptBesideBeforeItIsWritten)
+{
+    TemporaryRegistry temporary;
+    const std::string damaged = "[HKCU\\Kept]\n\"v\" = REG_DWORD 1\nnot a line\n";
+    temporary.write("an older damaged copy", "registry.damaged");
+    temporary.write(damaged);
+
+    Registry registry(temporary.file());
+    RegistryKey key;
+    EXPECT_EQ(registry.root(RegistryRoot::CurrentUser).create("Added", &key), S_OK);
+    EXPECT_EQ(key.setValue("w", RegistryValue::Dword(2)), S_OK);
+
+    EXPECT_EQ(temporary.entries(),
+              (std::vector<std::string>{"registry", "registry.damaged", "registry.damaged.2"}));
+    EXPECT_EQ(temporary.read("registry.damaged"), "an older damaged copy");
+    EXPECT_EQ(temporary.read("registry.damaged.2"), damaged);
+    Registry rewritten(temporary.file());
+    EXPECT_EQ(rewritten.damage(), "");
+    EXPECT_EQ(RegistryDump(rewritten), "HKEY_LOCAL_MACHINE\nHKEY_CURRENT_USER\nHKEY_CURRENT_USER\\Kept\n"
+                                       "HKEY_CURRENT_USER\\Kept v = REG_DWORD 1\nHKEY_CURRENT_USER\\Added\n"
+                                       "HKEY_CURRENT_USER\\Added w = REG_DWORD 2\nHKEY_CLASSES_ROOT\n");
+}
+
+TEST(RegistryFile, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    TemporaryRegistry temporary;
+    temporary.write("a plain file", "file");
+    std::filesystem::create_directory(temporary.folder() + "/folder");
+    for (const std::string& path : {temporary.folder() + "/folder", temporary.folder() + "/file/registry"}) {
+        Registry registry(path);
+        EXPECT_NE(registry.damage().find("Cannot read " + path), std::string::npos) << registry.damage();
+        EXPECT_EQ(registry.root(RegistryRoot::CurrentUser).setValue("v", RegistryValue::Dword(1)),
+                  REGISTRY_E_WRITEFAULT);
+        EXPECT_NE(error_info::Take().find("Not writing over the registry " + path), std::string::npos);
+    }
+    EXPECT_EQ(temporary.read("file"), "a plain file");
+    EXPECT_TRUE(std::filesystem::is_directory(temporary.folder() + "/folder"));
+    EXPECT_EQ(temporary.entries(), (std::vector<std::string>{"file", "folder"}));
+}
+
+TEST(RegistryFile, AFailedWriteIsReportedAndTheChangeStaysInMemory)
+{
+    TemporaryRegistry temporary;
+    Registry registry(temporary.folder() + "/sub/registry");
+    temporary.write("now a file where the folder would go", "sub");
+    RegistryKey root = registry.root(RegistryRoot::CurrentUser);
+    EXPECT_EQ(root.setValue("v", RegistryValue::Dword(1)), REGISTRY_E_WRITEFAULT);
+    EXPECT_NE(error_info::Take().find("Cannot save the registry"), std::string::npos);
+    RegistryValue value = RegistryValue::Dword(0);
+    EXPECT_EQ(root.queryValue("v", &value), S_OK);
+    EXPECT_EQ(value, RegistryValue::Dword(1));
+    EXPECT_EQ(temporary.entries(), std::vector<std::string>{"sub"});
+}
+
+TEST(RegistryFile, ReopeningClosesTheKeysOfTheFileBefore)
+{
+    TemporaryRegistry temporary;
+    Registry registry(temporary.file());
+    RegistryKey key;
+    EXPECT_EQ(registry.root(RegistryRoot::CurrentUser).create("Before", &key), S_OK);
+    EXPECT_EQ(registry.reopen(temporary.folder() + "/other"), S_OK);
+    EXPECT_EQ(registry.filePath(), temporary.folder() + "/other");
+    EXPECT_EQ(key.setValue("v", RegistryValue::Dword(1)), REGISTRY_E_KEYDELETED);
+    EXPECT_EQ(RegistryDump(registry), kEmptyDump);
+    temporary.write("junk\n", "damaged");
+    EXPECT_EQ(registry.reopen(temporary.folder() + "/damaged"), REGISTRY_E_DAMAGED);
+    EXPECT_NE(error_info::Take().find("line 1"), std::string::npos);
+}
+
+// Sets or clears environment variables for the life of the object.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const std::optional<std::string>& value)
+    {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        Apply(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved)
+            Apply(saved->first, saved->second);
+    }
+
+private:
+    static void Apply(const char* name, const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(RegistryFile, TheDefaultFileFollowsTheEnvironment)
+{
+    const std::optional<std::string> unset;
+    const struct {
+        std::optional<std::string> registry, configuration, home;
+        std::string path;
+    } cases[]{
+        {"/srv/vq/registry", "/xdg", "/home/u", "/srv/vq/registry"},
+        {unset, "/xdg", "/home/u", "/xdg/vqforms/registry"},
+        {"", "/xdg", "/home/u", "/xdg/vqforms/registry"},
+        {unset, unset, "/home/u", "/home/u/.config/vqforms/registry"},
+        {unset, "", "/home/u", "/home/u/.config/vqforms/registry"},
+    };
+    for (const auto& test : cases) {
+        ScopedEnvironment environment;
+        environment.set("VQFORMS_REGISTRY", test.registry);
+        environment.set("XDG_CONFIG_HOME", test.configuration);
+        environment.set("HOME", test.home);
+        EXPECT_EQ(Registry::DefaultFilePath(), test.path);
+    }
+}
+
+}  // namespace
