@@ -9,6 +9,7 @@
 #include "dom/DomElement.h"
 #include "dom/DomProcessingInstruction.h"
 #include "html/AsciiCase.h"
+#include "host/components/ComponentActivator.h"
 #include "html/HtmlTokenizer.h"
 #include "page/CHTMLElement.h"
 #include "page/HtmlPage.h"
@@ -75,7 +76,7 @@ ComPtr<IElementBehaviorFactory> BehaviorAttacher::factoryForImplementation(const
     ComPtr<IElementBehaviorFactory> factory;
     if (entry.empty() || FAILED(class_table::ClsidFromProgId(ClassIdText(entry), &clsid)) ||
         FAILED(
-            CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IElementBehaviorFactory::iid, factory.putVoid()))) {
+            ComponentActivator::Process().createInstance(clsid, IElementBehaviorFactory::iid, factory.putVoid()))) {
         debug_output::Write("behaviours: no factory for \"" + implementation + "\"");
         return nullptr;
     }

@@ -3,15 +3,32 @@
 #include <map>
 
 #include "html/AsciiCase.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/os/Registry.h"
+#include "platform/os/RegistryKey.h"
 
 namespace default_behavior_table {
 
 namespace {
 
+constexpr std::string_view registeredBehaviorsKey = "Software\\Microsoft\\Internet Explorer\\Default Behaviors";
+
 std::map<std::string, std::string>& Entries()
 {
     static std::map<std::string, std::string> entries;
     return entries;
+}
+
+std::string RegisteredEntry(std::string_view name)
+{
+    RegistryKey behaviors;
+    RegistryValue entry = RegistryValue::String("");
+    if (FAILED(Registry::Process().root(RegistryRoot::LocalMachine).open(registeredBehaviorsKey, &behaviors)) ||
+        FAILED(behaviors.queryValue(name, &entry))) {
+        error_info::Take();
+        return {};
+    }
+    return entry.isText() ? entry.expandedText() : std::string();
 }
 
 }  // namespace
@@ -29,7 +46,8 @@ void Unregister(std::string_view name)
 std::string Lookup(std::string_view name)
 {
     auto found = Entries().find(AsciiCase::lower(name));
-    return found == Entries().end() ? std::string() : found->second;
+    if (found != Entries().end()) return found->second;
+    return RegisteredEntry(name);
 }
 
 }  // namespace default_behavior_table

@@ -11,11 +11,12 @@
 #include "events/UserInput.h"
 #include "host/cli/CommandLineTools.h"
 #include "loop/EventLoop.h"
+#include "net/HostNetworking.h"
+#include "net/UrlLoader.h"
 #include "page/CHTMLElement.h"
 #include "page/HtmlPage.h"
 #include "page/PageObjects.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/xml/UrlFetcher.h"
 #include "script/ScriptEngine.h"
 #include "windows/Browser.h"
 #include "windows/HeadlessDialogs.h"
@@ -84,6 +85,16 @@ Action SplitAction(const std::string& text)
     action.selector = text.substr(selectorStart, selectorEnd - selectorStart);
     if (selectorEnd < text.size()) action.rest = text.substr(selectorEnd + 1);
     return action;
+}
+
+// A page named on the command line: a URL as it is, a file as a file: URL.
+std::string PageUrl(const std::string& page)
+{
+    const std::string source = command_line_tools::SourceUrl(page);
+    if (source.empty() || source.front() != '/') return source;
+    std::string url = "file://";
+    for (char c : source) url += c == ' ' ? std::string("%20") : c == '%' ? std::string("%25") : std::string(1, c);
+    return url;
 }
 
 // The words after the verb, as one text ("answer ok Ann Lee" → "ok Ann Lee").
@@ -197,19 +208,15 @@ int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out
         errors << "vqforms run: " << problem << "\n" << Usage();
         return 2;
     }
-    const std::string url = command_line_tools::SourceUrl(options.page);
-    std::string bytes;
-    if (FAILED(UrlFetcher::Fetch(url, bytes))) {
-        errors << "vqforms run: cannot read " << options.page << ": "
-               << command_line_tools::OneLine(error_info::Take()) << "\n";
-        return 2;
-    }
     auto report = [&errors](const std::string& line) { errors << command_line_tools::OneLine(line) << "\n"; };
     EventLoop loop(EventLoop::Clock::Virtual);
+    HostNetworking network(loop);
+    network.loader().setErrorOutput(report);
     HeadlessDialogs dialogs(report);
-    Browser browser(loop, dialogs, report);
+    Browser browser(loop, dialogs, report, &network.loader());
     if (options.scriptTimeout) browser.setScriptTimeBudget(std::chrono::milliseconds(*options.scriptTimeout));
-    BrowserWindow& first = browser.open(url);
+    BrowserWindow& first = browser.open(PageUrl(options.page));
+    if (FAILED(first.loadResult())) return 2;
     for (const std::string& action : options.actions) {
         std::string problem = first.page() ? Perform(*first.page(), dialogs, action) : "the window is closed";
         loop.settle();

@@ -18,7 +18,7 @@
 #include "page/PageObjects.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
-#include "platform/xml/UrlFetcher.h"
+#include "platform/net/Url.h"
 #include "script/ScriptEngine.h"
 
 namespace {
@@ -35,16 +35,6 @@ bool IsRunnableScript(const DomElement& script)
     return typeOk && languageOk;
 }
 
-// A relative src is read from the page's folder; URLs with a scheme and
-// absolute paths are read as they are.
-std::string ResolveAgainst(const std::string& pageUrl, const std::string& src)
-{
-    if (src.find(':') != std::string::npos || (!src.empty() && src.front() == '/')) return src;
-    const std::string pagePath = UrlFetcher::LocalPathOf(pageUrl);
-    const std::size_t slash = pagePath.rfind('/');
-    if (slash == std::string::npos) return src;
-    return pagePath.substr(0, slash + 1) + src;
-}
 
 }  // namespace
 
@@ -162,6 +152,11 @@ std::string HtmlPage::resolve(const std::string& url) const
     return ResolveAgainst(url_, url);
 }
 
+std::string HtmlPage::ResolveAgainst(const std::string& base, const std::string& reference)
+{
+    return Url::Resolve(base, reference).value_or(reference);
+}
+
 void HtmlPage::instructionParsed(DomProcessingInstruction& instruction)
 {
     behaviors_->importNamespace(instruction);
@@ -184,7 +179,7 @@ void HtmlPage::subtreeConnected(DomNode& root)
 
 HRESULT HtmlPage::fetch(const std::string& url, std::string& bytes)
 {
-    return host_ ? host_->fetch(url, bytes) : local_resources::Fetch(url, bytes);
+    return host_ ? host_->fetch(url, url_, bytes) : local_resources::Fetch(url, bytes);
 }
 
 // Linked sheets and those the page's style elements import, in document

@@ -80,6 +80,8 @@ public:
     const std::string& requestedNavigation() const { return requestedNavigation_; }
     // A relative URL of the page made absolute against the page's own.
     std::string resolve(const std::string& url) const;
+    // reference made absolute against base, as browsers resolve URLs.
+    static std::string ResolveAgainst(const std::string& base, const std::string& reference);
 
     // The bytes behind a URL of the page, through its host when it has one.
     HRESULT fetch(const std::string& url, std::string& bytes);

@@ -15,8 +15,9 @@ struct IHTMLWindow2;
 class PageHost {
 public:
     // The bytes a URL names (pages, style sheets, scripts), as the browser
-    // loads them.
-    virtual HRESULT fetch(const std::string& url, std::string& bytes) = 0;
+    // loads them for a page at referrer ("" for a window's first page): a
+    // page that came over the network cannot read local files.
+    virtual HRESULT fetch(const std::string& url, const std::string& referrer, std::string& bytes) = 0;
     // Alerts and script errors, as one line of text each.
     virtual void showMessage(HtmlPage& page, const std::string& message) = 0;
     virtual bool confirm(HtmlPage& page, const std::string& question) = 0;

@@ -1,14 +1,16 @@
 #include "windows/Browser.h"
 
 #include "loop/EventLoop.h"
+#include "net/UrlLoader.h"
 #include "page/CHTMLWindow.h"
 #include "page/HtmlPage.h"
 #include "page/LocalResources.h"
 #include "platform/com/ErrorInfo.h"
 #include "windows/HeadlessDialogs.h"
 
-Browser::Browser(EventLoop& loop, HeadlessDialogs& dialogs, std::function<void(const std::string&)> messages)
-    : loop_(loop), dialogs_(dialogs), messages_(std::move(messages))
+Browser::Browser(EventLoop& loop, HeadlessDialogs& dialogs, std::function<void(const std::string&)> messages,
+                 UrlLoader* loader)
+    : loop_(loop), dialogs_(dialogs), messages_(std::move(messages)), loader_(loader)
 {
 }
 
@@ -49,9 +51,13 @@ HRESULT Browser::returnWindow(BrowserWindow& window, ComPtr<IHTMLWindow2>* out) 
     return S_OK;
 }
 
-HRESULT Browser::fetch(const std::string& url, std::string& bytes)
+HRESULT Browser::fetch(const std::string& url, const std::string& referrer, std::string& bytes)
 {
-    return local_resources::Fetch(url, bytes);
+    if (!loader_) return local_resources::Fetch(url, bytes);
+    LoadedResource loaded = loader_->load(url, referrer);
+    if (FAILED(loaded.result)) return error_info::Fail(loaded.result, loaded.error);
+    bytes = std::move(loaded.bytes);
+    return S_OK;
 }
 
 void Browser::showMessage(HtmlPage&, const std::string& message)

@@ -10,6 +10,7 @@
 
 class EventLoop;
 class HeadlessDialogs;
+class UrlLoader;
 
 // The browser program's windows: the first one opened by its owner, the
 // windows and dialogs its pages open, in the order they were opened. Pages
@@ -17,7 +18,10 @@ class HeadlessDialogs;
 // current script has returned.
 class Browser final : public PageHost {
 public:
-    Browser(EventLoop& loop, HeadlessDialogs& dialogs, std::function<void(const std::string&)> messages);
+    // With a loader, pages and their resources come through it (network,
+    // MIME filters, access rules); without one only local URLs can be read.
+    Browser(EventLoop& loop, HeadlessDialogs& dialogs, std::function<void(const std::string&)> messages,
+            UrlLoader* loader = nullptr);
     ~Browser();
 
     // The time each script run of its pages may take (default: the script
@@ -27,7 +31,7 @@ public:
     const std::vector<std::unique_ptr<BrowserWindow>>& windows() const { return windows_; }
     void closeAll();
 
-    HRESULT fetch(const std::string& url, std::string& bytes) override;
+    HRESULT fetch(const std::string& url, const std::string& referrer, std::string& bytes) override;
     void showMessage(HtmlPage& page, const std::string& message) override;
     bool confirm(HtmlPage& page, const std::string& question) override;
     std::optional<std::string> prompt(HtmlPage& page, const std::string& question,
@@ -47,6 +51,7 @@ private:
     EventLoop& loop_;
     HeadlessDialogs& dialogs_;
     std::function<void(const std::string&)> messages_;
+    UrlLoader* loader_;
     BrowserWindow::PageSettings settings_;
     std::vector<std::unique_ptr<BrowserWindow>> windows_;
 };

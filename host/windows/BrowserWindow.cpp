@@ -20,12 +20,12 @@ void BrowserWindow::show(const std::string& url, const Variant& dialogArguments)
 {
     close();
     std::string bytes;
-    const HRESULT fetched = host_.fetch(url, bytes);
+    loadResult_ = host_.fetch(url, "", bytes);
     page_ = std::make_unique<HtmlPage>(loop_, url);
     page_->setHost(&host_);
     page_->setDialogArguments(dialogArguments);
     if (settings_.scriptTimeBudget) page_->script().setTimeBudget(*settings_.scriptTimeBudget);
-    if (FAILED(fetched)) host_.showMessage(*page_, "cannot read " + url + ": " + error_info::Take());
+    if (FAILED(loadResult_)) host_.showMessage(*page_, "cannot read " + url + ": " + error_info::Take());
     page_->load(bytes);
 }
 

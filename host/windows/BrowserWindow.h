@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/com/HResult.h"
 #include "platform/com/Variant.h"
 
 class EventLoop;
@@ -27,6 +28,8 @@ public:
     // Loads url into a new page (unloading the one shown). Reports a page
     // that cannot be read through the host's messages and shows an empty page.
     void show(const std::string& url, const Variant& dialogArguments = Variant());
+    // Whether the page last shown could be read.
+    HRESULT loadResult() const { return loadResult_; }
     void close();
 
     Kind kind() const { return kind_; }
@@ -41,4 +44,5 @@ private:
     PageHost& host_;
     const PageSettings& settings_;
     std::unique_ptr<HtmlPage> page_;
+    HRESULT loadResult_ = S_OK;
 };

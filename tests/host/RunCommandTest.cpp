@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "TestHttpServer.h"
 #include "host/cli/RunCommand.h"
 
 namespace {
@@ -103,6 +104,31 @@ TEST(RunCommand, AQuestionNobodyAnsweredEndsTheRunWithItsText)
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.errors.find("nobody answered \"confirm: Sure?\""), std::string::npos) << outcome.errors;
     EXPECT_TRUE(outcome.out.empty());
+}
+
+TEST(RunCommand, LoadsPagesAndTheirScriptsOverHttpAndKeepsThemFromLocalFiles)
+{
+    TestHttpServer server;
+    server.route("/page.html", [](const TestHttpRequest&) {
+        TestHttpReply reply;
+        reply.headers = {{"Content-Type", "text/html"}};
+        reply.body = R"(<p id="echo">not run</p><script src="lib.js"></script><script src="file:///etc/hostname"></script>)";
+        return reply;
+    });
+    server.route("/lib.js", [](const TestHttpRequest&) {
+        TestHttpReply reply;
+        reply.body = "echo.innerText = 'script came over http';";
+        return reply;
+    });
+    const Outcome outcome = RunPage({server.url("/page.html"), "--dump", "dom"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_NE(outcome.out.find("script came over http"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.errors.find("/etc/hostname"), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("ccess denied"), std::string::npos) << outcome.errors;
+
+    const Outcome missing = RunPage({server.url("/absent.html")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.errors.find("cannot read"), std::string::npos) << missing.errors;
 }
 
 struct FailureCase {

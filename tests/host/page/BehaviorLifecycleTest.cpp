@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PageTestSupport.h"
+#include "TemporaryRegistry.h"
 #include "TestBehaviors.h"
 #include "events/HtmlEventNames.h"
 #include "page/CHTMLWindow.h"
@@ -8,6 +9,8 @@
 #include "platform/browser/IHTMLElement2.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/IConnectionPoint.h"
+#include "platform/os/Registry.h"
+#include "platform/os/RegistryKey.h"
 
 namespace {
 
@@ -130,6 +133,20 @@ TEST_F(BehaviorLifecycleTest, ScriptNamesReachTheElementsOwnMembersFirstThenItsB
     EXPECT_EQ(PropertyText(input.get(), "relevant"), "true");
     EXPECT_EQ(PropertyText(input.get(), "tagName"), "input");
     EXPECT_FALSE(loaded.element("p").query<ITestBehavior>()) << "the factory made nothing for xf:plain";
+}
+
+TEST_F(BehaviorLifecycleTest, InstalledDefaultBehavioursAreFoundInTheRegistry)
+{
+    TemporaryRegistry registry;
+    RegistryKey behaviors;
+    ASSERT_EQ(Registry::Process()
+                  .root(RegistryRoot::LocalMachine)
+                  .create("SOFTWARE\\Microsoft\\Internet Explorer\\Default Behaviors", &behaviors),
+              S_OK);
+    behaviors.setValue("VQRegistered", RegistryValue::String("CLSID:7E570002-0001-4000-8000-000000000002"));
+    LoadedPage loaded(R"(<?IMPORT namespace="xf" implementation="#default#vqregistered"?><xf:input id="a"></xf:input>)");
+    EXPECT_EQ(log->entries.front(), "Init input#a");
+    EXPECT_TRUE(loaded.element("a").query<ITestBehavior>());
 }
 
 TEST_F(BehaviorLifecycleTest, AnImportOfAnUnknownImplementationLeavesThePageWithoutBehaviours)
