@@ -1,6 +1,7 @@
 #include "host/cli/RunCommand.h"
 
 #include <charconv>
+#include <fstream>
 #include <chrono>
 #include <optional>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "page/HtmlPage.h"
 #include "page/PageObjects.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/os/Registry.h"
 #include "script/ScriptEngine.h"
 #include "windows/Browser.h"
 #include "windows/HeadlessDialogs.h"
@@ -28,6 +30,7 @@ struct RunOptions {
     std::vector<std::string> actions;
     std::string dump;
     std::optional<std::int64_t> scriptTimeout;
+    std::string registry;
 };
 
 std::optional<std::int64_t> ParseMilliseconds(const std::string& text)
@@ -45,11 +48,12 @@ std::string ParseArguments(const std::vector<std::string>& arguments, RunOptions
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--do" || argument == "--dump" || argument == "--script-timeout") {
+        if (argument == "--do" || argument == "--dump" || argument == "--script-timeout" || argument == "--registry") {
             if (!hasValue) return argument + " needs a value";
             const std::string& value = arguments[++i];
             if (argument == "--do") options.actions.push_back(value);
             if (argument == "--dump") options.dump = value;
+            if (argument == "--registry") options.registry = value;
             if (argument == "--script-timeout") options.scriptTimeout = ParseMilliseconds(value);
             if (argument == "--script-timeout" && !options.scriptTimeout)
                 return "--script-timeout needs milliseconds";
@@ -62,8 +66,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, RunOptions
         }
     }
     if (options.page.empty()) return "no page given";
-    if (!options.dump.empty() && options.dump != "dom" && options.dump != "text")
-        return "--dump takes dom or text";
+    if (!options.dump.empty() && options.dump != "dom" && options.dump != "text" && options.dump != "registry")
+        return "--dump takes dom, text or registry";
     return {};
 }
 
@@ -188,13 +192,22 @@ void DumpWindows(const Browser& browser, const std::string& dump, std::ostream& 
     }
 }
 
+// The registry the run used, as its file holds it.
+void DumpRegistry(std::ostream& out)
+{
+    std::ifstream file(Registry::Process().filePath(), std::ios::binary);
+    if (file) out << file.rdbuf();
+}
+
 }  // namespace
 
 const char* RunCommand::Usage()
 {
-    return "vqforms run PAGE [--do ACTION]... [--dump dom|text] [--script-timeout MS]\n"
+    return "vqforms run PAGE|URL [--do ACTION]... [--dump dom|text|registry] [--script-timeout MS]\n"
+           "            [--registry FILE]\n"
            "  Loads PAGE headless, runs its scripts and behaviours, performs each ACTION\n"
-           "  as a user would, then prints the page as HTML (dom) or as its text.\n"
+           "  as a user would, then prints each window's page as HTML (dom) or as its\n"
+           "  text, or the registry the run used (FILE, else the installation's).\n"
            "  ACTION: click SEL | focus SEL | type SEL TEXT | key SEL KEY | wait MS |\n"
            "          answer ok|cancel|yes|no [TEXT] | file PATH (answers for later dialogs)\n"
            "  SEL: #id, .class, tag or prefix:tag; KEY: Enter, Escape, Tab, Up, Down,\n"
@@ -209,6 +222,8 @@ int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out
         return 2;
     }
     auto report = [&errors](const std::string& line) { errors << command_line_tools::OneLine(line) << "\n"; };
+    if (!options.registry.empty() && FAILED(Registry::Process().reopen(options.registry)))
+        report("vqforms run: registry " + options.registry + ": " + error_info::Take());
     EventLoop loop(EventLoop::Clock::Virtual);
     HostNetworking network(loop);
     network.loader().setErrorOutput(report);
@@ -232,7 +247,10 @@ int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out
         errors << "vqforms run: nobody answered \"" << dialogs.unanswered() << "\"\n";
         return 1;
     }
-    DumpWindows(browser, options.dump, out);
+    if (options.dump == "registry")
+        DumpRegistry(out);
+    else
+        DumpWindows(browser, options.dump, out);
     browser.closeAll();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "TemporaryRegistry.h"
 #include "TestHttpServer.h"
 #include "host/cli/RunCommand.h"
 
@@ -59,6 +60,16 @@ TEST(RunCommand, PerformsActionsAsAUserWould)
         EXPECT_NE(outcome.out.find(test.expected), std::string::npos) << test.actions.front() << "\n"
                                                                       << outcome.out;
     }
+}
+
+TEST(RunCommand, UsesTheRegistryItIsGivenAndCanPrintIt)
+{
+    TemporaryRegistry original;
+    TemporaryRegistry given;
+    given.write("[HKEY_LOCAL_MACHINE\\Software\\Example]\n\"Answer\" = REG_DWORD 42\n");
+    const Outcome outcome = RunPage({kPages + "other.html", "--registry", given.file(), "--dump", "registry"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_NE(outcome.out.find("\"Answer\" = REG_DWORD 42"), std::string::npos) << outcome.out;
 }
 
 TEST(RunCommand, ARunawayScriptIsStoppedAndThePageGoesOn)
@@ -143,7 +154,7 @@ TEST(RunCommand, ReportsWhatCannotBeDone)
     const std::vector<FailureCase> cases{
         {{kPages + "missing.html"}, 2, "cannot read"},
         {{}, 2, "no page given"},
-        {{page, "--dump", "pdf"}, 2, "--dump takes dom or text"},
+        {{page, "--dump", "pdf"}, 2, "--dump takes dom, text or registry"},
         {{page, "--script-timeout", "soon"}, 2, "milliseconds"},
         {{page, "--do", "click #nothing"}, 1, "no element matches #nothing"},
         {{page, "--do", "click a[href]"}, 1, "is not a selector"},
