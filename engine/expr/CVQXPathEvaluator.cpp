@@ -1,5 +1,6 @@
 #include "engine/expr/CVQXPathEvaluator.h"
 
+#include "common/ServerObject.h"
 #include "engine/expr/CVQXPathExpression.h"
 #include "engine/expr/CXFormsXPathFunctions.h"
 #include "engine/expr/CXPathCompiler.h"
@@ -67,7 +68,7 @@ std::string CVQXPathEvaluator::TemplateUrl()
 CVQXPathEvaluator::CVQXPathEvaluator()
 {
     if (FAILED(LoadTemplate())) debug_output::Write("Expression template: " + error_info::Take() + "\n");
-    functions_ = MakeObject<CXFormsXPathFunctions>();
+    functions_ = MakeObject<ServerObject<CXFormsXPathFunctions>>();
 }
 
 // The template is parsed once; every compilation copies it. A template that
@@ -130,7 +131,7 @@ HRESULT CVQXPathEvaluator::CreateExpressionObject(const BStr& expression, IVQXPa
     if (FAILED(xslTemplate->putref_stylesheet(stylesheet.get())) ||
         FAILED(xslTemplate->createProcessor(processor.put())))
         return error_info::Fail(E_FAIL, ExplainCompileFailure(expression, error_info::Take()));
-    auto expressionObject = MakeObject<CVQXPathExpression>();
+    auto expressionObject = MakeObject<ServerObject<CVQXPathExpression>>();
     if (FAILED(RegisterExtensions(processor.get(), resolver))) return E_FAIL;
     expressionObject->SetProcessor(processor.get());
     expressionObject->SetExpression(expression);

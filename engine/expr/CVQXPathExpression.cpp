@@ -1,5 +1,6 @@
 #include "engine/expr/CVQXPathExpression.h"
 
+#include "common/ServerObject.h"
 #include "engine/expr/CVQXPathExpressionCtx.h"
 #include "engine/expr/EngineNamespaces.h"
 #include "platform/com/CEnumUnknown.h"
@@ -120,7 +121,7 @@ HRESULT CVQXPathExpression::SetProcessor(IXSLProcessor* processor)
 {
     processor_ = processor;
     if (!processor_) return E_POINTER;
-    auto context = MakeObject<CVQXPathExpressionCtx>(this);
+    auto context = MakeObject<ServerObject<CVQXPathExpressionCtx>>(this);
     return processor_->addObject(ComPtr<IDispatch>(context).get(), BStr(engine_namespaces::kContextNamespace));
 }
 

@@ -203,4 +203,20 @@ TEST_F(ComponentActivatorTest, CreatesEachFormcoreClassOnceItIsRegistered)
     EXPECT_FALSE(IsLoaded(kFormcore));
 }
 
+TEST_F(ComponentActivatorTest, AnExpressionKeptAfterItsEvaluatorKeepsFormcoreLoaded)
+{
+    Register(kFormcore);
+    ComPtr<IVQXPathExpression> expression;
+    {
+        ComPtr<IVQXPathEvaluator> evaluator;
+        ASSERT_EQ(activator_.createInstance(kVQXPathEvaluatorProgId, evaluator), S_OK) << error_info::Take();
+        ASSERT_EQ(evaluator->createExpression(BStr("2 * 21"), nullptr, NUMBER_TYPE, expression.put()), S_OK)
+            << error_info::Take();
+    }
+    EXPECT_EQ(activator_.unloadUnusedLibraries(), 0u) << "the expression still needs the library's code";
+    ASSERT_TRUE(IsLoaded(kFormcore));
+    expression.reset();
+    EXPECT_EQ(activator_.unloadUnusedLibraries(), 1u);
+}
+
 }  // namespace
