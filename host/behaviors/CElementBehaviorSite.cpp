@@ -71,3 +71,13 @@ HRESULT CElementBehaviorSite::FireEvent(std::int32_t cookie, IHTMLEventObj* even
     element->page()->events().dispatch(element.get(), *raised);
     return S_OK;
 }
+
+HRESULT CElementBehaviorSite::QueryService(const Guid& service, const IID& iid, void** object)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    HtmlPage* page = element_ ? element_->page() : nullptr;
+    ComPtr<IServiceProvider> browser = page ? page->browserObject().query<IServiceProvider>() : nullptr;
+    if (!browser) return E_NOINTERFACE;
+    return browser->QueryService(service, iid, object);
+}

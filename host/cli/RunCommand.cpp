@@ -13,6 +13,7 @@
 #include "host/cli/CommandLineTools.h"
 #include "loop/EventLoop.h"
 #include "net/HostNetworking.h"
+#include "net/RegisteredUserAgent.h"
 #include "net/UrlLoader.h"
 #include "page/CHTMLElement.h"
 #include "page/HtmlPage.h"
@@ -224,6 +225,7 @@ int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out
     auto report = [&errors](const std::string& line) { errors << command_line_tools::OneLine(line) << "\n"; };
     if (!options.registry.empty() && FAILED(Registry::Process().reopen(options.registry)))
         report("vqforms run: registry " + options.registry + ": " + error_info::Take());
+    registered_user_agent::Apply();
     EventLoop loop(EventLoop::Clock::Virtual);
     HostNetworking network(loop);
     network.loader().setErrorOutput(report);

@@ -94,6 +94,11 @@ public:
     };
     const std::vector<StyleSheet>& styleSheets() const { return styleSheets_; }
 
+    // The browser object of the window showing the page (null: none); its
+    // behaviours' sites offer it as a service.
+    const ComPtr<IUnknown>& browserObject() const { return browserObject_; }
+    void setBrowserObject(ComPtr<IUnknown> browser) { browserObject_ = std::move(browser); }
+
     // The arguments a dialog was opened with (window.dialogArguments).
     const Variant& dialogArguments() const { return dialogArguments_; }
     void setDialogArguments(Variant arguments) { dialogArguments_ = std::move(arguments); }
@@ -123,6 +128,7 @@ private:
     ComPtr<CHTMLElement> activeElement_;
     std::set<std::int32_t> timers_;  // pending timers of the page
     PageHost* host_ = nullptr;
+    ComPtr<IUnknown> browserObject_;
     std::vector<StyleSheet> styleSheets_;
     Variant dialogArguments_;
     std::function<void(const std::string&)> messageSink_;

@@ -1,19 +1,67 @@
 #include "windows/BrowserWindow.h"
 
+#include "host/components/ComponentActivator.h"
 #include "page/HtmlPage.h"
 #include "page/PageHost.h"
+#include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/IObjectWithSite.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/Registry.h"
+#include "platform/os/RegistryKey.h"
+#include "windows/CWebBrowser.h"
+
+namespace {
+
+constexpr std::string_view helperObjectsKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects";
+
+}  // namespace
 #include "script/ScriptEngine.h"
 
 BrowserWindow::BrowserWindow(Kind kind, std::string name, EventLoop& loop, PageHost& host,
                              const PageSettings& settings)
     : kind_(kind), name_(std::move(name)), loop_(loop), host_(host), settings_(settings)
 {
+    if (kind_ != Kind::Window) return;
+    browserObject_ = MakeObject<CWebBrowser>(*this);
+    createHelperObjects();
 }
 
 BrowserWindow::~BrowserWindow()
 {
     close();
+    releaseHelperObjects();
+    if (browserObject_) browserObject_->detachFromWindow();
+}
+
+void BrowserWindow::createHelperObjects()
+{
+    RegistryKey helpers;
+    std::vector<std::string> classIds;
+    if (FAILED(Registry::Process().root(RegistryRoot::LocalMachine).open(helperObjectsKey, &helpers)) ||
+        FAILED(helpers.enumerateSubkeys(&classIds))) {
+        error_info::Take();
+        return;
+    }
+    for (const std::string& classId : classIds) {
+        CLSID clsid;
+        ComPtr<IObjectWithSite> helper;
+        if (FAILED(class_table::ClsidFromProgId(classId, &clsid)) ||
+            FAILED(ComponentActivator::Process().createInstance(clsid, IObjectWithSite::iid,
+                                                                helper.putVoid()))) {
+            debug_output::Write("browser helper object " + classId + " not created: " + error_info::Take());
+            continue;
+        }
+        helper->SetSite(static_cast<IWebBrowser2*>(browserObject_.get()));
+        helperObjects_.push_back(std::move(helper));
+    }
+}
+
+void BrowserWindow::releaseHelperObjects()
+{
+    std::vector<ComPtr<IObjectWithSite>> helpers = std::move(helperObjects_);
+    for (const ComPtr<IObjectWithSite>& helper : helpers) helper->SetSite(nullptr);
 }
 
 void BrowserWindow::show(const std::string& url, const Variant& dialogArguments)
@@ -24,6 +72,8 @@ void BrowserWindow::show(const std::string& url, const Variant& dialogArguments)
     page_ = std::make_unique<HtmlPage>(loop_, url);
     page_->setHost(&host_);
     page_->setDialogArguments(dialogArguments);
+    if (browserObject_)
+        page_->setBrowserObject(ComPtr<IUnknown>(static_cast<IWebBrowser2*>(browserObject_.get())));
     if (settings_.scriptTimeBudget) page_->script().setTimeBudget(*settings_.scriptTimeBudget);
     if (FAILED(loadResult_)) host_.showMessage(*page_, "cannot read " + url + ": " + error_info::Take());
     page_->load(bytes);

@@ -3,16 +3,25 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/com/ComPtr.h"
 #include "platform/com/HResult.h"
 #include "platform/com/Variant.h"
 
+class CWebBrowser;
 class EventLoop;
 class HtmlPage;
 class PageHost;
+struct IObjectWithSite;
 
 // One window of the browser: a top-level window or a modeless dialog, with
 // the page it shows. Navigating replaces the page; closing unloads it.
+// A top-level window has a browser object, and when it is made it creates
+// the browser helper objects the registry lists (HKEY_LOCAL_MACHINE\Software\
+// Microsoft\Windows\CurrentVersion\Explorer\Browser Helper Objects, a
+// subkey per class id) and hands each the browser object as its site; the
+// site is taken away again when the window goes.
 class BrowserWindow {
 public:
     enum class Kind { Window, Dialog };
@@ -36,6 +45,9 @@ public:
     const std::string& name() const { return name_; }
     bool isOpen() const { return page_ != nullptr; }
     HtmlPage* page() const { return page_.get(); }
+    // Null for a dialog.
+    CWebBrowser* browserObject() const { return browserObject_.get(); }
+    std::size_t helperObjectCount() const { return helperObjects_.size(); }
 
 private:
     Kind kind_;
@@ -43,6 +55,11 @@ private:
     EventLoop& loop_;
     PageHost& host_;
     const PageSettings& settings_;
+    void createHelperObjects();
+    void releaseHelperObjects();
+
+    ComPtr<CWebBrowser> browserObject_;
+    std::vector<ComPtr<IObjectWithSite>> helperObjects_;
     std::unique_ptr<HtmlPage> page_;
     HRESULT loadResult_ = S_OK;
 };

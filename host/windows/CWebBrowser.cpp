@@ -1,0 +1,87 @@
+#include "windows/CWebBrowser.h"
+
+#include "page/CHTMLDocument.h"
+#include "page/HtmlPage.h"
+#include "page/PageHost.h"
+#include "platform/com/DispatchArguments.h"
+#include "platform/com/ErrorInfo.h"
+#include "windows/BrowserWindow.h"
+
+const DispatchTable<CWebBrowser>& CWebBrowser::Members()
+{
+    using Self = CWebBrowser;
+    static const DispatchTable<Self> table{
+        {1, "Document",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+             ComPtr<IDispatch> document;
+             HRESULT hr = self.get_Document(document.put());
+             *result = document ? Variant(document) : Variant::Null();
+             return FAILED(hr) ? hr : S_OK;
+         }},
+        {2, "LocationURL",
+         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+             BStr url;
+             HRESULT hr = self.get_LocationURL(&url);
+             *result = Variant(std::move(url));
+             return hr;
+         }},
+        {3, "Navigate",
+         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant*) {
+             BStr url;
+             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, url); FAILED(hr)) return hr;
+             return self.Navigate(url, nullptr, nullptr, arguments.size() > 3 ? &arguments[3] : nullptr,
+                                  nullptr);
+         },
+         DispatchMemberKind::Method},
+    };
+    return table;
+}
+
+HRESULT CWebBrowser::checkWindow() const
+{
+    return window_ ? S_OK : error_info::Fail(E_UNEXPECTED, "the browser window is closed");
+}
+
+// Headless windows have no handle; the token names the window object, which
+// is what the dialog service needs to know whose dialog it shows.
+HRESULT CWebBrowser::get_HWND(std::intptr_t* window)
+{
+    if (!window) return E_POINTER;
+    if (HRESULT hr = checkWindow(); FAILED(hr)) return hr;
+    *window = reinterpret_cast<std::intptr_t>(window_);
+    return S_OK;
+}
+
+HRESULT CWebBrowser::get_Document(IDispatch** document)
+{
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    if (HRESULT hr = checkWindow(); FAILED(hr)) return hr;
+    if (!window_->page()) return S_FALSE;
+    *document = window_->page()->documentObject().detach();
+    return S_OK;
+}
+
+HRESULT CWebBrowser::get_LocationURL(BStr* url)
+{
+    if (!url) return E_POINTER;
+    if (HRESULT hr = checkWindow(); FAILED(hr)) return hr;
+    *url = BStr(window_->page() ? window_->page()->url() : std::string());
+    return S_OK;
+}
+
+HRESULT CWebBrowser::Navigate(const BStr& url, const Variant*, const Variant*, const Variant* postData,
+                              const Variant*)
+{
+    if (HRESULT hr = checkWindow(); FAILED(hr)) return hr;
+    if (postData && postData->type() != VT_EMPTY && postData->type() != VT_NULL)
+        return error_info::Fail(E_NOTIMPL, "Navigate: sending data with a navigation is not supported yet");
+    if (!window_->page()) return error_info::Fail(E_FAIL, "Navigate: the window shows no page");
+    window_->page()->requestNavigation(url.str());
+    return S_OK;
+}
+
+HRESULT CWebBrowser::QueryService(const Guid&, const IID& iid, void** object)
+{
+    return QueryInterface(iid, object);
+}
