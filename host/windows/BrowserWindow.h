@@ -18,10 +18,10 @@ struct IObjectWithSite;
 // One window of the browser: a top-level window or a modeless dialog, with
 // the page it shows. Navigating replaces the page; closing unloads it.
 // A top-level window has a browser object, and when it is made it creates
-// the browser helper objects the registry lists (HKEY_LOCAL_MACHINE\Software\
-// Microsoft\Windows\CurrentVersion\Explorer\Browser Helper Objects, a
-// subkey per class id) and hands each the browser object as its site; the
-// site is taken away again when the window goes.
+// the browser helper objects the registry lists (a subkey per class id
+// under HKEY_LOCAL_MACHINE "Browser Helper Objects" of the shell's current
+// version) and hands each the browser object as its site; the site is
+// taken away again when the window goes.
 class BrowserWindow {
 public:
     enum class Kind { Window, Dialog };
