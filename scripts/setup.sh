@@ -36,5 +36,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VQ_CMAKE_ARGS:-
 cmake --build "$build" -j "$(nproc)"
 
 # The component libraries just built enter their classes in the build's own
-# registry, the one the README's commands use (VQFORMS_REGISTRY).
+# registry, the one the README's commands use (VQFORMS_REGISTRY): the
+# product libraries, and the example component of the example page.
 VQFORMS_REGISTRY="$build/registry" "$build/bin/vqforms" register >/dev/null
+VQFORMS_REGISTRY="$build/registry" "$build/bin/vqforms" register libvqexample.so >/dev/null

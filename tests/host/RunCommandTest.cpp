@@ -5,6 +5,9 @@
 #include "TemporaryRegistry.h"
 #include "TestHttpServer.h"
 #include "host/cli/RunCommand.h"
+#include "host/components/ComponentLibrary.h"
+#include "host/components/ComponentLoader.h"
+#include "platform/com/ErrorInfo.h"
 
 namespace {
 
@@ -67,9 +70,26 @@ TEST(RunCommand, UsesTheRegistryItIsGivenAndCanPrintIt)
     TemporaryRegistry original;
     TemporaryRegistry given;
     given.write("[HKEY_LOCAL_MACHINE\\Software\\Example]\n\"Answer\" = REG_DWORD 42\n");
-    const Outcome outcome = RunPage({kPages + "other.html", "--registry", given.file(), "--dump", "registry"});
+    const Outcome outcome =
+        RunPage({kPages + "other.html", "--registry", given.file(), "--dump", "registry"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
     EXPECT_NE(outcome.out.find("\"Answer\" = REG_DWORD 42"), std::string::npos) << outcome.out;
+}
+
+TEST(RunCommand, TheExamplePageLoadsItsComponentThroughTheRegistryAndTicks)
+{
+    TemporaryRegistry registry;
+    std::unique_ptr<ComponentLibrary> example;
+    ASSERT_EQ(ComponentLibrary::Open(component_loader::LibraryPath("libvqexample.so"), &example), S_OK)
+        << error_info::Take();
+    ASSERT_EQ(example->registerServer(), S_OK) << error_info::Take();
+    const std::string page = std::string(VQ_EXAMPLES) + "/ticker.html";
+    const Outcome outcome = RunPage({page, "--do", "wait 2500", "--dump", "text"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_NE(outcome.out.find("ticks: 2"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("half a second in, 0 ticks"), std::string::npos) << outcome.out;
+    const Outcome reset = RunPage({page, "--do", "wait 3000", "--do", "click #reset", "--dump", "text"});
+    EXPECT_NE(reset.out.find("reset at 0"), std::string::npos) << reset.out;
 }
 
 TEST(RunCommand, ARunawayScriptIsStoppedAndThePageGoesOn)
@@ -123,7 +143,8 @@ TEST(RunCommand, LoadsPagesAndTheirScriptsOverHttpAndKeepsThemFromLocalFiles)
     server.route("/page.html", [](const TestHttpRequest&) {
         TestHttpReply reply;
         reply.headers = {{"Content-Type", "text/html"}};
-        reply.body = R"(<p id="echo">not run</p><script src="lib.js"></script><script src="file:///etc/hostname"></script>)";
+        reply.body =
+            R"(<p id="echo">not run</p><script src="lib.js"></script><script src="file:///etc/hostname"></script>)";
         return reply;
     });
     server.route("/lib.js", [](const TestHttpRequest&) {
