@@ -104,7 +104,7 @@ HRESULT CHTMLElement::Invoke(DISPID id, std::uint16_t flags, const DispatchArgum
         return listeners_.invokeHandlerProperty(id, flags, arguments, result);
     }
     if (HtmlControlProperties::owns(id)) {
-        if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+        if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
         return HtmlControlProperties::Members().invoke(*this, id, flags, arguments, result);
     }
     if (OwnsNodeMemberId(id)) return NodeMembers().invoke(*this, id, flags, arguments, result);
@@ -128,11 +128,6 @@ DomElement* CHTMLElement::element() const
     return boundNode() ? boundNode()->asElement() : nullptr;
 }
 
-HRESULT CHTMLElement::checkElement()
-{
-    return checkAlive();
-}
-
 void CHTMLElement::pin()
 {
     if (pinned_ || !page()) return;
@@ -142,45 +137,45 @@ void CHTMLElement::pin()
 
 HRESULT CHTMLElement::get_tagName(BStr* name)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnText(element()->tagName(), name);
 }
 
 HRESULT CHTMLElement::get_id(BStr* id)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnText(element()->id(), id);
 }
 
 HRESULT CHTMLElement::put_id(const BStr& id)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     element()->setId(id.str());
     return S_OK;
 }
 
 HRESULT CHTMLElement::get_className(BStr* name)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnText(element()->className(), name);
 }
 
 HRESULT CHTMLElement::put_className(const BStr& name)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     element()->setClassName(name.str());
     return S_OK;
 }
 
 HRESULT CHTMLElement::get_title(BStr* title)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnText(element()->getAttribute("title"), title);
 }
 
 HRESULT CHTMLElement::put_title(const BStr& title)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     element()->setAttribute("title", title.str());
     return S_OK;
 }
@@ -188,7 +183,7 @@ HRESULT CHTMLElement::put_title(const BStr& title)
 HRESULT CHTMLElement::get_parentElement(IHTMLElement** parent)
 {
     if (!parent) return E_POINTER;
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     *parent = page()->objects().element(element()->parentElement()).detach();
     return *parent ? S_OK : S_FALSE;
 }
@@ -196,7 +191,7 @@ HRESULT CHTMLElement::get_parentElement(IHTMLElement** parent)
 HRESULT CHTMLElement::get_document(IDispatch** document)
 {
     if (!document) return E_POINTER;
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     *document = page()->documentObject().detach();
     return S_OK;
 }
@@ -204,7 +199,7 @@ HRESULT CHTMLElement::get_document(IDispatch** document)
 HRESULT CHTMLElement::get_style(IHTMLStyle** style)
 {
     if (!style) return E_POINTER;
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     *style = ComPtr<IHTMLStyle>(MakeObject<CHTMLStyle>(ComPtr<CHTMLElement>(this), CHTMLStyle::Kind::Inline))
                  .detach();
     return S_OK;
@@ -212,13 +207,13 @@ HRESULT CHTMLElement::get_style(IHTMLStyle** style)
 
 HRESULT CHTMLElement::get_innerHTML(BStr* html)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnText(element()->innerHTML(), html);
 }
 
 HRESULT CHTMLElement::put_innerHTML(const BStr& html)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     ComPtr<CHTMLElement> self(this);
     page()->objects().keepDetached(element()->setInnerHTML(html.str()));
     return S_OK;
@@ -226,26 +221,26 @@ HRESULT CHTMLElement::put_innerHTML(const BStr& html)
 
 HRESULT CHTMLElement::get_innerText(BStr* text)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnText(element()->innerText(), text);
 }
 
 HRESULT CHTMLElement::put_innerText(const BStr& text)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     page()->objects().keepDetached(element()->setInnerText(text.str()));
     return S_OK;
 }
 
 HRESULT CHTMLElement::get_outerHTML(BStr* html)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnText(element()->outerHTML(), html);
 }
 
 HRESULT CHTMLElement::put_outerHTML(const BStr& html)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     if (!element()->parentNode())
         return error_info::Fail(E_FAIL, "an element outside the page has no outer markup to replace");
     ComPtr<CHTMLElement> self(this);
@@ -256,7 +251,7 @@ HRESULT CHTMLElement::put_outerHTML(const BStr& html)
 
 HRESULT CHTMLElement::insertAdjacentHTML(const BStr& where, const BStr& html)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     if (!element()->insertAdjacentHTML(where.str(), html.str()))
         return error_info::Fail(E_INVALIDARG, "insertAdjacentHTML: unknown position \"" + where.str() + "\"");
     return S_OK;
@@ -265,7 +260,7 @@ HRESULT CHTMLElement::insertAdjacentHTML(const BStr& where, const BStr& html)
 HRESULT CHTMLElement::getAttribute(const BStr& name, std::int32_t, Variant* value)
 {
     if (!value) return E_POINTER;
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     const std::string* found = element()->findAttribute(name.str());
     *value = found ? Variant(*found) : Variant::Null();
     return S_OK;
@@ -273,7 +268,7 @@ HRESULT CHTMLElement::getAttribute(const BStr& name, std::int32_t, Variant* valu
 
 HRESULT CHTMLElement::setAttribute(const BStr& name, const Variant& value, std::int32_t)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     if (name.str().empty()) return E_INVALIDARG;
     Variant text;
     if (HRESULT hr = value.changeType(VT_BSTR, text); FAILED(hr)) return hr;
@@ -283,7 +278,7 @@ HRESULT CHTMLElement::setAttribute(const BStr& name, const Variant& value, std::
 
 HRESULT CHTMLElement::removeAttribute(const BStr& name, std::int32_t, VARIANT_BOOL* removed)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     const bool wasThere = element()->removeAttribute(name.str());
     if (removed) *removed = ToVariantBool(wasThere);
     return S_OK;
@@ -291,19 +286,19 @@ HRESULT CHTMLElement::removeAttribute(const BStr& name, std::int32_t, VARIANT_BO
 
 HRESULT CHTMLElement::get_all(IHTMLElementCollection** all)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnCollection(element()->getElementsByTagName("*"), page()->objects(), all);
 }
 
 HRESULT CHTMLElement::get_children(IHTMLElementCollection** children)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnCollection(element()->children(), page()->objects(), children);
 }
 
 HRESULT CHTMLElement::get_sourceIndex(std::int32_t* index)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     if (!element()->isConnected()) return ReturnNumber(-1, index);
     const std::vector<DomElement*> all = page()->document().getElementsByTagName("*");
     const auto found = std::find(all.begin(), all.end(), element());
@@ -321,32 +316,32 @@ HRESULT CHTMLElement::get_offsetTop(std::int32_t* pixels)
 
 HRESULT CHTMLElement::get_offsetWidth(std::int32_t* pixels)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnNumber(StylePixels(*element(), "width", estimatedWidth), pixels);
 }
 
 HRESULT CHTMLElement::get_offsetHeight(std::int32_t* pixels)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return ReturnNumber(StylePixels(*element(), "height", estimatedLineHeight), pixels);
 }
 
 HRESULT CHTMLElement::click()
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     page()->events().click(*this);
     return S_OK;
 }
 
 HRESULT CHTMLElement::addBehavior(const BStr& url, const Variant* factory, std::int32_t* cookie)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return page()->behaviors().addBehavior(*this, url, factory, cookie);
 }
 
 HRESULT CHTMLElement::removeBehavior(std::int32_t cookie, VARIANT_BOOL* removed)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     return page()->behaviors().removeBehavior(*this, cookie, removed);
 }
 
@@ -358,7 +353,7 @@ HRESULT CHTMLElement::get_readyStateValue(std::int32_t* state)
 HRESULT CHTMLElement::get_runtimeStyle(IHTMLStyle** style)
 {
     if (!style) return E_POINTER;
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     *style = ComPtr<IHTMLStyle>(MakeObject<CHTMLStyle>(ComPtr<CHTMLElement>(this), CHTMLStyle::Kind::Runtime))
                  .detach();
     return S_OK;
@@ -378,7 +373,7 @@ void CHTMLElement::setRuntimeStyle(const StyleDeclarations& style)
 // headless page has no layout to follow.
 HRESULT CHTMLElement::setExpression(const BStr& property, const BStr& expression, const BStr&)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     ComPtr<IDispatch> evaluator;
     HRESULT hr = page()->script().compileHandler("return (" + expression.str() + ");",
                                                  {ComPtr<IDispatch>(static_cast<IHTMLElement*>(this))},
@@ -394,7 +389,7 @@ HRESULT CHTMLElement::setExpression(const BStr& property, const BStr& expression
 
 HRESULT CHTMLElement::attachEvent(const BStr& event, IDispatch* handler, VARIANT_BOOL* attached)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     HRESULT hr = listeners_.attachEvent(event, handler, attached);
     if (SUCCEEDED(hr)) pin();
     return hr;
@@ -407,14 +402,14 @@ HRESULT CHTMLElement::detachEvent(const BStr& event, IDispatch* handler)
 
 HRESULT CHTMLElement::focus()
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     page()->events().moveFocus(this);
     return S_OK;
 }
 
 HRESULT CHTMLElement::blur()
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     if (page()->activeElement() == this) page()->events().moveFocus(nullptr);
     return S_OK;
 }
@@ -430,7 +425,7 @@ HRESULT CHTMLElement::get_clientHeight(std::int32_t* pixels)
 
 HRESULT CHTMLElement::fireEvent(const BStr& event, const Variant* eventObject, VARIANT_BOOL* notCancelled)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     const std::string type = html_event_names::TypeOfHandlerName(event.str());
     if (type.empty()) return error_info::Fail(E_INVALIDARG, "fireEvent: no event name");
     IUnknown* model =
@@ -443,14 +438,14 @@ HRESULT CHTMLElement::fireEvent(const BStr& event, const Variant* eventObject, V
 HRESULT CHTMLElement::get_disabled(VARIANT_BOOL* disabled)
 {
     if (!disabled) return E_POINTER;
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     *disabled = ToVariantBool(element()->hasAttribute("disabled"));
     return S_OK;
 }
 
 HRESULT CHTMLElement::put_disabled(VARIANT_BOOL disabled)
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     if (disabled != VARIANT_FALSE)
         element()->setAttribute("disabled", "disabled");
     else
@@ -460,7 +455,7 @@ HRESULT CHTMLElement::put_disabled(VARIANT_BOOL disabled)
 
 HRESULT CHTMLElement::setActive()
 {
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     page()->setActiveElement(this);
     return S_OK;
 }
@@ -469,7 +464,7 @@ HRESULT CHTMLElement::FindConnectionPoint(const IID& iid, IConnectionPoint** poi
 {
     if (!point) return E_POINTER;
     *point = nullptr;
-    if (HRESULT hr = checkElement(); FAILED(hr)) return hr;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     if (iid != html_event_names::elementEvents && iid != IDispatch::iid) return E_NOINTERFACE;
     pin();
     *point = ComPtr<IConnectionPoint>(&listeners_.connectionPoint(html_event_names::elementEvents)).detach();

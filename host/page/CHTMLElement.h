@@ -126,7 +126,6 @@ private:
     };
     static constexpr DISPID firstForwardedId = 0x40000000;
 
-    HRESULT checkElement();
 
     EventListeners listeners_;
     StyleDeclarations runtimeStyle_;

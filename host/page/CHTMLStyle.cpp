@@ -9,6 +9,7 @@
 #include "html/AsciiCase.h"
 #include "page/CHTMLElement.h"
 #include "page/StyleDeclarations.h"
+#include "platform/com/DispatchArguments.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/NumberText.h"
 
@@ -55,32 +56,25 @@ std::int32_t PixelsOf(const std::string& value)
 const DispatchTable<CHTMLStyle>& CHTMLStyle::Members()
 {
     using Self = CHTMLStyle;
-    auto textArgument = [](const DispatchArguments& arguments, std::size_t index, BStr& text) {
-        if (arguments.size() <= index) return DISP_E_BADPARAMCOUNT;
-        Variant converted;
-        HRESULT hr = arguments[index].changeType(VT_BSTR, converted);
-        text = converted.asString();
-        return hr;
-    };
     static const DispatchTable<Self> table{
         {1, "getAttribute",
-         [textArgument](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
+         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
              BStr name;
-             if (HRESULT hr = textArgument(arguments, 0, name); FAILED(hr)) return hr;
+             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
              return self.getAttribute(name, 0, result);
          },
          DispatchMemberKind::Method},
         {2, "setAttribute",
-         [textArgument](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant*) {
+         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant*) {
              BStr name;
-             if (HRESULT hr = textArgument(arguments, 0, name); FAILED(hr)) return hr;
+             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
              return self.setAttribute(name, arguments.size() > 1 ? arguments[1] : Variant(), 0);
          },
          DispatchMemberKind::Method},
         {3, "removeAttribute",
-         [textArgument](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
+         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
              BStr name;
-             if (HRESULT hr = textArgument(arguments, 0, name); FAILED(hr)) return hr;
+             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
              VARIANT_BOOL removed = VARIANT_FALSE;
              HRESULT hr = self.removeAttribute(name, 0, &removed);
              *result = Variant(removed != VARIANT_FALSE);
