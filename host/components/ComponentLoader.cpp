@@ -1,21 +1,16 @@
 #include "host/components/ComponentLoader.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
-
 #include "platform/com/ErrorInfo.h"
+#include "platform/os/ProcessImage.h"
 
 namespace component_loader {
 
 std::string ProgramFolder()
 {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return ".";
-    std::string program(path, static_cast<std::size_t>(length));
-    return program.substr(0, program.find_last_of('/'));
+    std::optional<std::string> program = process_image::ExecutablePath();
+    if (!program) return ".";
+    return program->substr(0, program->find_last_of('/'));
 }
 
 std::string LibraryPath(const std::string& library)

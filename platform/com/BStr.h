@@ -14,6 +14,14 @@ public:
         if (text) text_ = text;
     }
 
+    // Makes the string this text, reusing its storage: for a caller that
+    // fills one string again and again.
+    void assign(std::string_view text)
+    {
+        text_.assign(text);
+        null_ = false;
+    }
+
     bool isNull() const { return null_; }
     bool isEmpty() const { return text_.empty(); }  // true for null too
     const std::string& str() const { return text_; }  // "" for null

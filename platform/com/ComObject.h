@@ -57,6 +57,10 @@ public:
         return remaining;
     }
 
+    // Whether someone besides the asker holds a reference: an owner that
+    // hands an object out and would reuse it afterwards asks this first.
+    bool isShared() const { return references_.load(std::memory_order_acquire) > 1; }
+
     IUnknown* canonicalUnknown()
     {
         using First = typename com_detail::FirstOf<Interfaces...>::type;

@@ -1,8 +1,8 @@
 #pragma once
+#include "platform/com/IStream.h"
 #include "platform/net/IInternetProtocolRoot.h"
 #include "platform/net/InternetErrors.h"
 
-enum SeekOrigin : std::uint32_t { SEEK_ORIGIN_SET = 0, SEEK_ORIGIN_CURRENT = 1, SEEK_ORIGIN_END = 2 };
 
 // A download whose bytes the client reads. Read answers S_OK only when it
 // filled the whole request, S_FALSE once the data has ended (with the last

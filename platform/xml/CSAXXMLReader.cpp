@@ -129,7 +129,7 @@ HRESULT CSAXXMLReader::parse(const Variant& input)
                    false);
     if (input.type() == VT_DISPATCH) return parseObject(input.asDispatch());
     if (input.type() == VT_UNKNOWN) return parseObject(input.asUnknown());
-    return error_info::Fail(E_INVALIDARG, "The input must be text, bytes or a DOM node");
+    return error_info::Fail(E_INVALIDARG, "The input must be text, bytes, a stream or a DOM node");
 }
 
 HRESULT CSAXXMLReader::parseURL(const BStr& url)
@@ -139,27 +139,34 @@ HRESULT CSAXXMLReader::parseURL(const BStr& url)
     return FAILED(hr) ? hr : run(bytes, false);
 }
 
-// A DOM node is parsed from its XML.
+// A stream is parsed from its position to its end, a DOM node from its XML.
 HRESULT CSAXXMLReader::parseObject(IUnknown* object)
 {
+    if (ComPtr<IStream> stream = object ? ComPtr<IUnknown>(object).query<IStream>() : nullptr)
+        return withParseRun([&](SaxParseRun& parseRun) { return parseRun.parse(*stream); });
     ComPtr<IXMLDOMNode> node;
     if (object) object->QueryInterface(IXMLDOMNode::iid, node.putVoid());
-    if (!node) return error_info::Fail(E_INVALIDARG, "The input object is not a DOM node");
+    if (!node) return error_info::Fail(E_INVALIDARG, "The input object is not a stream or a DOM node");
     BStr xml;
     HRESULT hr = node->get_xml(&xml);
     return FAILED(hr) ? hr : run(xml.view(), true);
 }
 
+HRESULT CSAXXMLReader::run(std::string_view bytes, bool alreadyDecoded)
+{
+    return withParseRun([&](SaxParseRun& parseRun) { return parseRun.parse(bytes, alreadyDecoded); });
+}
+
 // The handlers are taken at the start, so a handler may change the reader's
 // handlers without disturbing the parse; a parse from inside a handler is
 // refused.
-HRESULT CSAXXMLReader::run(std::string_view bytes, bool alreadyDecoded)
+HRESULT CSAXXMLReader::withParseRun(const std::function<HRESULT(SaxParseRun&)>& parse)
 {
     if (parsing_) return error_info::Fail(E_UNEXPECTED, "The reader is already parsing");
     parsing_ = true;
     SaxParseRun parseRun(
         {contentHandler_, errorHandler_, features_.at(kNamespaces), features_.at(kNamespacePrefixes)});
-    HRESULT hr = parseRun.parse(bytes, alreadyDecoded);
+    HRESULT hr = parse(parseRun);
     parsing_ = false;
     return hr;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@
 #include "platform/xml/ISAXEntityResolver.h"
 #include "platform/xml/ISAXErrorHandler.h"
 #include "platform/xml/ISAXXMLReader.h"
+
+class SaxParseRun;
 
 // The SAX reader ("Msxml2.SAXXMLReader.4.0", "Msxml2.SAXXMLReader"). Every
 // known feature is accepted and remembered; only "namespaces" and
@@ -39,6 +42,7 @@ public:
 private:
     HRESULT parseObject(IUnknown* object);
     HRESULT run(std::string_view bytes, bool alreadyDecoded);
+    HRESULT withParseRun(const std::function<HRESULT(SaxParseRun&)>& parse);
 
     std::map<std::string, bool> features_;
     ComPtr<ISAXContentHandler> contentHandler_;

@@ -4,6 +4,7 @@
 #include <libxml/entities.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -19,19 +20,11 @@ constexpr HRESULT kParseErrorBase = static_cast<HRESULT>(0xC00C0000u);
 
 xmlExternalEntityLoader previousLoader = nullptr;
 
-std::string Text(const xmlChar* text)
+const BStr kEmpty{std::string()};
+
+std::string_view View(const xmlChar* text)
 {
     return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-std::string Text(const xmlChar* text, int length)
-{
-    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
-}
-
-std::string QualifiedName(const xmlChar* prefix, const xmlChar* localName)
-{
-    return prefix ? Text(prefix) + ":" + Text(localName) : Text(localName);
 }
 
 std::string TrimmedMessage(const char* message)
@@ -41,12 +34,8 @@ std::string TrimmedMessage(const char* message)
     return text;
 }
 
-// The attribute that declares a namespace: "xmlns" or "xmlns:p".
-SaxAttributes::Attribute DeclarationAttribute(const xmlChar* prefix, const xmlChar* uri)
-{
-    if (!prefix) return {"", "xmlns", "xmlns", Text(uri)};
-    return {"", Text(prefix), "xmlns:" + Text(prefix), Text(uri)};
-}
+// The prefix namespace declarations are written with.
+const xmlChar* const kXmlns = BAD_CAST "xmlns";
 
 }  // namespace
 
@@ -54,17 +43,48 @@ HRESULT SaxParseRun::parse(std::string_view bytes, bool alreadyDecoded)
 {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         return error_info::Fail(kParseErrorBase, "The document is too large");
+    const char* encoding = alreadyDecoded ? "UTF-8" : nullptr;
+    return run(
+        [&](int options) {
+            return xmlCtxtReadMemory(parser_, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
+                                     options);
+        },
+        alreadyDecoded ? XML_PARSE_IGNORE_ENC : 0);
+}
+
+HRESULT SaxParseRun::parse(IStream& stream)
+{
+    stream_ = &stream;
+    HRESULT hr = run(
+        [&](int options) {
+            return xmlCtxtReadIO(parser_, ReadStream, nullptr, this, nullptr, nullptr, options);
+        },
+        0);
+    stream_ = nullptr;
+    return FAILED(streamFailure_) ? streamFailure_ : hr;
+}
+
+HRESULT SaxParseRun::run(const std::function<xmlDocPtr(int options)>& read, int options)
+{
     InstallEntityLoader();
     parser_ = xmlNewParserCtxt();
     if (!parser_) return error_info::Fail(E_OUTOFMEMORY, "Out of memory");
     *parser_->sax = Handler();
     parser_->_private = this;
-    int options = XML_PARSE_RECOVER | XML_PARSE_NONET | (alreadyDecoded ? XML_PARSE_IGNORE_ENC : 0);
-    xmlFreeDoc(xmlCtxtReadMemory(parser_, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                 alreadyDecoded ? "UTF-8" : nullptr, options));
+    xmlFreeDoc(read(XML_PARSE_RECOVER | XML_PARSE_NONET | options));
     xmlFreeParserCtxt(parser_);
     parser_ = nullptr;
     return outcome();
+}
+
+// libxml2 asks for the next bytes of the input; -1 stops the parse.
+int SaxParseRun::ReadStream(void* context, char* buffer, int length)
+{
+    auto& run = *static_cast<SaxParseRun*>(context);
+    ULONG read = 0;
+    HRESULT hr = length > 0 ? run.stream_->Read(buffer, static_cast<ULONG>(length), &read) : S_OK;
+    if (FAILED(hr)) run.streamFailure_ = hr;
+    return FAILED(hr) ? -1 : static_cast<int>(std::min<ULONG>(read, static_cast<ULONG>(length)));
 }
 
 void SaxParseRun::InstallEntityLoader()
@@ -126,6 +146,7 @@ void SaxParseRun::StartDocument(void* context)
     xmlSAX2StartDocument(context);
     SaxParseRun& run = Of(context);
     run.started_ = true;
+    run.names_.begin(static_cast<xmlParserCtxtPtr>(context)->dict);
     if (ISAXContentHandler* handler = run.content()) run.deliver(handler->startDocument());
 }
 
@@ -151,21 +172,22 @@ void SaxParseRun::EndElement(void* context, const xmlChar* localName, const xmlC
 void SaxParseRun::Characters(void* context, const xmlChar* text, int length)
 {
     SaxParseRun& run = Of(context);
-    if (ISAXContentHandler* handler = run.content()) run.deliver(handler->characters(Text(text, length)));
+    if (ISAXContentHandler* handler = run.content())
+        run.deliver(handler->characters(run.textOf(text, length)));
 }
 
 void SaxParseRun::IgnorableWhitespace(void* context, const xmlChar* text, int length)
 {
     SaxParseRun& run = Of(context);
     if (ISAXContentHandler* handler = run.content())
-        run.deliver(handler->ignorableWhitespace(Text(text, length)));
+        run.deliver(handler->ignorableWhitespace(run.textOf(text, length)));
 }
 
 void SaxParseRun::ProcessingInstruction(void* context, const xmlChar* target, const xmlChar* data)
 {
     SaxParseRun& run = Of(context);
     if (ISAXContentHandler* handler = run.content())
-        run.deliver(handler->processingInstruction(Text(target), Text(data)));
+        run.deliver(handler->processingInstruction(BStr(View(target)), BStr(View(data))));
 }
 
 // An entity reference after its content, if any: an internal entity's
@@ -175,12 +197,18 @@ void SaxParseRun::Reference(void* context, const xmlChar* name)
     xmlEntityPtr entity = xmlGetDocEntity(static_cast<xmlParserCtxtPtr>(context)->myDoc, name);
     if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY) return;
     SaxParseRun& run = Of(context);
-    if (ISAXContentHandler* handler = run.content()) run.deliver(handler->skippedEntity(Text(name)));
+    if (ISAXContentHandler* handler = run.content()) run.deliver(handler->skippedEntity(BStr(View(name))));
 }
 
 void SaxParseRun::Error(void* context, xmlErrorPtr error)
 {
     if (context && error) Of(context).report(*error);
+}
+
+const BStr& SaxParseRun::textOf(const xmlChar* text, int length)
+{
+    text_.assign(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+    return text_;
 }
 
 ISAXContentHandler* SaxParseRun::content() const
@@ -203,13 +231,25 @@ void SaxParseRun::startElement(const xmlChar* localName, const xmlChar* prefix, 
     declaredPrefixes_.emplace_back();
     ISAXContentHandler* handler = content();
     if (!handler) return;
-    auto list = MakeObject<SaxAttributes>();
-    declareNamespaces(*handler, namespaceCount, namespaces, *list);
-    addAttributes(attributeCount, attributes, *list);
+    SaxAttributes& list = emptyAttributes();
+    declareNamespaces(*handler, namespaceCount, namespaces, list);
+    addAttributes(attributeCount, attributes, list);
     if (!content()) return;
     bool useNamespaces = settings_.namespaces;
-    deliver(handler->startElement(useNamespaces ? Text(uri) : "", useNamespaces ? Text(localName) : "",
-                                  QualifiedName(prefix, localName), list.get()));
+    deliver(handler->startElement(useNamespaces ? names_.text(uri) : kEmpty,
+                                  useNamespaces ? names_.text(localName) : kEmpty,
+                                  names_.qualified(prefix, localName), &list));
+    // The texts lie in the parser's storage, which moves on with the parse.
+    if (list.isShared()) list.keepTexts();
+}
+
+// The previous element's attributes object, emptied, unless its handler
+// kept it.
+SaxAttributes& SaxParseRun::emptyAttributes()
+{
+    if (!attributes_ || attributes_->isShared()) attributes_ = MakeObject<SaxAttributes>();
+    attributes_->clear();
+    return *attributes_;
 }
 
 // Prefix mappings, and the declarations among the attributes when asked for.
@@ -220,22 +260,36 @@ void SaxParseRun::declareNamespaces(ISAXContentHandler& handler, int count, cons
     for (int i = 0; i < count; ++i) {
         const xmlChar* prefix = namespaces[2 * i];
         const xmlChar* uri = namespaces[2 * i + 1];
-        if (!useNamespaces || settings_.namespacePrefixes) list.add(DeclarationAttribute(prefix, uri));
+        if (!useNamespaces || settings_.namespacePrefixes) addDeclaration(prefix, uri, list);
         if (!useNamespaces) continue;
-        declaredPrefixes_.back().push_back(Text(prefix));
-        if (content()) deliver(handler.startPrefixMapping(Text(prefix), Text(uri)));
+        declaredPrefixes_.back().emplace_back(View(prefix));
+        if (content()) deliver(handler.startPrefixMapping(BStr(View(prefix)), BStr(View(uri))));
     }
+}
+
+// The attribute that declares a namespace: "xmlns" or "xmlns:p".
+void SaxParseRun::addDeclaration(const xmlChar* prefix, const xmlChar* uri, SaxAttributes& list)
+{
+    SaxAttributes::Attribute& attribute = list.append();
+    attribute.uri = "";
+    attribute.localName = prefix ? names_.text(prefix).view() : "xmlns";
+    attribute.qName = prefix ? names_.qualified(kXmlns, prefix).view() : "xmlns";
+    attribute.value = names_.text(uri).view();
 }
 
 // libxml2 gives each attribute as local name, prefix, URI, value start and
 // value end.
-void SaxParseRun::addAttributes(int count, const xmlChar** attributes, SaxAttributes& list) const
+void SaxParseRun::addAttributes(int count, const xmlChar** attributes, SaxAttributes& list)
 {
     bool useNamespaces = settings_.namespaces;
+    expandedValuesUsed_ = 0;
     for (int i = 0; i < count; ++i) {
-        const xmlChar** attribute = attributes + 5 * i;
-        list.add({useNamespaces ? Text(attribute[2]) : "", useNamespaces ? Text(attribute[0]) : "",
-                  QualifiedName(attribute[1], attribute[0]), attributeValue(attribute[3], attribute[4])});
+        const xmlChar** fields = attributes + 5 * i;
+        SaxAttributes::Attribute& attribute = list.append();
+        attribute.uri = useNamespaces ? names_.text(fields[2]).view() : "";
+        attribute.localName = useNamespaces ? names_.text(fields[0]).view() : "";
+        attribute.qName = names_.qualified(fields[1], fields[0]).view();
+        attribute.value = attributeValue(fields[3], fields[4]);
     }
 }
 
@@ -248,21 +302,25 @@ void SaxParseRun::endElement(const xmlChar* localName, const xmlChar* prefix, co
     }
     bool namespaces = settings_.namespaces;
     if (ISAXContentHandler* handler = content())
-        deliver(handler->endElement(namespaces ? Text(uri) : "", namespaces ? Text(localName) : "",
-                                    QualifiedName(prefix, localName)));
+        deliver(handler->endElement(namespaces ? names_.text(uri) : kEmpty,
+                                    namespaces ? names_.text(localName) : kEmpty,
+                                    names_.qualified(prefix, localName)));
     for (const std::string& declared : prefixes)
         if (ISAXContentHandler* handler = content()) deliver(handler->endPrefixMapping(declared));
 }
 
 // libxml2 leaves character and entity references in attribute values for
-// the receiver to expand when it does not substitute entities.
-std::string SaxParseRun::attributeValue(const xmlChar* value, const xmlChar* end) const
+// the receiver to expand when it does not substitute entities. A value
+// without them is the parser's own text.
+std::string_view SaxParseRun::attributeValue(const xmlChar* value, const xmlChar* end)
 {
     int length = static_cast<int>(end - value);
-    if (!std::memchr(value, '&', static_cast<std::size_t>(length))) return Text(value, length);
+    const std::string_view written(reinterpret_cast<const char*>(value), static_cast<std::size_t>(length));
+    if (written.find('&') == std::string_view::npos) return written;
+    if (expandedValuesUsed_ == expandedValues_.size()) expandedValues_.emplace_back();
+    std::string& text = expandedValues_[expandedValuesUsed_++];
     xmlChar* expanded = xmlStringLenDecodeEntities(parser_, value, length, XML_SUBSTITUTE_REF, 0, 0, 0);
-    if (!expanded) return Text(value, length);
-    std::string text = Text(expanded);
+    text.assign(expanded ? View(expanded) : written);
     xmlFree(expanded);
     return text;
 }

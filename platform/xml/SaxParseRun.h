@@ -1,17 +1,20 @@
 #pragma once
 #include <libxml/parser.h>
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/com/ComPtr.h"
+#include "platform/com/IStream.h"
 #include "platform/xml/ISAXContentHandler.h"
 #include "platform/xml/ISAXErrorHandler.h"
+#include "platform/xml/SaxAttributes.h"
+#include "platform/xml/SaxNames.h"
 #include "platform/xml/XmlParser.h"
-
-class SaxAttributes;
 
 // One parse of the SAX reader: libxml2's SAX2 parser runs over the bytes in
 // recovery mode and its callbacks become content and error handler calls.
@@ -44,8 +47,14 @@ public:
     // error with error information when the document is not well-formed, or
     // S_OK.
     HRESULT parse(std::string_view bytes, bool alreadyDecoded);
+    // The same for the bytes of a stream from its position to its end, read
+    // as the parse goes; a failure of the stream is returned as it is.
+    HRESULT parse(IStream& stream);
 
 private:
+    // One parse: `read` hands the parser its input with these options.
+    HRESULT run(const std::function<xmlDocPtr(int options)>& read, int options);
+    static int ReadStream(void* context, char* buffer, int length);
     static void InstallEntityLoader();
     static xmlParserInputPtr RefuseEntities(const char* url, const char* id, xmlParserCtxtPtr parser);
     static xmlSAXHandler Handler();
@@ -67,21 +76,36 @@ private:
     // The content handler while events are wanted: none after a handler
     // failure.
     ISAXContentHandler* content() const;
+    // A piece of text as the handlers get it, in storage every piece reuses.
+    const BStr& textOf(const xmlChar* text, int length);
     void deliver(HRESULT result);
     void startElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int namespaceCount,
                       const xmlChar** namespaces, int attributeCount, const xmlChar** attributes);
+    SaxAttributes& emptyAttributes();
     void declareNamespaces(ISAXContentHandler& handler, int count, const xmlChar** namespaces,
                            SaxAttributes& list);
-    void addAttributes(int count, const xmlChar** attributes, SaxAttributes& list) const;
+    void addDeclaration(const xmlChar* prefix, const xmlChar* uri, SaxAttributes& list);
+    void addAttributes(int count, const xmlChar** attributes, SaxAttributes& list);
     void endElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri);
-    std::string attributeValue(const xmlChar* value, const xmlChar* end) const;
+    std::string_view attributeValue(const xmlChar* value, const xmlChar* end);
     void report(const xmlError& error);
     HRESULT outcome();
 
     Settings settings_;
     xmlParserCtxtPtr parser_ = nullptr;
     std::vector<std::vector<std::string>> declaredPrefixes_;
+    SaxNames names_;
+    BStr text_;
+    // The attributes object of the elements, made again only when a handler
+    // kept the previous one.
+    ComPtr<SaxAttributes> attributes_;
+    // Attribute values with references expanded, for the element being
+    // reported; a deque, so that the texts stay where they are.
+    std::deque<std::string> expandedValues_;
+    std::size_t expandedValuesUsed_ = 0;
     std::optional<xml_parser::ParseFailure> firstError_;
     HRESULT handlerFailure_ = S_OK;
+    IStream* stream_ = nullptr;  // the input of a stream parse, while it runs
+    HRESULT streamFailure_ = S_OK;
     bool started_ = false;
 };

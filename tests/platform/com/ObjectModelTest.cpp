@@ -170,6 +170,16 @@ TEST(BStr, NullAndEmptyDiffer)
     EXPECT_EQ(BStr().str(), "");
 }
 
+TEST(BStr, AssignMakesANonNullString)
+{
+    BStr text;
+    text.assign("");
+    EXPECT_EQ(text, BStr(""));
+    text.assign("a longer text than fits inline");
+    text.assign("short");
+    EXPECT_EQ(text, BStr("short"));
+}
+
 struct ConversionCase {
     Variant from;
     VarType to;

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/com/CMemoryStream.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/ISAXAttributes.h"
@@ -29,7 +32,10 @@ public:
     std::vector<std::string> events;
     std::vector<std::string> problems;
     std::vector<long> problemLines;
-    ComPtr<ISAXAttributes> lastAttributes;
+    // The attributes objects of the elements, kept past their elements when
+    // asked for; otherwise the reader may reuse one object for them all.
+    bool keepAttributes = false;
+    std::vector<ComPtr<ISAXAttributes>> keptAttributes;
     std::string failOnElement;  // startElement of this qName answers E_ABORT
 
     HRESULT startDocument() override { return add("start-document"); }
@@ -42,7 +48,7 @@ public:
     HRESULT startElement(const BStr& uri, const BStr& localName, const BStr& qName,
                          ISAXAttributes* attributes) override
     {
-        lastAttributes = attributes;
+        if (keepAttributes) keptAttributes.emplace_back(attributes);
         add("start {" + uri.str() + "}" + localName.str() + " " + qName.str() + AttributeText(attributes));
         return qName.str() == failOnElement ? E_ABORT : S_OK;
     }
@@ -412,6 +418,54 @@ TEST(SaxReader, ParsesALocalUrl)
     EXPECT_TRUE(FAILED(reader->parseURL(BStr("file://" + path))));
 }
 
+TEST(SaxReader, ParsesAStreamFromItsPosition)
+{
+    auto recorder = MakeObject<Recorder>();
+    ComPtr<ISAXXMLReader> reader = NewReader(recorder);
+    ASSERT_TRUE(reader);
+    ComPtr<IStream> stream = MakeObject<CMemoryStream>(std::string("skipped<a v='1&amp;2'>t</a>"));
+    ASSERT_EQ(stream->Seek(7, SEEK_ORIGIN_SET, nullptr), S_OK);
+    EXPECT_EQ(reader->parse(Variant(ComPtr<IUnknown>(stream))), S_OK) << error_info::Take();
+    std::vector<std::string> expected{"start-document", "start {}a a @{}v v=1&2", "text t", "end {}a a",
+                                      "end-document"};
+    EXPECT_EQ(recorder->events, expected);
+}
+
+// A stream whose reads fail once `readable` bytes have been read.
+class BrokenStream final : public ComObject<IStream> {
+public:
+    BrokenStream(std::string bytes, std::size_t readable) : bytes_(std::move(bytes)), readable_(readable) {}
+
+    HRESULT Read(void* buffer, ULONG size, ULONG* read) override
+    {
+        if (position_ >= readable_) return STG_E_INVALIDFUNCTION;
+        const std::size_t count = std::min<std::size_t>(size, readable_ - position_);
+        std::memcpy(buffer, bytes_.data() + position_, count);
+        position_ += count;
+        *read = static_cast<ULONG>(count);
+        return S_OK;
+    }
+    HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    HRESULT Seek(std::int64_t, std::uint32_t, std::uint64_t*) override { return E_NOTIMPL; }
+    HRESULT SetSize(std::uint64_t) override { return E_NOTIMPL; }
+    HRESULT GetSize(std::uint64_t*) override { return E_NOTIMPL; }
+
+private:
+    std::string bytes_;
+    std::size_t readable_;
+    std::size_t position_ = 0;
+};
+
+TEST(SaxReader, AStreamThatFailsFailsTheParse)
+{
+    auto recorder = MakeObject<Recorder>();
+    ComPtr<ISAXXMLReader> reader = NewReader(recorder);
+    ASSERT_TRUE(reader);
+    ComPtr<IStream> stream = MakeObject<BrokenStream>("<a><b/><c/></a>", 6);
+    EXPECT_EQ(reader->parse(Variant(ComPtr<IUnknown>(stream))), STG_E_INVALIDFUNCTION);
+    EXPECT_EQ(recorder->events.at(1), "start {}a a");
+}
+
 TEST(SaxReader, HandlerFailureStopsTheParse)
 {
     auto recorder = MakeObject<Recorder>();
@@ -434,11 +488,14 @@ TEST(SaxReader, ParsesWithoutHandlers)
 TEST(SaxReader, AttributeLookups)
 {
     auto recorder = MakeObject<Recorder>();
+    recorder->keepAttributes = true;
     ComPtr<ISAXXMLReader> reader = NewReader(recorder);
     ASSERT_TRUE(reader);
-    ASSERT_EQ(reader->parse(Variant("<r xmlns:q=\"urn:q\" a=\"1\" q:b=\"2\"/>")), S_OK);
-    ComPtr<ISAXAttributes> attributes = recorder->lastAttributes;
-    ASSERT_TRUE(attributes);
+    // The later elements' attributes leave the first element's alone.
+    ASSERT_EQ(reader->parse(Variant("<r xmlns:q=\"urn:q\" a=\"1\" q:b=\"2\"><s a=\"9&amp;\"/><t/></r>")),
+              S_OK);
+    ASSERT_EQ(recorder->keptAttributes.size(), 3u);
+    ComPtr<ISAXAttributes> attributes = recorder->keptAttributes.front();
     int index = -2;
     EXPECT_EQ(attributes->getIndexFromQName(BStr("q:b"), &index), S_OK);
     EXPECT_EQ(index, 1);
@@ -454,6 +511,11 @@ TEST(SaxReader, AttributeLookups)
     EXPECT_EQ(attributes->getValueFromQName(BStr("zz"), &value), E_INVALIDARG);
     EXPECT_EQ(attributes->getValue(2, &value), E_INVALIDARG);
     EXPECT_EQ(attributes->getQName(-1, &value), E_INVALIDARG);
+    EXPECT_EQ(recorder->keptAttributes[1]->getValue(0, &value), S_OK);
+    EXPECT_EQ(value.str(), "9&");
+    int length = -1;
+    EXPECT_EQ(recorder->keptAttributes[2]->getLength(&length), S_OK);
+    EXPECT_EQ(length, 0);
 }
 
 TEST(SaxReader, FeaturesAreAcceptedAndRemembered)
