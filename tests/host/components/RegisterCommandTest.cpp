@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "RegistryDump.h"
@@ -13,6 +14,7 @@
 namespace {
 
 const std::string kFormcore = component_loader::LibraryPath("libformcore.so");
+const std::string kFormhook = component_loader::LibraryPath("libformhook.so");
 const std::string kTestServer = component_loader::LibraryPath("libvqtestserver.so");
 
 struct Outcome {
@@ -39,10 +41,18 @@ std::string DefaultText(const std::string& keyPath)
     return value.text();
 }
 
-// Entries of other products, some under the keys the libraries share.
+// Entries of other products, some under the keys the libraries share, and
+// the lists of the browser the page filter enters itself in.
 void AddOthers()
 {
     RegistryKey key;
+    for (const char* browserList : {"Explorer\\Browser Helper Objects", "Internet Settings\\User Agent",
+                                    "Internet Settings\\AllowedBehaviors"})
+        Registry::Process().root(RegistryRoot::LocalMachine)
+            .create(std::string("Software\\Microsoft\\Windows\\CurrentVersion\\") + browserList, &key);
+    Registry::Process().root(RegistryRoot::LocalMachine)
+        .create("Software\\Microsoft\\Internet Explorer\\Default Behaviors", &key);
+    key.setValue("Other", RegistryValue::String("CLSID:0"));
     Registry::Process().root(RegistryRoot::ClassesRoot).create("CLSID\\{OTHER}\\InprocServer32", &key);
     key.setValue("", RegistryValue::String("/opt/other/libother.so"));
     Registry::Process().root(RegistryRoot::CurrentUser).create("Software\\vqforms tests\\Other", &key);
@@ -55,15 +65,17 @@ TEST(RegisterCommand, RegisteringThenUnregisteringLeavesTheRegistryAsItWas)
     AddOthers();
     const std::string before = RegistryDump(Registry::Process());
 
-    Outcome registered = RunRegistration(true, {kFormcore, kTestServer});
+    Outcome registered = RunRegistration(true, {kFormcore, kFormhook, kTestServer});
     EXPECT_EQ(registered.exitCode, 0) << registered.errors;
     EXPECT_EQ(registered.out, "registered " + kFormcore + " in " + temporary.file() + "\nregistered " +
-                                  kTestServer + " in " + temporary.file() + "\n");
+                                  kFormhook + " in " + temporary.file() + "\nregistered " + kTestServer +
+                                  " in " + temporary.file() + "\n");
     EXPECT_NE(RegistryDump(Registry::Process()), before);
 
-    Outcome unregistered = RunRegistration(false, {kTestServer, kFormcore});
+    Outcome unregistered = RunRegistration(false, {kTestServer, kFormhook, kFormcore});
     EXPECT_EQ(unregistered.exitCode, 0) << unregistered.errors;
     EXPECT_EQ(unregistered.out, "unregistered " + kTestServer + " from " + temporary.file() +
+                                    "\nunregistered " + kFormhook + " from " + temporary.file() +
                                     "\nunregistered " + kFormcore + " from " + temporary.file() + "\n");
     EXPECT_EQ(RegistryDump(Registry::Process()), before);
     Registry fromFile(temporary.file());
@@ -96,6 +108,50 @@ TEST(RegisterCommand, FormcoreEntersEachOfItsClasses)
         EXPECT_EQ(server.queryValue("ThreadingModel", &threading), S_OK);
         EXPECT_EQ(threading, RegistryValue::String("Apartment"));
     }
+}
+
+std::optional<RegistryValue> MachineValue(const std::string& keyPath, const std::string& name)
+{
+    RegistryKey key;
+    RegistryValue value = RegistryValue::Dword(0);
+    if (FAILED(Registry::Process().root(RegistryRoot::LocalMachine).open(keyPath, &key)) ||
+        FAILED(key.queryValue(name, &value))) {
+        error_info::Clear();
+        return std::nullopt;
+    }
+    return value;
+}
+
+TEST(RegisterCommand, FormhookEntersTheBrowserSettingsAndTakesOnlyThemAway)
+{
+    TemporaryRegistry temporary;
+    RegistryKey behaviors;
+    const std::string defaultBehaviors = "Software\\Microsoft\\Internet Explorer\\Default Behaviors";
+    Registry::Process().root(RegistryRoot::LocalMachine).create(defaultBehaviors, &behaviors);
+    behaviors.setValue("Other", RegistryValue::String("CLSID:0"));
+    ASSERT_EQ(RunRegistration(true, {kFormhook}).exitCode, 0);
+
+    const std::string settings = "Software\\Tarvik\\DAzere Vuvezi";
+    const std::string internet = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    EXPECT_EQ(MachineValue(defaultBehaviors, "VQForms"),
+              RegistryValue::String("CLSID:125F90C8-2F61-4467-97DC-600977D86886"));
+    EXPECT_EQ(MachineValue(internet + "\\AllowedBehaviors", "#default#VQForms"), RegistryValue::Dword(1));
+    EXPECT_EQ(MachineValue(internet + "\\User Agent\\Post Platform", "vqforms/1.00"), RegistryValue::String(""));
+    EXPECT_EQ(MachineValue(settings, "RewriteHTML"), RegistryValue::Dword(1));
+    EXPECT_EQ(MachineValue(settings, "RewriteCSS"), RegistryValue::Dword(1));
+    RegistryKey key;
+    EXPECT_EQ(Registry::Process().root(RegistryRoot::LocalMachine).open(settings + "\\InstallableProcesses\\vqforms", &key),
+              S_OK);
+    EXPECT_EQ(Registry::Process().root(RegistryRoot::LocalMachine)
+                  .open("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\"
+                        "{131B9EE4-11DB-4DFA-8883-18ADAB308029}",
+                        &key),
+              S_OK);
+
+    ASSERT_EQ(RunRegistration(false, {kFormhook}).exitCode, 0);
+    EXPECT_EQ(MachineValue(defaultBehaviors, "VQForms"), std::nullopt);
+    EXPECT_EQ(MachineValue(defaultBehaviors, "Other"), RegistryValue::String("CLSID:0"));
+    EXPECT_EQ(MachineValue(settings, "RewriteHTML"), std::nullopt);
 }
 
 TEST(RegisterCommand, WithoutLibrariesDoesTheProductLibrariesThatWereBuilt)
