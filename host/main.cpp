@@ -7,6 +7,7 @@
 #include "host/cli/MdgCommand.h"
 #include "host/cli/RegisterCommand.h"
 #include "host/cli/RunCommand.h"
+#include "host/cli/TranscodeCommand.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ void PrintHelp(std::ostream& out)
         << EvalCommand::Usage() << "\n"
         << MdgCommand::Usage() << "\n"
         << RunCommand::Usage() << "\n"
+        << TranscodeCommand::Usage() << "\n"
         << RegisterCommand::Usage() << "\n"
         << "vqforms --help\n  Shows this text.\n";
 }
@@ -35,6 +37,7 @@ int main(int argc, char** argv)
     if (command == "eval") return EvalCommand::Run(arguments, std::cout, std::cerr);
     if (command == "mdg") return MdgCommand::Run(arguments, std::cout, std::cerr);
     if (command == "run") return RunCommand::Run(arguments, std::cout, std::cerr);
+    if (command == "transcode") return TranscodeCommand::Run(arguments, std::cout, std::cerr);
     if (command == "register") return RegisterCommand::Register(arguments, std::cout, std::cerr);
     if (command == "unregister") return RegisterCommand::Unregister(arguments, std::cout, std::cerr);
     std::cerr << "vqforms: unknown command \"" << command << "\" (see vqforms --help)\n";

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the main job: the example page, headless, with a
 # component the host loads through the registry, a timer, a style sheet and
-# a script of its own file; then expressions of the sample order evaluated
-# by the engine.
+# a script of its own file; then the sample form as the page filter hands
+# it to the browser, and expressions of the sample order evaluated by the
+# engine.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VQ_BUILD_DIR:-$root/build}"
@@ -11,6 +12,9 @@ export VQFORMS_REGISTRY="$build/registry"
 vqforms="$build/bin/vqforms"
 echo "\$ vqforms run examples/ticker.html --do 'wait 3000' --do 'click #reset' --do 'wait 1000' --dump text"
 "$vqforms" run "$root/examples/ticker.html" --do "wait 3000" --do "click #reset" --do "wait 1000" --dump text
+echo "\$ vqforms transcode examples/order-form.xhtml"
+"$vqforms" transcode "$root/examples/order-form.xhtml"
+echo
 sample="$root/examples/order.xml"
 for expression in "count(/order/line)" "sum(/order/line/@quantity)" "/order/line[@quantity > 1]/@sku" \
                   "concat(/order/customer, ' ordered ', count(/order/line), ' lines')"; do

@@ -24,6 +24,15 @@ std::string SourceUrl(const std::string& file)
     return std::filesystem::absolute(file).string();
 }
 
+std::string PageUrl(const std::string& page)
+{
+    const std::string source = SourceUrl(page);
+    if (source.empty() || source.front() != '/') return source;
+    std::string url = "file://";
+    for (char c : source) url += c == ' ' ? std::string("%20") : c == '%' ? std::string("%25") : std::string(1, c);
+    return url;
+}
+
 ComPtr<IXMLDOMDocument> LoadDocument(const std::string& file, const CommandLineNSResolver::Declarations& namespaces,
                                      bool preserveWhiteSpace, std::string& failure)
 {

@@ -14,6 +14,9 @@ std::string OneLine(std::string text);
 // A file named on the command line is relative to the working folder.
 std::string SourceUrl(const std::string& file);
 
+// A page named on the command line: a URL as it is, a file as a file: URL.
+std::string PageUrl(const std::string& page);
+
 // Loads a document without fetching DTDs or entities, with the command
 // line's namespaces for path selection. Null, with `failure` saying why, when
 // it cannot be loaded.

@@ -92,16 +92,6 @@ Action SplitAction(const std::string& text)
     return action;
 }
 
-// A page named on the command line: a URL as it is, a file as a file: URL.
-std::string PageUrl(const std::string& page)
-{
-    const std::string source = command_line_tools::SourceUrl(page);
-    if (source.empty() || source.front() != '/') return source;
-    std::string url = "file://";
-    for (char c : source) url += c == ' ' ? std::string("%20") : c == '%' ? std::string("%25") : std::string(1, c);
-    return url;
-}
-
 // The words after the verb, as one text ("answer ok Ann Lee" → "ok Ann Lee").
 std::string ArgumentText(const std::string& text)
 {
@@ -232,7 +222,7 @@ int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out
     HeadlessDialogs dialogs(report);
     Browser browser(loop, dialogs, report, &network.loader());
     if (options.scriptTimeout) browser.setScriptTimeBudget(std::chrono::milliseconds(*options.scriptTimeout));
-    BrowserWindow& first = browser.open(PageUrl(options.page));
+    BrowserWindow& first = browser.open(command_line_tools::PageUrl(options.page));
     if (FAILED(first.loadResult())) return 2;
     for (const std::string& action : options.actions) {
         std::string problem = first.page() ? Perform(*first.page(), dialogs, action) : "the window is closed";

@@ -65,9 +65,11 @@ UrlLoader::~UrlLoader()
         if (load.transfer) driver_.cancel(*load.transfer);
 }
 
-LoadedResource UrlLoader::load(std::string_view url, std::string_view base)
+LoadedResource UrlLoader::load(std::string_view url, std::string_view base, std::string_view contentType)
 {
-    LoadedResource resource = finish(fetch(locate(url, base)));
+    LoadedResource resource = fetch(locate(url, base));
+    if (!contentType.empty()) resource.contentType = contentType;
+    resource = finish(std::move(resource), contentType.empty());
     if (!resource.succeeded()) error_info::Set(resource.error);
     return resource;
 }
@@ -114,10 +116,14 @@ LoadedResource UrlLoader::fetch(const LoadedResource& located) const
         CurlTransfer(http_download::GetRequest(located.url, settings_)).perform());
 }
 
-LoadedResource UrlLoader::finish(LoadedResource resource) const
+LoadedResource UrlLoader::finish(LoadedResource resource, bool sniff) const
 {
     if (!resource.succeeded()) return resource;
-    resource.contentType = mime_types::FindMimeFromData(resource.bytes, resource.contentType);
+    // The bytes decide only when the download named no type of its own, or
+    // only a generic one.
+    if (sniff && (resource.contentType.empty() || resource.contentType == mime_types::kUnknownType ||
+                  resource.contentType == "text/plain"))
+        resource.contentType = mime_types::FindMimeFromData(resource.bytes, resource.contentType);
     CInternetSession::Registration filter =
         CInternetSession::ForProcess()->mimeFilterFor(resource.contentType);
     if (!filter.factory) return resource;

@@ -18,8 +18,9 @@ class EventLoop;
 // base an absolute path names a local file) and read by its scheme: http
 // and https over libcurl, file:, res: and about:blank locally. A page that
 // came over the network may not read file: URLs. The content type comes
-// from the answer's header or the file name, then from the bytes
-// (mime_types::FindMimeFromData); a type with a MIME filter registered in
+// from the answer's header or the file name; the bytes decide
+// (mime_types::FindMimeFromData) when that is none, text/plain or
+// application/octet-stream; a type with a MIME filter registered in
 // the process's session passes through one filter object (MimeFilterPass).
 // A filter that fails leaves the document as it was downloaded and a line
 // on the error output.
@@ -42,8 +43,9 @@ public:
     void setErrorOutput(ErrorOutput output) { errorOutput_ = std::move(output); }
 
     // Loads on the calling thread (http over curl easy). A failure is also
-    // left as error information.
-    LoadedResource load(std::string_view url, std::string_view base = {});
+    // left as error information. A `contentType` given stands for the type
+    // the download names, the bytes notwithstanding.
+    LoadedResource load(std::string_view url, std::string_view base = {}, std::string_view contentType = {});
     // Loads through the event loop: the completion runs on the loop's
     // thread inside its settle or advance, never before loadAsync returns.
     LoadId loadAsync(std::string_view url, std::string_view base, Completion completion);
@@ -60,8 +62,9 @@ private:
     // The absolute URL to read (in `url`), or why it cannot be read.
     LoadedResource locate(std::string_view url, std::string_view base) const;
     LoadedResource fetch(const LoadedResource& located) const;
-    // Settles the content type and runs the MIME filter.
-    LoadedResource finish(LoadedResource resource) const;
+    // Settles the content type (from the bytes too, when `sniff` and the
+    // download named only a generic one) and runs the MIME filter.
+    LoadedResource finish(LoadedResource resource, bool sniff = true) const;
     void startTransfer(LoadId id, const std::string& url);
     void postLocalLoad(LoadId id, LoadedResource located);
     void deliver(LoadId id, LoadedResource resource);

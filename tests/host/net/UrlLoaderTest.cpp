@@ -78,7 +78,8 @@ TEST_F(UrlLoading, ContentTypeOfFilesFollowsExtensionThenContent)
         {"a.txt", "text", "text/plain"},
         {"a.bin", "data", "application/octet-stream"},
         {"declared.txt", "<?xml version='1.0'?><a/>", "text/xml"},
-        {"declared.xhtml", "<?xml version='1.0'?><html/>", "text/xml"},
+        {"declared.xhtml", "<?xml version='1.0'?><html/>", "application/xhtml+xml"},
+        {"declared.bin", "<?xml version='1.0'?><a/>", "text/xml"},
     };
     for (const Case& c : cases) {
         LoadedResource loaded = loader().load(writeFile(c.name, c.content));
