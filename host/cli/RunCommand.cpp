@@ -1,8 +1,8 @@
 #include "host/cli/RunCommand.h"
 
 #include <charconv>
-#include <fstream>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -11,9 +11,7 @@
 #include "dom/ElementSelector.h"
 #include "events/UserInput.h"
 #include "host/cli/CommandLineTools.h"
-#include "loop/EventLoop.h"
-#include "net/HostNetworking.h"
-#include "net/RegisteredUserAgent.h"
+#include "host/cli/HeadlessBrowser.h"
 #include "net/UrlLoader.h"
 #include "page/CHTMLElement.h"
 #include "page/HtmlPage.h"
@@ -49,7 +47,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, RunOptions
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--do" || argument == "--dump" || argument == "--script-timeout" || argument == "--registry") {
+        if (argument == "--do" || argument == "--dump" || argument == "--script-timeout" ||
+            argument == "--registry") {
             if (!hasValue) return argument + " needs a value";
             const std::string& value = arguments[++i];
             if (argument == "--do") options.actions.push_back(value);
@@ -67,7 +66,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, RunOptions
         }
     }
     if (options.page.empty()) return "no page given";
-    if (!options.dump.empty() && options.dump != "dom" && options.dump != "text" && options.dump != "registry")
+    if (!options.dump.empty() && options.dump != "dom" && options.dump != "text" &&
+        options.dump != "registry")
         return "--dump takes dom, text or registry";
     return {};
 }
@@ -212,21 +212,17 @@ int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out
         errors << "vqforms run: " << problem << "\n" << Usage();
         return 2;
     }
-    auto report = [&errors](const std::string& line) { errors << command_line_tools::OneLine(line) << "\n"; };
-    if (!options.registry.empty() && FAILED(Registry::Process().reopen(options.registry)))
-        report("vqforms run: registry " + options.registry + ": " + error_info::Take());
-    registered_user_agent::Apply();
-    EventLoop loop(EventLoop::Clock::Virtual);
-    HostNetworking network(loop);
-    network.loader().setErrorOutput(report);
-    HeadlessDialogs dialogs(report);
-    Browser browser(loop, dialogs, report, &network.loader());
+    HeadlessBrowser headless("vqforms run", options.registry, [&errors](const std::string& line) {
+        errors << command_line_tools::OneLine(line) << "\n";
+    });
+    Browser& browser = headless.browser();
+    HeadlessDialogs& dialogs = headless.dialogs();
     if (options.scriptTimeout) browser.setScriptTimeBudget(std::chrono::milliseconds(*options.scriptTimeout));
     BrowserWindow& first = browser.open(command_line_tools::PageUrl(options.page));
     if (FAILED(first.loadResult())) return 2;
     for (const std::string& action : options.actions) {
         std::string problem = first.page() ? Perform(*first.page(), dialogs, action) : "the window is closed";
-        loop.settle();
+        headless.loop().settle();
         if (problem.empty() && !dialogs.unanswered().empty())
             problem = "nobody answered \"" + dialogs.unanswered() +
                       "\" (give --do 'answer ok' or --do 'file PATH' before)";

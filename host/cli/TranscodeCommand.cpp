@@ -4,13 +4,7 @@
 #include <ostream>
 
 #include "host/cli/CommandLineTools.h"
-#include "loop/EventLoop.h"
-#include "net/HostNetworking.h"
-#include "net/RegisteredUserAgent.h"
-#include "platform/com/ErrorInfo.h"
-#include "platform/os/Registry.h"
-#include "windows/Browser.h"
-#include "windows/HeadlessDialogs.h"
+#include "host/cli/HeadlessBrowser.h"
 
 namespace {
 
@@ -65,22 +59,16 @@ int TranscodeCommand::Run(const std::vector<std::string>& arguments, std::ostrea
         errors << "vqforms transcode: " << problem << "\n" << Usage();
         return 2;
     }
-    auto report = [&errors](const std::string& line) { errors << command_line_tools::OneLine(line) << "\n"; };
-    if (!options.registry.empty() && FAILED(Registry::Process().reopen(options.registry)))
-        report("vqforms transcode: registry " + options.registry + ": " + error_info::Take());
-    registered_user_agent::Apply();
-    EventLoop loop(EventLoop::Clock::Virtual);
-    HostNetworking network(loop);
-    network.loader().setErrorOutput(report);
-    HeadlessDialogs dialogs(report);
-    Browser browser(loop, dialogs, report, &network.loader());
+    HeadlessBrowser headless("vqforms transcode", options.registry, [&errors](const std::string& line) {
+        errors << command_line_tools::OneLine(line) << "\n";
+    });
     // A top-level window, so that the helper objects are there as for any page.
-    browser.open("about:blank");
+    headless.browser().open("about:blank");
     LoadedResource document =
-        network.loader().load(command_line_tools::PageUrl(options.document), {}, options.contentType);
-    browser.closeAll();
+        headless.loader().load(command_line_tools::PageUrl(options.document), {}, options.contentType);
+    headless.browser().closeAll();
     if (!document.succeeded()) {
-        report("vqforms transcode: " + document.error);
+        errors << "vqforms transcode: " << command_line_tools::OneLine(document.error) << "\n";
         return 2;
     }
     out.write(document.bytes.data(), static_cast<std::streamsize>(document.bytes.size()));

@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "loop/EventLoop.h"
+#include "net/HostNetworking.h"
+#include "windows/Browser.h"
+#include "windows/HeadlessDialogs.h"
+
+// The browser as the commands that load pages run it: on the registry
+// they were given (else the installation's), with the user-agent tokens
+// components registered, one event loop on a virtual clock with the host's
+// networking, and dialogs answered from the command line. Problems go to
+// `report`, one line each.
+class HeadlessBrowser {
+public:
+    using Report = std::function<void(const std::string& line)>;
+
+    // `command` names the command in what is reported ("vqforms run").
+    HeadlessBrowser(const std::string& command, const std::string& registryFile, Report report);
+    HeadlessBrowser(const HeadlessBrowser&) = delete;
+    HeadlessBrowser& operator=(const HeadlessBrowser&) = delete;
+
+    EventLoop& loop() { return loop_; }
+    UrlLoader& loader() { return network_.loader(); }
+    HeadlessDialogs& dialogs() { return dialogs_; }
+    Browser& browser() { return browser_; }
+
+private:
+    // Opens the registry and takes the user-agent tokens from it, before
+    // anything reads either.
+    static bool UseRegistry(const std::string& command, const std::string& registryFile,
+                            const Report& report);
+
+    [[maybe_unused]] bool registryUsed_;
+    EventLoop loop_{EventLoop::Clock::Virtual};
+    HostNetworking network_;
+    HeadlessDialogs dialogs_;
+    Browser browser_;
+};
