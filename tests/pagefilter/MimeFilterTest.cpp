@@ -78,6 +78,37 @@ TEST(HtmlFilter, InsertsTheImportWhenThePageDoesNotParse)
     EXPECT_EQ(FilterPage(mixed), mixed);
 }
 
+// Pages that use the XForms namespace but that the transcoder cannot read:
+// each comes back with its own bytes and nothing but the import added.
+TEST(HtmlFilter, APageTheTranscoderCannotReadLosesNothing)
+{
+    FilterSwitches switches;
+    const std::string head = "<html xmlns:xf=\"http://www.w3.org/2002/xforms\"><head>";
+    const std::string laughs =
+        "<!DOCTYPE html [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;\">"
+        "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;\">]>";
+    const struct {
+        const char* name;
+        std::string before;  // up to and with the head tag
+        std::string after;
+    } cases[] = {
+        {"truncated download", head, "<title>Or"},
+        {"entity bomb", laughs + head, "</head><body>&h;&h;&h;&h;</body></html>"},
+        {"binary junk", std::string("\x01\x02\0\xFF", 4) + head, std::string("\0\x80\xFE</head>", 11)},
+        {"encoding that lies", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + head, "</head></html>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FilterPage(c.before + c.after), c.before + kImport + c.after) << c.name;
+    }
+    // An external entity is neither read nor expanded: the browser gets the reference.
+    const std::string external = FilterPage("<!DOCTYPE html [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" +
+                                            head + "</head><body>&x;</body></html>");
+    EXPECT_NE(external.find("<body>&x;</body>"), std::string::npos) << external;
+    EXPECT_EQ(external.find("root:"), std::string::npos);
+}
+
 TEST(HtmlFilter, AnHtmlPageWithACanvasGetsTheImport)
 {
     FilterSwitches switches;
