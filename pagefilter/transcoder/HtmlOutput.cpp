@@ -103,8 +103,6 @@ void HtmlOutput::writeRawText(std::string_view text)
     write(text.substr(copied));
 }
 
-// At least doubles the room, so that a page larger than expected costs few
-// copies.
 void HtmlOutput::insert(std::size_t position, std::string_view text)
 {
     room(text.size());
@@ -113,6 +111,8 @@ void HtmlOutput::insert(std::size_t position, std::string_view text)
     std::memcpy(buffer_.data() + position, text.data(), text.size());
 }
 
+// At least doubles the room, so that a page larger than expected costs few
+// copies.
 void HtmlOutput::grow(std::size_t size)
 {
     buffer_.resize(std::max(buffer_.size() * 2, used_ + size));
