@@ -2,7 +2,7 @@
 
 #include "CTickerBehavior.h"
 #include "common/ServerObject.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "platform/browser/IElementNamespace.h"
 
 HRESULT CTickerFactory::FindBehavior(const BStr& behavior, const BStr&, IElementBehaviorSite*,

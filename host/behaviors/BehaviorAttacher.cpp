@@ -8,7 +8,7 @@
 #include "dom/DomDocument.h"
 #include "dom/DomElement.h"
 #include "dom/DomProcessingInstruction.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "host/components/ComponentActivator.h"
 #include "html/HtmlTokenizer.h"
 #include "page/CHTMLElement.h"

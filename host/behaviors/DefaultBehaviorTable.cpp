@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/Registry.h"
 #include "platform/os/RegistryKey.h"

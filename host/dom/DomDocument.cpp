@@ -2,7 +2,7 @@
 
 #include "DomElement.h"
 #include "DomSerializer.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 
 DomDocument::DomDocument() : DomNode(DomNodeType::Document, this) {}
 

@@ -5,7 +5,7 @@
 
 #include "DomDocument.h"
 #include "DomText.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "html/HtmlParser.h"
 
 DomElement::DomElement(DomDocument& ownerDocument, std::string prefix, std::string localName, std::string namespaceURI,

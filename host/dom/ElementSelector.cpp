@@ -1,7 +1,7 @@
 #include "dom/ElementSelector.h"
 
 #include "dom/DomElement.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 
 namespace {
 

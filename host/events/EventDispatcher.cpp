@@ -5,7 +5,7 @@
 #include "events/CHTMLEventObj.h"
 #include "events/EventListeners.h"
 #include "events/HtmlEventNames.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "page/CHTMLDocument.h"
 #include "page/CHTMLElement.h"
 #include "page/CHTMLWindow.h"

@@ -4,7 +4,7 @@
 
 #include "events/CConnectionPoint.h"
 #include "events/HtmlEventNames.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 
 EventListeners::EventListeners() = default;
 EventListeners::~EventListeners() = default;

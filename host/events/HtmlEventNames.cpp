@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 
 namespace html_event_names {
 

@@ -7,7 +7,7 @@
 #include "dom/DomElement.h"
 #include "events/CHTMLEventObj.h"
 #include "events/EventDispatcher.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "loop/EventLoop.h"
 #include "page/CHTMLElement.h"
 #include "page/HtmlPage.h"

@@ -1,6 +1,6 @@
 #include "HtmlTokenizer.h"
 
-#include "AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "HtmlCharacterReferences.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "HtmlElementRules.h"
 #include "HtmlTokenizer.h"
 #include "dom/DomComment.h"

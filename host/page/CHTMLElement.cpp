@@ -8,7 +8,7 @@
 #include "events/CConnectionPoint.h"
 #include "events/EventDispatcher.h"
 #include "events/HtmlEventNames.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "page/CHTMLElementCollection.h"
 #include "page/CHTMLStyle.h"
 #include "page/HtmlControlProperties.h"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "platform/browser/IHTMLElement.h"
 
 namespace {

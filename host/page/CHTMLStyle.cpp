@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dom/DomElement.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "page/CHTMLElement.h"
 #include "page/StyleDeclarations.h"
 #include "platform/com/DispatchArguments.h"

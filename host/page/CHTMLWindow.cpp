@@ -9,7 +9,7 @@
 #include "events/EventDispatcher.h"
 #include "events/EventTargetMembers.h"
 #include "events/HtmlEventNames.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "page/CHTMLDocument.h"
 #include "page/HtmlPage.h"
 #include "page/PageHost.h"

@@ -1,6 +1,6 @@
 #include "page/CssImports.h"
 
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 
 namespace {
 

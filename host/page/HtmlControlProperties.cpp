@@ -6,7 +6,7 @@
 
 #include "dom/DomElement.h"
 #include "dom/DomText.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "page/CHTMLElement.h"
 #include "page/CHTMLElementCollection.h"
 #include "page/HtmlPage.h"

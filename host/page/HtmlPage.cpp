@@ -6,7 +6,7 @@
 #include "dom/DomElement.h"
 #include "dom/DomProcessingInstruction.h"
 #include "events/EventDispatcher.h"
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 #include "html/HtmlParser.h"
 #include "loop/EventLoop.h"
 #include "page/CHTMLDocument.h"

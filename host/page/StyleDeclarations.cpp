@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "windows/HeadlessDialogs.h"
 
-#include "html/AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 
 HeadlessDialogs::HeadlessDialogs(std::function<void(const std::string&)> transcript)
     : transcript_(std::move(transcript))

@@ -4,6 +4,9 @@
 #include <optional>
 #include <utility>
 
+#include "pagefilter/text/PatternCursor.h"
+#include "platform/com/AsciiCase.h"
+
 namespace css_rewriter {
 namespace {
 
@@ -39,59 +42,14 @@ bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 bool IsLetter(char c)
 {
-    return Lower(c) >= 'a' && Lower(c) <= 'z';
+    return AsciiCase::toLower(c) >= 'a' && AsciiCase::toLower(c) <= 'z';
 }
 bool IsPrefixChar(char c)
 {
     return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
-
-// A cursor over the sheet for matching one namespace rule.
-class RuleScanner {
-public:
-    RuleScanner(std::string_view text, std::size_t at) : text_(text), at_(at) {}
-
-    std::size_t position() const { return at_; }
-
-    bool literal(std::string_view word, bool ignoreCase)
-    {
-        if (text_.size() - at_ < word.size()) return false;
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            char c = text_[at_ + i];
-            if (ignoreCase ? Lower(c) != Lower(word[i]) : c != word[i]) return false;
-        }
-        at_ += word.size();
-        return true;
-    }
-    std::size_t blanks()
-    {
-        std::size_t start = at_;
-        while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
-        return at_ - start;
-    }
-    std::string_view prefix()
-    {
-        std::size_t start = at_;
-        if (at_ < text_.size() && IsLetter(text_[at_]))
-            while (++at_ < text_.size() && IsPrefixChar(text_[at_])) {
-            }
-        return text_.substr(start, at_ - start);
-    }
-    void optionalQuote()
-    {
-        if (at_ < text_.size() && (text_[at_] == '"' || text_[at_] == '\'')) ++at_;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t at_;
-};
 
 struct NamespaceRule {
     std::size_t start;
@@ -104,20 +62,23 @@ struct NamespaceRule {
 // blanks stands before "url(".
 std::optional<NamespaceRule> MatchRuleAt(std::string_view text, std::size_t at)
 {
-    RuleScanner scan(text, at);
-    if (!scan.literal("@namespace", true) || scan.blanks() == 0) return std::nullopt;
+    PatternCursor cursor(text, at, true);
+    if (!cursor.literal("@namespace") || cursor.skipWhile(IsBlank) == 0) return std::nullopt;
     std::string_view prefix;
-    if (!scan.literal("url(", true)) {
-        prefix = scan.prefix();
-        if (prefix.empty() || scan.blanks() == 0 || !scan.literal("url(", true)) return std::nullopt;
+    if (!cursor.literal("url(")) {
+        const std::size_t start = cursor.position();
+        if (!cursor.next(IsLetter)) return std::nullopt;
+        cursor.skipWhile(IsPrefixChar);
+        prefix = text.substr(start, cursor.position() - start);
+        if (cursor.skipWhile(IsBlank) == 0 || !cursor.literal("url(")) return std::nullopt;
     }
-    scan.optionalQuote();
-    if (!scan.literal(kXFormsNamespace, true)) return std::nullopt;
-    scan.optionalQuote();
-    if (!scan.literal(")", false)) return std::nullopt;
-    scan.blanks();
-    if (!scan.literal(";", false)) return std::nullopt;
-    return NamespaceRule{at, scan.position(), std::string(prefix)};
+    cursor.quote();
+    if (!cursor.literal(kXFormsNamespace)) return std::nullopt;
+    cursor.quote();
+    if (!cursor.literal(")")) return std::nullopt;
+    cursor.skipWhile(IsBlank);
+    if (!cursor.literal(";")) return std::nullopt;
+    return NamespaceRule{at, cursor.position(), std::string(prefix)};
 }
 
 std::optional<NamespaceRule> FindNamespaceRule(std::string_view text)

@@ -3,84 +3,42 @@
 #include <algorithm>
 
 #include "common/ElementFactoryClassId.h"
+#include "pagefilter/text/PatternCursor.h"
+#include "platform/com/AsciiCase.h"
 
 namespace page_detection {
 namespace {
 
-char Lower(char c)
+bool IsLetterS(char c)
 {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return c == 'S';
 }
-bool IsQuote(char c)
+bool IsLetterSIgnoringCase(char c)
 {
-    return c == '"' || c == '\'';
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return c == 'S' || c == 's';
 }
 
 std::size_t FindIgnoringCase(std::string_view text, std::string_view word, std::size_t from = 0)
 {
-    auto found =
-        std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
-                    word.begin(), word.end(), [](char x, char y) { return Lower(x) == Lower(y); });
+    auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
+                             text.end(), word.begin(), word.end(),
+                             [](char x, char y) { return AsciiCase::toLower(x) == AsciiCase::toLower(y); });
     return found == text.end() ? std::string_view::npos : static_cast<std::size_t>(found - text.begin());
 }
-
-// A cursor that matches pieces of a pattern one after another.
-class Cursor {
-public:
-    Cursor(std::string_view text, std::size_t at, bool ignoreCase)
-        : text_(text), at_(at), ignoreCase_(ignoreCase)
-    {
-    }
-
-    bool literal(std::string_view word)
-    {
-        std::string_view here = text_.substr(std::min(at_, text_.size()), word.size());
-        if (ignoreCase_ ? !EqualIgnoringCase(here, word) : here != word) return false;
-        at_ += word.size();
-        return true;
-    }
-    bool oneOf(std::initializer_list<std::string_view> words)
-    {
-        return std::any_of(words.begin(), words.end(),
-                           [this](std::string_view word) { return literal(word); });
-    }
-    // Any number of the letter S: what the pattern's "\S" stands for.
-    void letterS()
-    {
-        while (at_ < text_.size() && (text_[at_] == 'S' || (ignoreCase_ && text_[at_] == 's'))) ++at_;
-    }
-    // Returns the quote, or 0.
-    char quote()
-    {
-        if (at_ >= text_.size() || !IsQuote(text_[at_])) return 0;
-        return text_[at_++];
-    }
-    std::size_t position() const { return at_; }
-
-private:
-    std::string_view text_;
-    std::size_t at_;
-    bool ignoreCase_;
-};
 
 // After "xmlns": an optional ":" with at least one character before the
 // first "=" (at `equals`, npos when there is none), the "=", letters S,
 // then the namespace in matching quotes.
 bool DeclaresXFormsAt(std::string_view text, std::size_t afterXmlns, std::size_t equals)
 {
-    Cursor cursor(text, afterXmlns, false);
+    PatternCursor cursor(text, afterXmlns, false);
     if (cursor.literal(":")) {
         if (equals == std::string_view::npos || equals == cursor.position()) return false;
-        cursor = Cursor(text, equals, false);
+        cursor = PatternCursor(text, equals, false);
     }
     if (!cursor.literal("=")) return false;
-    cursor.letterS();
+    // The pattern's "\S" stands for the letter S itself.
+    cursor.skipWhile(IsLetterS);
     const char quote = cursor.quote();
     return quote && cursor.literal(kXFormsNamespace) && cursor.literal(std::string_view(&quote, 1));
 }
@@ -88,10 +46,10 @@ bool DeclaresXFormsAt(std::string_view text, std::size_t afterXmlns, std::size_t
 // classid, S*, "=", S*, a quote, "clsid:", a known class id, a quote.
 bool NamesProcessorClassAt(std::string_view text, std::size_t afterClassid)
 {
-    Cursor cursor(text, afterClassid, true);
-    cursor.letterS();
+    PatternCursor cursor(text, afterClassid, true);
+    cursor.skipWhile(IsLetterSIgnoringCase);
     if (!cursor.literal("=")) return false;
-    cursor.letterS();
+    cursor.skipWhile(IsLetterSIgnoringCase);
     return cursor.quote() && cursor.literal("clsid:") &&
            cursor.oneOf({kElementFactoryClassIdText, kOtherProcessorClassId}) && cursor.quote();
 }
@@ -136,7 +94,7 @@ bool CarriesEngineObject(std::string_view text)
     constexpr std::string_view kClassid = "classid=";
     for (std::size_t at = FindIgnoringCase(text, kClassid, object + 7); at != std::string_view::npos;
          at = FindIgnoringCase(text, kClassid, at + 1)) {
-        Cursor cursor(text, at + kClassid.size(), true);
+        PatternCursor cursor(text, at + kClassid.size(), true);
         if (cursor.quote() && cursor.literal("clsid:") && cursor.literal(kElementFactoryClassIdText) &&
             cursor.quote() && cursor.literal(" "))
             return true;

@@ -6,6 +6,7 @@
 
 #include "pagefilter/css/CssRewriter.h"
 #include "pagefilter/settings/FilterSettings.h"
+#include "platform/com/AsciiCase.h"
 #include "platform/com/CMemoryStream.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/Variant.h"
@@ -44,20 +45,6 @@ constexpr std::array<Feature, 9> kFeatures{{
     {"schema-validation", false},
     {"server-http-request", false},
 }};
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// `lower` is written in lower case.
-bool EqualsIgnoringCase(std::string_view text, std::string_view lower)
-{
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (LowerAscii(text[i]) != lower[i]) return false;
-    return true;
-}
 
 // HTML elements whose text the browser reads raw, up to their end tag.
 bool IsRawTextElement(std::string_view localName)
@@ -225,7 +212,7 @@ HRESULT CTranscoder::startElement(const BStr& uri, const BStr& localName, const 
     if (rootPending_ && !rootDeclaresPrefix_) output_.write(kAddedDeclaration);
     if (rootPending_) rootStartTagEnd_ = output_.size();
     rootPending_ = false;
-    startTagOpen_ = !(inject_ && EqualsIgnoringCase(localName.view(), "head"));
+    startTagOpen_ = !(inject_ && AsciiCase::equalIgnoringCase(localName.view(), "head"));
     if (!startTagOpen_) {
         output_.write('>');
         output_.write(kImport);
@@ -405,7 +392,7 @@ void CTranscoder::noteRootDeclaration(std::string_view qName, std::string_view v
 void CTranscoder::closeEmptyElement(Namespace space, std::string_view localName)
 {
     startTagOpen_ = false;
-    if (EqualsIgnoringCase(localName, "script")) {
+    if (AsciiCase::equalIgnoringCase(localName, "script")) {
         inRawText_ = false;
         return output_.write(">//</script>");
     }

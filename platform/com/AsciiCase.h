@@ -2,8 +2,9 @@
 #include <string>
 #include <string_view>
 
-// ASCII-only case folding: tag names, attribute names and prefixes of a page
-// compare without regard to case, while any other character compares exactly.
+// ASCII-only case folding: tag names, attribute names and prefixes of a page,
+// and the patterns looked for in it, compare without regard to case, while
+// any other character compares exactly.
 class AsciiCase {
 public:
     static char toLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }

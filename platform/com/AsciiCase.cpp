@@ -1,4 +1,4 @@
-#include "AsciiCase.h"
+#include "platform/com/AsciiCase.h"
 
 std::string AsciiCase::lower(std::string_view text)
 {
