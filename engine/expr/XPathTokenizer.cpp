@@ -3,8 +3,11 @@
 #include <span>
 
 #include "engine/expr/XmlCharacterClasses.h"
+#include "platform/text/CharacterClasses.h"
 
 namespace {
+
+using namespace character_class;
 
 using enum XPathTokenKind;
 using xml_character_classes::IsDigit;
@@ -83,11 +86,6 @@ XPathTokenKind FindKeyword(std::span<const Keyword> keywords, std::string_view t
         if (keyword.text == text) return keyword.kind;
     }
     return otherwise;
-}
-
-bool IsXmlWhitespace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 }  // namespace

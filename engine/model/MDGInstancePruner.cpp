@@ -8,15 +8,13 @@
 #include "engine/model/MDGNodeValue.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/text/CharacterClasses.h"
 
 namespace mdg {
 
 namespace {
 
-bool IsBlank(const std::string& text)
-{
-    return text.find_first_not_of("\t\n\r ") == std::string::npos;
-}
+using namespace character_class;
 
 }  // namespace
 
@@ -49,7 +47,7 @@ bool MDGInstancePruner::isRequiredButEmpty(IXMLDOMNode* node, IUnknown* identity
 {
     if (!states_.has(identity, node_flags::kRequired)) return false;
     BStr value;
-    return FAILED(MDGNodeValue::Read(node, value)) || IsBlank(value.str());
+    return FAILED(MDGNodeValue::Read(node, value)) || IsAllOf(value.str(), IsXmlWhitespace);
 }
 
 bool MDGInstancePruner::fitsDatatype(IXMLDOMNode* node) const

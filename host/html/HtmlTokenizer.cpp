@@ -2,27 +2,18 @@
 
 #include "platform/com/AsciiCase.h"
 #include "HtmlCharacterReferences.h"
+#include "platform/text/CharacterClasses.h"
 
 namespace {
+
+using namespace character_class;
 
 // Beyond this many attributes in one tag, duplicates are found through a set.
 constexpr std::size_t manyAttributes = 16;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 bool isAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 HtmlToken makeToken(HtmlTokenKind kind, std::string_view name, std::string_view text)
@@ -110,7 +101,7 @@ HtmlToken HtmlTokenizer::readDeclaration()
     const std::size_t close = input_.find('>', contentStart);
     const std::size_t contentEnd = close == std::string_view::npos ? input_.size() : close;
     position_ = close == std::string_view::npos ? input_.size() : close + 1;
-    return makeToken(HtmlTokenKind::Doctype, {}, trimmed(input_.substr(contentStart, contentEnd - contentStart)));
+    return makeToken(HtmlTokenKind::Doctype, {}, Trim(input_.substr(contentStart, contentEnd - contentStart), IsHtmlWhitespace));
 }
 
 HtmlToken HtmlTokenizer::readBogusComment(std::size_t contentStart)
@@ -135,9 +126,9 @@ std::optional<HtmlToken> HtmlTokenizer::readProcessingInstruction()
     std::string_view content = input_.substr(contentStart, close - contentStart);
     if (!content.empty() && (content.back() == '?' || content.back() == '/')) content.remove_suffix(1);
     std::size_t targetEnd = 0;
-    while (targetEnd < content.size() && !isBlank(content[targetEnd])) ++targetEnd;
+    while (targetEnd < content.size() && !IsHtmlWhitespace(content[targetEnd])) ++targetEnd;
     return makeToken(HtmlTokenKind::ProcessingInstruction, content.substr(0, targetEnd),
-                     trimmed(content.substr(targetEnd)));
+                     Trim(content.substr(targetEnd), IsHtmlWhitespace));
 }
 
 // "</name …>" ends an element; "</>" is nothing; "</" followed by anything
@@ -182,7 +173,7 @@ std::optional<HtmlToken> HtmlTokenizer::readStartTag()
 bool HtmlTokenizer::readAttribute(HtmlToken& token)
 {
     const std::size_t nameStart = position_++;
-    while (!atEnd() && !isBlank(peek()) && peek() != '/' && peek() != '>' && peek() != '=') ++position_;
+    while (!atEnd() && !IsHtmlWhitespace(peek()) && peek() != '/' && peek() != '>' && peek() != '=') ++position_;
     std::string name(input_.substr(nameStart, position_ - nameStart));
     skipBlanks();
     std::string value;
@@ -211,7 +202,7 @@ bool HtmlTokenizer::readAttributeValue(std::string& value)
     // An unquoted value ends at a blank or ">", and before "/>" so that
     // <x:a id=a/> is an empty element with id "a".
     const std::size_t valueStart = position_;
-    while (!atEnd() && !isBlank(peek()) && peek() != '>' && !(peek() == '/' && peek(1) == '>')) ++position_;
+    while (!atEnd() && !IsHtmlWhitespace(peek()) && peek() != '>' && !(peek() == '/' && peek(1) == '>')) ++position_;
     HtmlCharacterReferences::appendDecoded(value, input_.substr(valueStart, position_ - valueStart));
     return true;
 }
@@ -219,13 +210,13 @@ bool HtmlTokenizer::readAttributeValue(std::string& value)
 std::string_view HtmlTokenizer::readTagName()
 {
     const std::size_t start = position_;
-    while (!atEnd() && !isBlank(peek()) && peek() != '/' && peek() != '>') ++position_;
+    while (!atEnd() && !IsHtmlWhitespace(peek()) && peek() != '/' && peek() != '>') ++position_;
     return input_.substr(start, position_ - start);
 }
 
 void HtmlTokenizer::skipBlanks()
 {
-    while (!atEnd() && isBlank(peek())) ++position_;
+    while (!atEnd() && IsHtmlWhitespace(peek())) ++position_;
 }
 
 bool HtmlTokenizer::skipPastTagEnd()
@@ -252,7 +243,7 @@ std::size_t HtmlTokenizer::findEndTag(std::string_view name, std::size_t from) c
     for (std::size_t at = input_.find("</", from); at != std::string_view::npos; at = input_.find("</", at + 1)) {
         const std::size_t after = at + 2 + name.size();
         if (after > input_.size() || !AsciiCase::equalIgnoringCase(input_.substr(at + 2, name.size()), name)) continue;
-        if (after == input_.size() || isBlank(input_[after]) || input_[after] == '/' || input_[after] == '>') return at;
+        if (after == input_.size() || IsHtmlWhitespace(input_[after]) || input_[after] == '/' || input_[after] == '>') return at;
     }
     return input_.size();
 }

@@ -1,19 +1,17 @@
 #include "page/CssImports.h"
 
 #include "platform/com/AsciiCase.h"
+#include "platform/text/CharacterClasses.h"
 
 namespace {
 
-constexpr std::string_view importKeyword = "@import";
+using namespace character_class;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+constexpr std::string_view importKeyword = "@import";
 
 void SkipBlanks(std::string_view css, std::size_t& position)
 {
-    while (position < css.size() && IsBlank(css[position])) ++position;
+    while (position < css.size() && IsCssWhitespace(css[position])) ++position;
 }
 
 // Reads a quoted string starting at its opening quote; position ends past it.
@@ -70,7 +68,7 @@ std::string CssImports::targetAt(std::string_view css, std::size_t& position)
     const std::size_t close = css.find(')', position);
     const std::size_t end = close == std::string_view::npos ? css.size() : close;
     std::string_view target = css.substr(position, end - position);
-    while (!target.empty() && IsBlank(target.back())) target.remove_suffix(1);
+    while (!target.empty() && IsCssWhitespace(target.back())) target.remove_suffix(1);
     position = end + 1;
     return std::string(target);
 }

@@ -3,21 +3,11 @@
 #include <algorithm>
 
 #include "platform/com/AsciiCase.h"
-
-namespace {
-
-std::string_view Trim(std::string_view text)
-{
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
+#include "platform/text/CharacterClasses.h"
 
 StyleDeclarations StyleDeclarations::parse(std::string_view cssText)
 {
+    using namespace character_class;
     StyleDeclarations style;
     while (!cssText.empty()) {
         const std::size_t end = std::min(cssText.find(';'), cssText.size());
@@ -25,7 +15,7 @@ StyleDeclarations StyleDeclarations::parse(std::string_view cssText)
         cssText.remove_prefix(std::min(end + 1, cssText.size()));
         const std::size_t colon = declaration.find(':');
         if (colon == std::string_view::npos) continue;
-        style.set(Trim(declaration.substr(0, colon)), std::string(Trim(declaration.substr(colon + 1))));
+        style.set(Trim(declaration.substr(0, colon), IsCssWhitespace), std::string(Trim(declaration.substr(colon + 1), IsCssWhitespace)));
     }
     return style;
 }

@@ -6,9 +6,12 @@
 
 #include "pagefilter/text/PatternCursor.h"
 #include "platform/com/AsciiCase.h"
+#include "platform/text/CharacterClasses.h"
 
 namespace css_rewriter {
 namespace {
+
+using namespace character_class;
 
 constexpr std::string_view kXFormsNamespace = "http://www.w3.org/2002/xforms";
 constexpr std::string_view kEscapedPrefix = "xforms\\:";
@@ -38,10 +41,6 @@ constexpr std::array<Replacement, 16> kReplacements{{
     {":in-range", ".vq-in-range"},
 }};
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 bool IsLetter(char c)
 {
     return AsciiCase::toLower(c) >= 'a' && AsciiCase::toLower(c) <= 'z';
@@ -63,20 +62,20 @@ struct NamespaceRule {
 std::optional<NamespaceRule> MatchRuleAt(std::string_view text, std::size_t at)
 {
     PatternCursor cursor(text, at, true);
-    if (!cursor.literal("@namespace") || cursor.skipWhile(IsBlank) == 0) return std::nullopt;
+    if (!cursor.literal("@namespace") || cursor.skipWhile(IsCssWhitespace) == 0) return std::nullopt;
     std::string_view prefix;
     if (!cursor.literal("url(")) {
         const std::size_t start = cursor.position();
         if (!cursor.next(IsLetter)) return std::nullopt;
         cursor.skipWhile(IsPrefixChar);
         prefix = text.substr(start, cursor.position() - start);
-        if (cursor.skipWhile(IsBlank) == 0 || !cursor.literal("url(")) return std::nullopt;
+        if (cursor.skipWhile(IsCssWhitespace) == 0 || !cursor.literal("url(")) return std::nullopt;
     }
     cursor.quote();
     if (!cursor.literal(kXFormsNamespace)) return std::nullopt;
     cursor.quote();
     if (!cursor.literal(")")) return std::nullopt;
-    cursor.skipWhile(IsBlank);
+    cursor.skipWhile(IsCssWhitespace);
     if (!cursor.literal(";")) return std::nullopt;
     return NamespaceRule{at, cursor.position(), std::string(prefix)};
 }
@@ -95,7 +94,7 @@ void RemoveRule(std::string& text, const NamespaceRule& rule)
     std::size_t end = rule.end;
     if (text.compare(end, 2, "\r\n") == 0)
         end += 2;
-    else if (end < text.size() && IsBlank(text[end]))
+    else if (end < text.size() && IsCssWhitespace(text[end]))
         ++end;
     text.erase(rule.start, end - rule.start);
 }
@@ -108,7 +107,7 @@ void ReplacePrefix(std::string& text, std::string_view prefix)
     std::size_t copied = 0;
     for (std::size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', bar + 1)) {
         std::size_t start = bar;
-        while (start > copied && IsBlank(text[start - 1])) --start;
+        while (start > copied && IsCssWhitespace(text[start - 1])) --start;
         if (start - copied < prefix.size() || text.compare(start - prefix.size(), prefix.size(), prefix) != 0)
             continue;
         start -= prefix.size();

@@ -7,18 +7,13 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/CharacterClasses.h"
+
 namespace number_text {
 
 namespace {
 
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view TrimXmlSpace(std::string_view text)
-{
-    while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
+using namespace character_class;
 
 }  // namespace
 
@@ -36,7 +31,7 @@ std::string FormatNumber(double value)
 double ParseXPathNumber(std::string_view text)
 {
     constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-    text = TrimXmlSpace(text);
+    text = Trim(text, IsXmlWhitespace);
     bool negative = !text.empty() && text.front() == '-';
     std::string_view digits = negative ? text.substr(1) : text;
     bool sawDigit = false;
@@ -58,7 +53,7 @@ double ParseXPathNumber(std::string_view text)
 
 std::optional<double> ParseDecimal(std::string_view text)
 {
-    text = TrimXmlSpace(text);
+    text = Trim(text, IsXmlWhitespace);
     if (text.empty()) return std::nullopt;
     // strtod_l with the "C" locale object: strtod's rules (overflow to
     // infinity, underflow to zero) without reading the process locale.

@@ -1,26 +1,12 @@
 #include "platform/net/MimeTypes.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/com/AsciiCase.h"
+#include "platform/text/CharacterClasses.h"
 
 namespace {
 
+using namespace character_class;
 using namespace std::string_view_literals;
-
-std::string LowerCase(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    return text;
-}
 
 std::string_view Unquoted(std::string_view value)
 {
@@ -33,9 +19,9 @@ std::string_view Unquoted(std::string_view value)
 std::string CharsetOf(std::string_view parameter)
 {
     std::size_t equals = parameter.find('=');
-    if (equals == std::string_view::npos || LowerCase(Trimmed(parameter.substr(0, equals))) != "charset")
+    if (equals == std::string_view::npos || AsciiCase::lower(Trim(parameter.substr(0, equals), IsHttpWhitespace)) != "charset")
         return {};
-    return LowerCase(Unquoted(Trimmed(parameter.substr(equals + 1))));
+    return AsciiCase::lower(Unquoted(Trim(parameter.substr(equals + 1), IsHttpWhitespace)));
 }
 
 struct ExtensionType {
@@ -97,7 +83,7 @@ mime_types::MediaType mime_types::ParseContentType(std::string_view header)
 {
     MediaType media;
     std::size_t semicolon = header.find(';');
-    media.type = LowerCase(Trimmed(header.substr(0, semicolon)));
+    media.type = AsciiCase::lower(Trim(header.substr(0, semicolon), IsHttpWhitespace));
     while (semicolon != std::string_view::npos) {
         header.remove_prefix(semicolon + 1);
         semicolon = header.find(';');
@@ -112,7 +98,7 @@ std::string mime_types::FromExtension(std::string_view pathOrUrl)
     std::string_view path = pathOrUrl.substr(0, pathOrUrl.find_first_of("?#"));
     std::size_t dot = path.rfind('.');
     if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return {};
-    std::string extension = LowerCase(path.substr(dot));
+    std::string extension = AsciiCase::lower(path.substr(dot));
     for (const ExtensionType& known : kExtensionTypes)
         if (known.extension == extension) return std::string(known.type);
     return {};
@@ -121,7 +107,7 @@ std::string mime_types::FromExtension(std::string_view pathOrUrl)
 std::string mime_types::FindMimeFromData(std::string_view bytes, std::string_view proposedType)
 {
     std::string start = LeadingAscii(bytes, 6);
-    if (start.size() == 6 && start.starts_with("<?xml") && std::isspace(static_cast<unsigned char>(start[5])))
+    if (start.size() == 6 && start.starts_with("<?xml") && IsXmlWhitespace(start[5]))
         return "text/xml";
     return std::string(proposedType);
 }

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/com/AsciiCase.h"
+#include "platform/text/CharacterClasses.h"
+
 namespace {
+
+using namespace character_class;
 
 bool IsSchemeCharacter(char c)
 {
@@ -19,24 +24,10 @@ std::size_t SchemeLength(std::string_view text)
     return length < text.size() && text[length] == ':' ? length : 0;
 }
 
-std::string LowerCase(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-bool IsAsciiSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 // Browsers forgive white space around a URL and line breaks or tabs inside it.
 std::string Cleaned(std::string_view text)
 {
-    while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
+    text = Trim(text, IsHtmlWhitespace);
     std::string cleaned;
     for (char c : text)
         if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
@@ -83,7 +74,7 @@ Url Url::ParseIn(std::string_view text, std::string_view contextScheme)
     std::string cleaned = Cleaned(text);
     Url url;
     std::size_t schemeLength = SchemeLength(cleaned);
-    url.scheme_ = LowerCase(std::string_view(cleaned).substr(0, schemeLength));
+    url.scheme_ = AsciiCase::lower(std::string_view(cleaned).substr(0, schemeLength));
     if (BackslashIsSlash(url.isAbsolute() ? url.scheme_ : contextScheme))
         std::replace(cleaned.begin(), cleaned.end(), '\\', '/');
     std::string_view rest(cleaned);

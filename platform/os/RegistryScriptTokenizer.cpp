@@ -2,12 +2,13 @@
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/RegistryResults.h"
+#include "platform/text/CharacterClasses.h"
 
 namespace {
 
-constexpr std::string_view kSpaces = " \t\r\n";
+using namespace character_class;
 
-bool IsSpace(char character) { return kSpaces.find(character) != std::string_view::npos; }
+constexpr std::string_view kSpaces = " \t\r\n";
 
 }  // namespace
 
@@ -17,7 +18,7 @@ HRESULT RegistryScriptTokenizer::Tokenize(std::string_view text, std::vector<Reg
     int line = 1;
     while (!text.empty()) {
         char first = text.front();
-        if (IsSpace(first)) {
+        if (IsXmlWhitespace(first)) {
             line += first == '\n';
             text.remove_prefix(1);
         } else if (first == '#') {

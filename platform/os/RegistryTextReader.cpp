@@ -1,22 +1,18 @@
 #include "platform/os/RegistryTextReader.h"
 
 #include "platform/os/RegistryTextFormat.h"
+#include "platform/text/CharacterClasses.h"
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r";
+using namespace character_class;
 
-std::string_view Trimmed(std::string_view text)
-{
-    std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
+constexpr std::string_view kBlanks = " \t\r";
 
 // Takes `word` from the start of `text` (after blanks); false when it is not there.
 bool Take(std::string_view& text, std::string_view word)
 {
-    text = Trimmed(text);
+    text = Trim(text, IsXmlWhitespace);
     if (!text.starts_with(word)) return false;
     text.remove_prefix(word.size());
     return true;
@@ -25,7 +21,7 @@ bool Take(std::string_view& text, std::string_view word)
 // Takes a quoted string from the start of `text` (after blanks).
 std::optional<std::string> TakeQuoted(std::string_view& text)
 {
-    text = Trimmed(text);
+    text = Trim(text, IsXmlWhitespace);
     std::size_t length = 0;
     auto unquoted = RegistryTextFormat::Unquote(text, &length);
     if (unquoted) text.remove_prefix(length);
@@ -35,7 +31,7 @@ std::optional<std::string> TakeQuoted(std::string_view& text)
 // Takes the next run of characters up to a blank.
 std::string_view TakeWord(std::string_view& text)
 {
-    text = Trimmed(text);
+    text = Trim(text, IsXmlWhitespace);
     std::string_view word = text.substr(0, text.find_first_of(kBlanks));
     text.remove_prefix(word.size());
     return word;
@@ -61,7 +57,7 @@ void RegistryTextReader::read(std::string_view text)
     int number = 0;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        readLine(Trimmed(text.substr(0, end)), ++number);
+        readLine(Trim(text.substr(0, end), IsXmlWhitespace), ++number);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
 }
@@ -144,7 +140,7 @@ std::string RegistryTextReader::ParseValueLine(std::string_view line, RegistryNa
     if (!type) return kExpected;
     auto data = TakeData(line, *type);
     if (!data) return "unreadable data for " + std::string(RegistryTextFormat::TypeName(*type));
-    if (!Trimmed(line).empty()) return "unexpected text after the value: " + std::string(Trimmed(line));
+    if (!Trim(line, IsXmlWhitespace).empty()) return "unexpected text after the value: " + std::string(Trim(line, IsXmlWhitespace));
     *value = RegistryNamedValue{std::move(*name), std::move(*data)};
     return {};
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/text/CharacterClasses.h"
 #include "platform/xml/XmlTreeEditing.h"
 
 namespace xml_parser {
@@ -85,9 +86,7 @@ std::optional<std::string> DeclarationData(std::string_view bytes)
     if (text.size() < 6 || text.compare(0, 5, "<?xml") != 0 || !IS_BLANK_CH(text[5])) return std::nullopt;
     std::size_t end = text.find("?>");
     if (end == std::string::npos) return std::nullopt;
-    std::size_t first = text.find_first_not_of(" \t\r\n", 5);
-    std::size_t last = text.find_last_not_of(" \t\r\n", end - 1);
-    return text.substr(first, last - first + 1);
+    return std::string(character_class::Trim(std::string_view(text).substr(5, end - 5), character_class::IsXmlWhitespace));
 }
 
 bool IsPreserved(xmlNodePtr text) { return xmlNodeGetSpacePreserve(text->parent) == 1; }

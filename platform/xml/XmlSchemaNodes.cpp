@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text/CharacterClasses.h"
 #include "platform/xml/XmlText.h"
 
 namespace xml_schema_nodes {
@@ -45,10 +46,8 @@ std::optional<QualifiedName> QNameAttribute(xmlNodePtr node, const char* name)
 {
     std::optional<std::string> value = Attribute(node, name);
     if (!value) return std::nullopt;
-    std::size_t first = value->find_first_not_of(" \t\r\n");
-    std::size_t last = value->find_last_not_of(" \t\r\n");
-    if (first == std::string::npos) return std::nullopt;
-    std::string qname = value->substr(first, last - first + 1);
+    std::string qname(character_class::Trim(*value, character_class::IsXmlWhitespace));
+    if (qname.empty()) return std::nullopt;
     std::size_t colon = qname.find(':');
     std::string prefix = colon == std::string::npos ? "" : qname.substr(0, colon);
     std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);

@@ -6,12 +6,15 @@
 #include <memory>
 
 #include "platform/com/ErrorInfo.h"
+#include "platform/text/CharacterClasses.h"
 #include "platform/xml/XmlNodeBridge.h"
 #include "platform/xml/XmlText.h"
 
 namespace xml_xpath {
 
 namespace {
+
+using namespace character_class;
 
 struct ContextFree {
     void operator()(xmlXPathContextPtr context) const { xmlXPathFreeContext(context); }
@@ -20,14 +23,12 @@ struct ObjectFree {
     void operator()(xmlXPathObjectPtr object) const { xmlXPathFreeObject(object); }
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 void CollectFirstError(void* context, xmlErrorPtr error)
 {
     auto* message = static_cast<std::string*>(context);
     if (message->empty() && error && error->message) {
         *message = error->message;
-        while (!message->empty() && IsSpace(message->back())) message->pop_back();
+        while (!message->empty() && IsXmlWhitespace(message->back())) message->pop_back();
     }
 }
 
@@ -60,7 +61,7 @@ bool ParseSelectionNamespaces(std::string_view text, NamespaceBindings& bindings
     NamespaceBindings parsed;
     std::size_t at = 0;
     while (true) {
-        while (at < text.size() && IsSpace(text[at])) ++at;
+        while (at < text.size() && IsXmlWhitespace(text[at])) ++at;
         if (at == text.size()) break;
         if (text.substr(at, 5) != "xmlns") return false;
         at += 5;
@@ -69,14 +70,14 @@ bool ParseSelectionNamespaces(std::string_view text, NamespaceBindings& bindings
             std::size_t end = text.find('=', at);
             if (end == std::string_view::npos) return false;
             prefix = std::string(text.substr(at + 1, end - at - 1));
-            while (!prefix.empty() && IsSpace(prefix.back())) prefix.pop_back();
+            while (!prefix.empty() && IsXmlWhitespace(prefix.back())) prefix.pop_back();
             if (xmlValidateNCName(xml_text::ToXml(prefix), 0) != 0) return false;
             at = end;
         }
-        while (at < text.size() && IsSpace(text[at])) ++at;
+        while (at < text.size() && IsXmlWhitespace(text[at])) ++at;
         if (at == text.size() || text[at] != '=') return false;
         ++at;
-        while (at < text.size() && IsSpace(text[at])) ++at;
+        while (at < text.size() && IsXmlWhitespace(text[at])) ++at;
         if (at == text.size() || (text[at] != '\'' && text[at] != '"')) return false;
         std::size_t close = text.find(text[at], at + 1);
         if (close == std::string_view::npos) return false;

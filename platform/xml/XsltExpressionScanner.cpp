@@ -1,6 +1,10 @@
 #include "platform/xml/XsltExpressionScanner.h"
 
+#include "platform/text/CharacterClasses.h"
+
 namespace {
+
+using namespace character_class;
 
 bool IsNameStart(char c)
 {
@@ -14,8 +18,6 @@ bool IsNameChar(char c)
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsNodeTypeTest(std::string_view name)
 {
@@ -100,7 +102,7 @@ private:
     std::size_t nextNonSpace() const
     {
         std::size_t next = position_;
-        while (next < text_.size() && IsSpace(text_[next])) ++next;
+        while (next < text_.size() && IsXmlWhitespace(text_[next])) ++next;
         return next;
     }
 
@@ -126,7 +128,7 @@ private:
     void readPunctuation(char c)
     {
         ++position_;
-        if (IsSpace(c)) return;
+        if (IsXmlWhitespace(c)) return;
         if (c == '*') {
             afterOperand_ = !afterOperand_;  // multiplication after an operand, a name test otherwise
         } else if (c == ')' || c == ']' || c == '.') {
