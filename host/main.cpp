@@ -1,8 +1,10 @@
 // vqforms: the browser program that hosts the component libraries.
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "host/cli/CommandLine.h"
 #include "host/cli/EvalCommand.h"
 #include "host/cli/MdgCommand.h"
 #include "host/cli/RegisterCommand.h"
@@ -11,16 +13,36 @@
 
 namespace {
 
-void PrintHelp(std::ostream& out)
+using CommandRun = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+
+struct Command {
+    const char* name;
+    const char* summary;
+    CommandRun run;
+};
+
+constexpr Command kCommands[] = {
+    {"eval", "Evaluates an expression against an XML document", &EvalCommand::Run},
+    {"mdg", "Computes model item properties over an instance", &MdgCommand::Run},
+    {"run", "Loads a page headless, does what a user would, prints the outcome", &RunCommand::Run},
+    {"transcode", "Prints a document as the browser gets it after the page filter", &TranscodeCommand::Run},
+    {"register", "Enters component libraries' classes in the registry", &RegisterCommand::Register},
+    {"unregister", "Takes component libraries' classes out of the registry", &RegisterCommand::Unregister},
+};
+
+std::string Help()
 {
-    out << "usage: vqforms COMMAND [ARGUMENTS]\n\n"
-           "commands:\n"
-        << EvalCommand::Usage() << "\n"
-        << MdgCommand::Usage() << "\n"
-        << RunCommand::Usage() << "\n"
-        << TranscodeCommand::Usage() << "\n"
-        << RegisterCommand::Usage() << "\n"
-        << "vqforms --help\n  Shows this text.\n";
+    CLI::App app("The browser program that hosts the form components.", "vqforms");
+    app.set_help_flag("-h,--help", "Prints this help and exits");
+    for (const Command& command : kCommands) app.add_subcommand(command.name, command.summary);
+    app.footer(
+        "vqforms COMMAND --help prints a command's help. Errors go to standard error, one\n"
+        "line each; the exit code is 2 for a command line that cannot be run, 1 for a\n"
+        "run that failed. The registry is --registry FILE where a command takes it, else\n"
+        "$VQFORMS_REGISTRY, else the file registry in the folder above the program's\n"
+        "(a build or installation folder with bin/ in it) when there is one, else\n"
+        "~/.config/vqforms/registry.");
+    return app.help();
 }
 
 }  // namespace
@@ -28,18 +50,22 @@ void PrintHelp(std::ostream& out)
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help") {
-        PrintHelp(std::cout);
-        return arguments.empty() ? 2 : 0;
+    if (arguments.empty()) {
+        std::cerr << "vqforms: no command given (see vqforms --help)\n";
+        return command_line::kUsageExit;
     }
-    const std::string command = arguments[0];
+    const std::string name = arguments.front();
+    if (name == "--help" || name == "-h" || name == "help") {
+        std::cout << Help();
+        return 0;
+    }
     arguments.erase(arguments.begin());
-    if (command == "eval") return EvalCommand::Run(arguments, std::cout, std::cerr);
-    if (command == "mdg") return MdgCommand::Run(arguments, std::cout, std::cerr);
-    if (command == "run") return RunCommand::Run(arguments, std::cout, std::cerr);
-    if (command == "transcode") return TranscodeCommand::Run(arguments, std::cout, std::cerr);
-    if (command == "register") return RegisterCommand::Register(arguments, std::cout, std::cerr);
-    if (command == "unregister") return RegisterCommand::Unregister(arguments, std::cout, std::cerr);
-    std::cerr << "vqforms: unknown command \"" << command << "\" (see vqforms --help)\n";
-    return 2;
+    for (const Command& command : kCommands) {
+        if (name != command.name) continue;
+        command_line::UseInstallationRegistry();
+        return command.run(arguments, std::cout, std::cerr);
+    }
+    std::cerr << "vqforms: " << (name.starts_with("-") ? "unknown option " : "unknown command ") << name
+              << " (see vqforms --help)\n";
+    return command_line::kUsageExit;
 }

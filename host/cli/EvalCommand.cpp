@@ -1,9 +1,12 @@
 #include "host/cli/EvalCommand.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 
 #include "engine/expr/IVQXPathEvaluator.h"
+#include "host/cli/CommandLine.h"
 #include "host/cli/CommandLineNSResolver.h"
 #include "host/cli/CommandLineTools.h"
 #include "host/components/ComponentLoader.h"
@@ -14,8 +17,12 @@
 
 namespace {
 
+using command_line::AddList;
+using command_line::AddOption;
+using command_line::Failure;
+using command_line::ParseWholeNumber;
+using command_line::UsageError;
 using command_line_tools::LoadDocument;
-using command_line_tools::OneLine;
 using command_line_tools::PathOf;
 
 struct EvalOptions {
@@ -23,15 +30,18 @@ struct EvalOptions {
     std::string file;
     VQXPathResultType type = ANY_TYPE;
     std::string context;
-    long position = 0;
+    long position = 1;  // 1-based, as position() returns it
     long size = 1;
     CommandLineNSResolver::Declarations namespaces;
     bool analyze = false;
 };
 
-// Thrown for a command line that cannot be run; the text says why.
-struct UsageError {
-    std::string message;
+// The option texts as given, checked and converted after parsing.
+struct EvalArguments {
+    std::string type;
+    std::string position;
+    std::string size;
+    std::vector<std::string> namespaces;
 };
 
 std::optional<VQXPathResultType> ParseType(const std::string& name)
@@ -43,58 +53,47 @@ std::optional<VQXPathResultType> ParseType(const std::string& name)
     return std::nullopt;
 }
 
-long ParseCount(const std::string& option, const std::string& text)
+// The engine counts the context in a 32-bit integer: a larger size would
+// come back from last() as a negative number.
+constexpr std::int64_t kMaxContextSize = std::numeric_limits<std::int32_t>::max();
+
+void Declare(CLI::App& app, EvalOptions& options, EvalArguments& given)
 {
-    auto number = number_text::ParseDecimal(text);
-    if (!number || *number != static_cast<long>(*number) || *number < 0)
-        throw UsageError{option + " needs a whole number, not \"" + text + "\""};
-    return static_cast<long>(*number);
+    app.add_option("EXPR", options.expression, "The expression (after --, when it begins with \"-\")")
+        ->required();
+    app.add_option("FILE", options.file, "The XML document to evaluate it against")->required();
+    AddOption(app, "--type", given.type, "any|number|string|boolean", "The result type asked for (any)");
+    AddOption(app, "--context", options.context, "XPATH", "The context node (the document's root)");
+    AddOption(app, "--position", given.position, "N", "The context position, from 1 (1)");
+    AddOption(app, "--size", given.size, "N", "The context size (1)");
+    AddList(app, "--ns", given.namespaces, "PREFIX=URI", "A namespace prefix the expression may use");
+    app.add_flag("--analyze", options.analyze, "Also print the dependency sets");
+    app.footer(EvalCommand::Usage());
 }
 
-EvalOptions ParseOptions(const std::vector<std::string>& arguments)
+void Check(EvalOptions& options, const EvalArguments& given)
 {
-    EvalOptions options;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw UsageError{argument + " needs a value"};
-            return arguments[++i];
-        };
-        if (argument == "--type") {
-            auto type = ParseType(value());
-            if (!type) throw UsageError{"--type is one of any, number, string, boolean"};
-            options.type = *type;
-        } else if (argument == "--context") {
-            options.context = value();
-        } else if (argument == "--position") {
-            options.position = ParseCount(argument, value());
-        } else if (argument == "--size") {
-            options.size = ParseCount(argument, value());
-        } else if (argument == "--ns") {
-            const std::string& declaration = value();
-            auto equals = declaration.find('=');
-            if (equals == std::string::npos || equals == 0) throw UsageError{"--ns takes PREFIX=URI"};
-            options.namespaces.emplace_back(declaration.substr(0, equals), declaration.substr(equals + 1));
-        } else if (argument == "--analyze") {
-            options.analyze = true;
-        } else if (argument.starts_with("--")) {
-            throw UsageError{"unknown option " + argument};
-        } else {
-            positional.push_back(argument);
-        }
+    if (!given.type.empty()) {
+        auto type = ParseType(given.type);
+        if (!type) throw UsageError("--type is one of any, number, string, boolean");
+        options.type = *type;
     }
-    if (positional.size() != 2) throw UsageError{"eval takes an expression and a file"};
-    options.expression = positional[0];
-    options.file = positional[1];
-    return options;
+    if (!given.size.empty())
+        options.size = static_cast<long>(ParseWholeNumber("--size", given.size, 1, kMaxContextSize));
+    if (!given.position.empty())
+        options.position = static_cast<long>(ParseWholeNumber("--position", given.position, 1, options.size));
+    for (const std::string& declaration : given.namespaces) {
+        auto equals = declaration.find('=');
+        if (equals == std::string::npos || equals == 0) throw UsageError("--ns takes PREFIX=URI");
+        options.namespaces.emplace_back(declaration.substr(0, equals), declaration.substr(equals + 1));
+    }
 }
 
 ComPtr<IXMLDOMDocument> LoadDocument(const EvalOptions& options)
 {
     std::string failure;
     ComPtr<IXMLDOMDocument> document = LoadDocument(options.file, options.namespaces, true, failure);
-    if (!document) throw UsageError{failure};
+    if (!document) throw UsageError(failure);
     return document;
 }
 ComPtr<IUnknown> ContextNode(const EvalOptions& options, IXMLDOMDocument* document)
@@ -103,7 +102,8 @@ ComPtr<IUnknown> ContextNode(const EvalOptions& options, IXMLDOMDocument* docume
     ComPtr<IXMLDOMNode> node;
     if (document->selectSingleNode(BStr(options.context), node.put()) != S_OK) {
         std::string reason = error_info::Take();
-        throw UsageError{"--context " + options.context + " selects no node" + (reason.empty() ? "" : ": " + reason)};
+        throw UsageError("--context " + options.context + " selects no node" +
+                         (reason.empty() ? "" : ": " + reason));
     }
     return IdentityOf(node);
 }
@@ -166,14 +166,14 @@ void PrintAnalysis(IVQXPathAnalyzer* analyzer, std::ostream& out)
 
 ComPtr<IVQXPathEvaluator> CreateEvaluator()
 {
-    if (!component_loader::Load("libformcore.so")) throw UsageError{error_info::Take()};
+    if (!component_loader::Load("libformcore.so")) throw Failure(error_info::Take());
     ComPtr<IVQXPathEvaluator> evaluator;
     if (FAILED(CreateInstance(kVQXPathEvaluatorProgId, evaluator)))
-        throw UsageError{"no expression evaluator: " + error_info::Take()};
+        throw Failure("no expression evaluator: " + error_info::Take());
     return evaluator;
 }
 
-int Evaluate(const EvalOptions& options, std::ostream& out, std::ostream& errors)
+int Evaluate(const EvalOptions& options, std::ostream& out)
 {
     ComPtr<IVQXPathEvaluator> evaluator = CreateEvaluator();
     ComPtr<IXMLDOMDocument> document = LoadDocument(options);
@@ -186,18 +186,13 @@ int Evaluate(const EvalOptions& options, std::ostream& out, std::ostream& errors
                      ? evaluator->createAnalyzer(BStr(options.expression), resolver.get(), options.type, analyzer.put())
                      : evaluator->createExpression(BStr(options.expression), resolver.get(), options.type,
                                                    expression.put());
-    if (hr != S_OK) {
-        errors << "vqforms eval: cannot compile \"" << options.expression << "\": " << OneLine(error_info::Take())
-               << "\n";
-        return 1;
-    }
+    if (hr != S_OK) throw Failure("cannot compile \"" + options.expression + "\": " + error_info::Take());
     Variant result;
-    hr = options.analyze ? analyzer->analyze(context.get(), options.position, options.size, &result)
-                         : expression->evaluate(context.get(), options.position, options.size, &result);
-    if (hr != S_OK) {
-        errors << "vqforms eval: \"" << options.expression << "\" failed: " << OneLine(error_info::Take()) << "\n";
-        return 1;
-    }
+    // The engine takes the position from 0.
+    const long position = options.position - 1;
+    hr = options.analyze ? analyzer->analyze(context.get(), position, options.size, &result)
+                         : expression->evaluate(context.get(), position, options.size, &result);
+    if (hr != S_OK) throw Failure("\"" + options.expression + "\" failed: " + error_info::Take());
     if (options.analyze) PrintAnalysis(analyzer.get(), out);
     PrintResult(result, out);
     return 0;
@@ -207,21 +202,23 @@ int Evaluate(const EvalOptions& options, std::ostream& out, std::ostream& errors
 
 const char* EvalCommand::Usage()
 {
-    return "vqforms eval EXPR FILE [--type any|number|string|boolean] [--context XPATH]\n"
-           "             [--position N --size N] [--ns PREFIX=URI]... [--analyze]\n"
-           "  Compiles EXPR through the engine and evaluates it against FILE's root (or the\n"
-           "  node that --context selects), at position N (from 0) of a context of size N.\n"
-           "  Prints numbers, strings and booleans on one line, node sets as one line per\n"
-           "  node (path, tab, string value) then a count; --analyze first prints the\n"
-           "  dependency sets predicates, exprsteps and all.\n";
+    return "Compiles EXPR through the engine and evaluates it against FILE's root (or the\n"
+           "node that --context selects), at position N (from 1, as position() gives it)\n"
+           "of a context of size N. Prints numbers, strings and booleans on one line, node\n"
+           "sets as one line per node (path, tab, string value) then a count; --analyze\n"
+           "first prints the dependency sets predicates, exprsteps and all. Exits with 1\n"
+           "when the expression fails, 2 for a command line that cannot be run.\n";
 }
 
 int EvalCommand::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors)
 {
-    try {
-        return Evaluate(ParseOptions(arguments), out, errors);
-    } catch (const UsageError& error) {
-        errors << "vqforms eval: " << OneLine(error.message) << "\n";
-        return 2;
-    }
+    EvalOptions options;
+    EvalArguments given;
+    return command_line::Run(
+        "eval", "Evaluates an expression against an XML document.", arguments, out, errors,
+        [&](CLI::App& app) { Declare(app, options, given); },
+        [&] {
+            Check(options, given);
+            return Evaluate(options, out);
+        });
 }

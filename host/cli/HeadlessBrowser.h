@@ -21,6 +21,12 @@ public:
     HeadlessBrowser(const HeadlessBrowser&) = delete;
     HeadlessBrowser& operator=(const HeadlessBrowser&) = delete;
 
+    // Says through `report` which parts of the product the registry lacks:
+    // the page filter (pages then pass through unchanged) and, with
+    // `engine`, the engine (forms then do nothing), with how to register
+    // them.
+    void reportMissingComponents(bool engine) const;
+
     EventLoop& loop() { return loop_; }
     UrlLoader& loader() { return network_.loader(); }
     HeadlessDialogs& dialogs() { return dialogs_; }
@@ -32,6 +38,8 @@ private:
     static bool UseRegistry(const std::string& command, const std::string& registryFile,
                             const Report& report);
 
+    std::string command_;
+    Report report_;
     [[maybe_unused]] bool registryUsed_;
     EventLoop loop_{EventLoop::Clock::Virtual};
     HostNetworking network_;

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "engine/model/IMDGraph.h"
+#include "host/cli/CommandLine.h"
 #include "host/cli/CommandLineNSResolver.h"
 #include "host/cli/CommandLineTools.h"
 #include "host/components/ComponentLoader.h"
@@ -17,6 +18,9 @@
 
 namespace {
 
+using command_line::AddList;
+using command_line::Failure;
+using command_line::UsageError;
 using command_line_tools::OneLine;
 using command_line_tools::PathOf;
 
@@ -46,13 +50,6 @@ struct MdgOptions {
     CommandLineNSResolver::Declarations namespaces;
 };
 
-// Thrown for a command line that cannot be run (exit code 2) or a graph that
-// refuses what it is given (exit code 1); the text says why.
-struct CommandError {
-    std::string message;
-    int exitCode = 2;
-};
-
 // PATH=TEXT, split at the first "=" that stands outside brackets and quotes
 // and is no part of "!=", "<=" or ">=", so that paths may hold predicates.
 Assignment SplitAssignment(const std::string& option, const std::string& text)
@@ -73,59 +70,58 @@ Assignment SplitAssignment(const std::string& option, const std::string& text)
             return {text.substr(0, i), text.substr(i + 1)};
         }
     }
-    throw CommandError{option + " takes PATH=" + (option == "--type" ? "QNAME" : option == "--set" ? "VALUE" : "EXPR")};
+    throw UsageError(option + " takes PATH=" + (option == "--type" ? "QNAME" : option == "--set" ? "VALUE" : "EXPR"));
 }
 
-MdgOptions ParseOptions(const std::vector<std::string>& arguments)
+void Declare(CLI::App& app, MdgOptions& options, std::vector<std::string>& values)
 {
-    MdgOptions options;
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw CommandError{argument + " needs a value"};
-            return arguments[++i];
-        };
-        auto mip = std::find(kMipOptions.begin(), kMipOptions.end(), argument);
+    app.add_option("INSTANCE", options.file, "The instance document")->required()->type_name("INSTANCE.xml");
+    for (const std::string& mip : kMipOptions)
+        AddList(app, mip, values, "PATH=EXPR", "Puts the property on each node PATH selects");
+    AddList(app, "--type", values, "PATH=QNAME", "Gives each node PATH selects a datatype");
+    AddList(app, "--schema", options.schemas, "XSD", "Loads the datatypes of a schema");
+    AddList(app, "--set", values, "PATH=VALUE", "Writes a value once the graph is computed");
+    AddList(app, "--ns", values, "PREFIX=URI", "A namespace prefix the paths and expressions may use");
+    AddList(app, "--dump", options.dumps, "instance|states|dot|pruned", "What to print at the end");
+    app.footer(MdgCommand::Usage());
+}
+
+// The properties and changes in the order the command line gave them.
+void Check(const CLI::App& app, MdgOptions& options)
+{
+    for (const auto& [option, value] : command_line::ValuesInOrder(app)) {
+        const std::string name = option->get_name();
+        auto mip = std::find(kMipOptions.begin(), kMipOptions.end(), name);
         if (mip != kMipOptions.end()) {
-            options.mips.push_back({static_cast<std::size_t>(mip - kMipOptions.begin()), SplitAssignment(argument, value())});
-        } else if (argument == "--type") {
-            options.types.push_back(SplitAssignment(argument, value()));
-        } else if (argument == "--schema") {
-            options.schemas.push_back(value());
-        } else if (argument == "--set") {
-            options.sets.push_back(SplitAssignment(argument, value()));
-        } else if (argument == "--dump") {
-            const std::string& what = value();
-            if (what != "instance" && what != "states" && what != "dot" && what != "pruned")
-                throw CommandError{"--dump is one of instance, states, dot, pruned"};
-            options.dumps.push_back(what);
-        } else if (argument == "--ns") {
-            Assignment declaration = SplitAssignment(argument, value());
+            options.mips.push_back(
+                {static_cast<std::size_t>(mip - kMipOptions.begin()), SplitAssignment(name, value)});
+        } else if (name == "--type") {
+            options.types.push_back(SplitAssignment(name, value));
+        } else if (name == "--set") {
+            options.sets.push_back(SplitAssignment(name, value));
+        } else if (name == "--ns") {
+            Assignment declaration = SplitAssignment(name, value);
             options.namespaces.emplace_back(declaration.path, declaration.text);
-        } else if (argument.starts_with("--")) {
-            throw CommandError{"unknown option " + argument};
-        } else {
-            positional.push_back(argument);
         }
     }
-    if (positional.size() != 1) throw CommandError{"mdg takes one instance file"};
-    options.file = positional[0];
-    return options;
+    for (const std::string& what : options.dumps) {
+        if (what != "instance" && what != "states" && what != "dot" && what != "pruned")
+            throw UsageError("--dump is one of instance, states, dot, pruned");
+    }
 }
 
 ComPtr<IXMLDOMDocument> LoadDocument(const std::string& file, const CommandLineNSResolver::Declarations& namespaces)
 {
     std::string failure;
     ComPtr<IXMLDOMDocument> document = command_line_tools::LoadDocument(file, namespaces, false, failure);
-    if (!document) throw CommandError{failure};
+    if (!document) throw UsageError(failure);
     return document;
 }
 std::vector<ComPtr<IXMLDOMNode>> SelectNodes(IXMLDOMDocument* document, const std::string& path)
 {
     ComPtr<IXMLDOMNodeList> list;
     if (document->selectNodes(BStr(path), list.put()) != S_OK)
-        throw CommandError{"\"" + path + "\" is not a path: " + OneLine(error_info::Take())};
+        throw UsageError("\"" + path + "\" is not a path: " + OneLine(error_info::Take()));
     std::vector<ComPtr<IXMLDOMNode>> nodes;
     ComPtr<IXMLDOMNode> node;
     while (list->nextNode(node.put()) == S_OK && node) nodes.push_back(node);
@@ -166,9 +162,9 @@ private:
 
 void MdgRun::createGraph()
 {
-    if (!component_loader::Load("libformcore.so")) throw CommandError{error_info::Take()};
+    if (!component_loader::Load("libformcore.so")) throw Failure(error_info::Take());
     if (FAILED(CreateInstance(kMDGraphProgId, graph_)))
-        throw CommandError{"no dependency graph: " + error_info::Take()};
+        throw Failure("no dependency graph: " + error_info::Take());
     graph_->get_SchemaHandler(schemas_.put());
 }
 
@@ -182,17 +178,17 @@ std::pair<std::string, std::string> ResolveQName(const std::string& qname,
         if (name == prefix) return {qname.substr(colon + 1), uri};
     if (prefix == "xs" || prefix == "xsd") return {qname.substr(colon + 1), kSchemaNamespace};
     if (prefix == "xf" || prefix == "xforms") return {qname.substr(colon + 1), kXFormsNamespace};
-    throw CommandError{"--type " + qname + ": the prefix \"" + prefix + "\" is not declared (--ns PREFIX=URI)"};
+    throw UsageError("--type " + qname + ": the prefix \"" + prefix + "\" is not declared (--ns PREFIX=URI)");
 }
 
 void MdgRun::loadSchemas()
 {
     if (options_.schemas.empty()) return;
-    if (!schemas_) throw CommandError{"--schema needs the datatype layer, which is not available"};
+    if (!schemas_) throw Failure("--schema needs the datatype layer, which is not available");
     ComPtr<IUnknown> collection;
     schemas_->get_SchemaCache(collection.put());
     auto byName = collection.query<IDispatch>();
-    if (!byName) throw CommandError{"--schema: the datatype layer has no schema collection"};
+    if (!byName) throw Failure("--schema: the datatype layer has no schema collection");
     for (const auto& file : options_.schemas) {
         ComPtr<IXMLDOMDocument> schema = LoadDocument(file, {});
         ComPtr<IXMLDOMElement> root;
@@ -203,20 +199,20 @@ void MdgRun::loadSchemas()
         if (FAILED(targetNamespace.changeType(VT_BSTR, namespaceText))) namespaceText = Variant("");
         if (FAILED(InvokeByName(byName.get(), "add", DISPATCH_METHOD, {namespaceText, Variant(IdentityOf(schema))},
                                 nullptr)))
-            throw CommandError{"--schema " + file + " is not a usable schema: " + OneLine(error_info::Take()), 1};
+            throw Failure("--schema " + file + " is not a usable schema: " + OneLine(error_info::Take()));
     }
 }
 
 void MdgRun::attachTypes()
 {
     if (!options_.types.empty() && !schemas_)
-        throw CommandError{"--type needs the datatype layer, which is not available"};
+        throw Failure("--type needs the datatype layer, which is not available");
     if (schemas_) schemas_->BuildCache(ComPtr<IUnknown>(document_).get());
     for (const auto& type : options_.types) {
         auto [name, uri] = ResolveQName(type.text, options_.namespaces);
         for (const auto& node : SelectNodes(document_.get(), type.path)) {
             if (FAILED(schemas_->AttachDatatype(node.get(), BStr(name), BStr(uri))))
-                throw CommandError{"--type " + type.text + ": no such datatype", 1};
+                throw Failure("--type " + type.text + ": no such datatype");
         }
     }
 }
@@ -229,23 +225,23 @@ void MdgRun::insertMips()
                                             &IMDGraph::insertRelevant};
     ComPtr<IVQXPathEvaluator> evaluator;
     graph_->get_Evaluator(evaluator.put());
-    if (!evaluator) throw CommandError{"no expression evaluator"};
+    if (!evaluator) throw Failure("no expression evaluator");
     for (const auto& mip : options_.mips) {
         const std::string kind = kMipOptions[mip.kind].substr(2);
         const std::string& expression = mip.assignment.text;
         ComPtr<IVQXPathAnalyzer> analyzer;
         if (evaluator->createAnalyzer(BStr(expression), resolver_.get(), mip.kind == 0 ? STRING_TYPE : BOOLEAN_TYPE,
                                       analyzer.put()) != S_OK)
-            throw CommandError{"cannot compile the " + kind + " \"" + expression + "\": " + OneLine(error_info::Take()), 1};
+            throw Failure("cannot compile the " + kind + " \"" + expression +
+                          "\": " + OneLine(error_info::Take()));
         auto nodes = SelectNodes(document_.get(), mip.assignment.path);
         for (std::size_t index = 0; index < nodes.size(); ++index) {
             HRESULT hr = (graph_.get()->*kInsertions[mip.kind])(ComPtr<IUnknown>(analyzer).get(), resolver_.get(),
                                                                  nodes[index].get(), static_cast<int>(index),
                                                                  static_cast<int>(nodes.size()));
             if (FAILED(hr))
-                throw CommandError{"the " + kind + " \"" + expression + "\" on " + PathOf(nodes[index].get()) + ": " +
-                                       OneLine(error_info::Take()),
-                                   1};
+                throw Failure("the " + kind + " \"" + expression + "\" on " + PathOf(nodes[index].get()) +
+                              ": " + OneLine(error_info::Take()));
         }
     }
 }
@@ -256,7 +252,7 @@ void MdgRun::rebuild()
     std::string reason = error_info::Take();
     BStr loops;
     graph_->get_loops(&loops);
-    throw CommandError{reason + (loops.isEmpty() ? "" : ": " + loops.str()), 1};
+    throw Failure(reason + (loops.isEmpty() ? "" : ": " + loops.str()));
 }
 
 // A failed expression leaves its node as it was; the run goes on and ends
@@ -267,7 +263,7 @@ void MdgRun::recalculate()
     HRESULT hr = graph_->recalculate(changed.put());
     if (hr == S_OK) return;
     std::string reason = error_info::Take();
-    if (hr != MDG_E_COMPUTEFAILED) throw CommandError{"recalculation failed: " + OneLine(reason), 1};
+    if (hr != MDG_E_COMPUTEFAILED) throw Failure("recalculation failed: " + OneLine(reason));
     std::string line;
     for (char c : reason + "\n") {
         if (c != '\n') {
@@ -285,7 +281,7 @@ void MdgRun::applySets()
     for (const auto& set : options_.sets) {
         ComPtr<IXMLDOMNode> node;
         if (document_->selectSingleNode(BStr(set.path), node.put()) != S_OK || !node)
-            throw CommandError{"--set " + set.path + " selects no node"};
+            throw UsageError("--set " + set.path + " selects no node");
         VARIANT_BOOL readonly = VARIANT_FALSE;
         graph_->isReadonly(node.get(), &readonly);
         if (readonly) {
@@ -387,23 +383,28 @@ int MdgRun::run()
 
 const char* MdgCommand::Usage()
 {
-    return "vqforms mdg INSTANCE.xml [--calculate|--readonly|--relevant|--required|--constraint PATH=EXPR]...\n"
-           "             [--type PATH=QNAME]... [--schema XSD]... [--set PATH=VALUE]... [--ns PREFIX=URI]...\n"
-           "             [--dump instance|states|dot|pruned]...\n"
-           "  Puts each model item property on every node that PATH selects (as a bind\n"
-           "  does), computes them through the dependency graph, then writes each --set\n"
-           "  value in turn and recomputes what it reaches. --dump prints the instance,\n"
-           "  one line per element and attribute with its states, the graph in Graphviz\n"
-           "  form, or the instance as it would be submitted.\n";
+    return "Puts each model item property on every node that PATH selects (as a bind\n"
+           "does), computes them through the dependency graph, then writes each --set\n"
+           "value in turn and recomputes what it reaches. --dump prints the instance,\n"
+           "one line per element and attribute with its states, the graph in Graphviz\n"
+           "form, or the instance as it would be submitted. Exits with 1 when the graph\n"
+           "refuses or fails, 2 for a command line that cannot be run.\n";
 }
 
 int MdgCommand::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors)
 {
-    try {
-        MdgOptions options = ParseOptions(arguments);
-        return MdgRun(options, out, errors).run();
-    } catch (const CommandError& error) {
-        errors << "vqforms mdg: " << OneLine(error.message) << "\n";
-        return error.exitCode;
-    }
+    MdgOptions options;
+    std::vector<std::string> values;  // read back in order by Check
+    CLI::App* parsed = nullptr;
+    return command_line::Run(
+        "mdg", "Computes model item properties over an instance through the dependency graph.", arguments,
+        out, errors,
+        [&](CLI::App& app) {
+            Declare(app, options, values);
+            parsed = &app;
+        },
+        [&] {
+            Check(*parsed, options);
+            return MdgRun(options, out, errors).run();
+        });
 }

@@ -8,6 +8,7 @@
 // applies value changes one after the other and shows the outcome.
 class MdgCommand {
 public:
+    // What the command does: the end of its --help.
     static const char* Usage();
     // Returns the process exit code: 0 on success, 1 when the graph refuses
     // or fails (a loop, an expression, a readonly node, an invalid

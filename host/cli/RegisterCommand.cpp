@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "host/cli/CommandLine.h"
 #include "host/components/ComponentLibrary.h"
 #include "host/components/ComponentLoader.h"
 #include "platform/com/ErrorInfo.h"
@@ -16,12 +17,12 @@ constexpr const char* kProductLibraries[] = {"libformcore.so", "libformhook.so",
 
 const char* RegisterCommand::Usage()
 {
-    return "vqforms register [LIBRARY]...\n"
-           "vqforms unregister [LIBRARY]...\n"
-           "  Enters each component library's classes in the registry, or takes them out\n"
-           "  ($VQFORMS_REGISTRY, else ~/.config/vqforms/registry). With no LIBRARY, the\n"
-           "  product libraries in the program's folder (libformcore.so, libformhook.so,\n"
-           "  libformbar.so) that exist.\n";
+    return "Enters each component library's classes in the registry, or takes them out\n"
+           "($VQFORMS_REGISTRY, else the file registry in the folder above the program's\n"
+           "when there is one, else ~/.config/vqforms/registry). With no LIBRARY, the\n"
+           "product libraries in the program's folder (libformcore.so, libformhook.so,\n"
+           "libformbar.so) that exist. Exits with 1 when a library cannot be loaded or\n"
+           "fails.\n";
 }
 
 int RegisterCommand::Register(const std::vector<std::string>& arguments, std::ostream& out,
@@ -45,18 +46,26 @@ int RegisterCommand::Run(Action action, const std::vector<std::string>& argument
                          std::ostream& errors)
 {
     const char* command = CommandName(action);
-    for (const std::string& argument : arguments) {
-        if (argument.starts_with("-")) {
-            errors << "vqforms " << command << ": unknown option " << argument << "\n";
-            return 2;
-        }
-    }
-    std::string damage = Registry::Process().damage();
-    if (!damage.empty()) errors << "vqforms " << command << ": " << damage << "\n";
-    std::vector<std::string> libraries = arguments.empty() ? BuiltProductLibraries(out) : arguments;
-    bool allDone = true;
-    for (const std::string& library : libraries) allDone = Apply(action, library, out, errors) && allDone;
-    return allDone ? 0 : 1;
+    std::vector<std::string> named;
+    return command_line::Run(
+        command,
+        action == Action::Register ? "Enters component libraries' classes in the registry."
+                                   : "Takes component libraries' classes out of the registry.",
+        arguments, out, errors,
+        [&](CLI::App& app) {
+            app.add_option("LIBRARY", named,
+                           "A component library: a path, or a file name in the program's folder");
+            app.footer(Usage());
+        },
+        [&] {
+            std::string damage = Registry::Process().damage();
+            if (!damage.empty()) errors << "vqforms " << command << ": " << damage << "\n";
+            std::vector<std::string> libraries = named.empty() ? BuiltProductLibraries(out) : named;
+            bool allDone = true;
+            for (const std::string& library : libraries)
+                allDone = Apply(action, library, out, errors) && allDone;
+            return allDone ? 0 : command_line::kFailureExit;
+        });
 }
 
 std::vector<std::string> RegisterCommand::BuiltProductLibraries(std::ostream& out)

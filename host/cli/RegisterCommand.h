@@ -9,6 +9,7 @@
 // LIBRARY, the product libraries in the program's folder that were built.
 class RegisterCommand {
 public:
+    // What the command does: the end of its --help.
     static const char* Usage();
     // Return the process exit code: 0 when every library was done, 1 when
     // one could not be loaded or failed, 2 for bad arguments.

@@ -1,6 +1,5 @@
 #include "host/cli/RunCommand.h"
 
-#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "dom/DomText.h"
 #include "dom/ElementSelector.h"
 #include "events/UserInput.h"
+#include "host/cli/CommandLine.h"
 #include "host/cli/CommandLineTools.h"
 #include "host/cli/HeadlessBrowser.h"
 #include "net/UrlLoader.h"
@@ -24,52 +24,37 @@
 
 namespace {
 
+using command_line::AddList;
+using command_line::AddOption;
+using command_line::Failure;
+using command_line::UsageError;
+
 struct RunOptions {
     std::string page;
     std::vector<std::string> actions;
     std::string dump;
-    std::optional<std::int64_t> scriptTimeout;
+    std::string scriptTimeout;
     std::string registry;
 };
 
-std::optional<std::int64_t> ParseMilliseconds(const std::string& text)
+void Declare(CLI::App& app, RunOptions& options)
 {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [last, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || last != end || value < 0) return std::nullopt;
-    return value;
+    app.add_option("PAGE", options.page, "The page: a file or a URL")->required()->type_name("PAGE|URL");
+    AddList(app, "--do", options.actions, "ACTION", "Does ACTION as a user would, in turn");
+    AddOption(app, "--dump", options.dump, "dom|text|registry", "What to print at the end");
+    AddOption(app, "--script-timeout", options.scriptTimeout, "MS", "How long one script may run (5000)");
+    AddOption(app, "--registry", options.registry, "FILE", "The registry to use");
+    app.footer(RunCommand::Usage());
 }
 
-// Fills options; returns "" or what is wrong with the arguments.
-std::string ParseArguments(const std::vector<std::string>& arguments, RunOptions& options)
+void Check(const RunOptions& options)
 {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--do" || argument == "--dump" || argument == "--script-timeout" ||
-            argument == "--registry") {
-            if (!hasValue) return argument + " needs a value";
-            const std::string& value = arguments[++i];
-            if (argument == "--do") options.actions.push_back(value);
-            if (argument == "--dump") options.dump = value;
-            if (argument == "--registry") options.registry = value;
-            if (argument == "--script-timeout") options.scriptTimeout = ParseMilliseconds(value);
-            if (argument == "--script-timeout" && !options.scriptTimeout)
-                return "--script-timeout needs milliseconds";
-        } else if (argument.starts_with("--")) {
-            return "unknown option " + argument;
-        } else if (options.page.empty()) {
-            options.page = argument;
-        } else {
-            return "more than one page given";
-        }
-    }
-    if (options.page.empty()) return "no page given";
     if (!options.dump.empty() && options.dump != "dom" && options.dump != "text" &&
         options.dump != "registry")
-        return "--dump takes dom, text or registry";
-    return {};
+        throw UsageError("--dump takes dom, text or registry");
+    if (!options.scriptTimeout.empty())
+        command_line::ParseMilliseconds("--script-timeout", options.scriptTimeout);
+    command_line::CheckRegistryFile(options.registry);
 }
 
 // The words of an action: its verb, its selector and the rest of the line.
@@ -105,9 +90,7 @@ std::string Perform(HtmlPage& page, HeadlessDialogs& dialogs, const std::string&
 {
     const Action action = SplitAction(text);
     if (action.verb == "wait") {
-        const std::optional<std::int64_t> milliseconds = ParseMilliseconds(action.selector);
-        if (!milliseconds) return "wait needs milliseconds";
-        page.loop().advance(*milliseconds);
+        page.loop().advance(command_line::ParseMilliseconds("wait", action.selector));
         return {};
     }
     if (action.verb == "answer") {
@@ -190,55 +173,64 @@ void DumpRegistry(std::ostream& out)
     if (file) out << file.rdbuf();
 }
 
-}  // namespace
-
-const char* RunCommand::Usage()
+int Load(const RunOptions& options, std::ostream& out, std::ostream& errors)
 {
-    return "vqforms run PAGE|URL [--do ACTION]... [--dump dom|text|registry] [--script-timeout MS]\n"
-           "            [--registry FILE]\n"
-           "  Loads PAGE headless, runs its scripts and behaviours, performs each ACTION\n"
-           "  as a user would, then prints each window's page as HTML (dom) or as its\n"
-           "  text, or the registry the run used (FILE, else the installation's).\n"
-           "  ACTION: click SEL | focus SEL | type SEL TEXT | key SEL KEY | wait MS |\n"
-           "          answer ok|cancel|yes|no [TEXT] | file PATH (answers for later dialogs)\n"
-           "  SEL: #id, .class, tag or prefix:tag; KEY: Enter, Escape, Tab, Up, Down,\n"
-           "  PageUp, PageDown, ... or one character.\n";
-}
-
-int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors)
-{
-    RunOptions options;
-    if (const std::string problem = ParseArguments(arguments, options); !problem.empty()) {
-        errors << "vqforms run: " << problem << "\n" << Usage();
-        return 2;
-    }
     HeadlessBrowser headless("vqforms run", options.registry, [&errors](const std::string& line) {
         errors << command_line_tools::OneLine(line) << "\n";
     });
+    headless.reportMissingComponents(true);
     Browser& browser = headless.browser();
     HeadlessDialogs& dialogs = headless.dialogs();
-    if (options.scriptTimeout) browser.setScriptTimeBudget(std::chrono::milliseconds(*options.scriptTimeout));
+    if (!options.scriptTimeout.empty())
+        browser.setScriptTimeBudget(std::chrono::milliseconds(
+            command_line::ParseMilliseconds("--script-timeout", options.scriptTimeout)));
     BrowserWindow& first = browser.open(command_line_tools::PageUrl(options.page));
-    if (FAILED(first.loadResult())) return 2;
+    if (FAILED(first.loadResult())) return command_line::kUsageExit;
     for (const std::string& action : options.actions) {
-        std::string problem = first.page() ? Perform(*first.page(), dialogs, action) : "the window is closed";
+        std::string problem;
+        try {
+            problem = first.page() ? Perform(*first.page(), dialogs, action) : "the window is closed";
+        } catch (const command_line::CommandError& error) {
+            problem = error.message;
+        }
         headless.loop().settle();
         if (problem.empty() && !dialogs.unanswered().empty())
             problem = "nobody answered \"" + dialogs.unanswered() +
                       "\" (give --do 'answer ok' or --do 'file PATH' before)";
-        if (!problem.empty()) {
-            errors << "vqforms run: " << action << ": " << problem << "\n";
-            return 1;
-        }
+        if (!problem.empty()) throw Failure(action + ": " + problem);
     }
-    if (!dialogs.unanswered().empty()) {
-        errors << "vqforms run: nobody answered \"" << dialogs.unanswered() << "\"\n";
-        return 1;
-    }
+    if (!dialogs.unanswered().empty()) throw Failure("nobody answered \"" + dialogs.unanswered() + "\"");
     if (options.dump == "registry")
         DumpRegistry(out);
     else
         DumpWindows(browser, options.dump, out);
     browser.closeAll();
     return 0;
+}
+
+}  // namespace
+
+const char* RunCommand::Usage()
+{
+    return "Loads PAGE headless, runs its scripts and behaviours, performs each ACTION\n"
+           "as a user would, then prints each window's page as HTML (dom) or as its\n"
+           "text, or the registry the run used. Says on standard error when the page\n"
+           "filter or the engine is not registered.\n"
+           "ACTION: click SEL | focus SEL | type SEL TEXT | key SEL KEY | wait MS |\n"
+           "        answer ok|cancel|yes|no [TEXT] | file PATH (answers for later dialogs)\n"
+           "SEL: #id, .class, tag or prefix:tag; KEY: Enter, Escape, Tab, Up, Down,\n"
+           "PageUp, PageDown, ... or one character. Exits with 1 when an action cannot\n"
+           "be done, 2 for a command line that cannot be run or a page that cannot be read.\n";
+}
+
+int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors)
+{
+    RunOptions options;
+    return command_line::Run(
+        "run", "Loads a page headless, does what a user would and prints the outcome.", arguments, out,
+        errors, [&](CLI::App& app) { Declare(app, options); },
+        [&] {
+            Check(options);
+            return Load(options, out, errors);
+        });
 }

@@ -8,6 +8,7 @@
 // action as a user would, then prints the page.
 class RunCommand {
 public:
+    // What the command does: the end of its --help.
     static const char* Usage();
     // Returns the process exit code: 0 on success, 1 when an action cannot
     // be performed, 2 for bad arguments or an unreadable page.

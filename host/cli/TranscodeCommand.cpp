@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "host/cli/CommandLine.h"
 #include "host/cli/CommandLineTools.h"
 #include "host/cli/HeadlessBrowser.h"
 
@@ -21,56 +22,52 @@ std::string Lower(std::string text)
     return text;
 }
 
-// "" when the arguments are good, else what is wrong with them.
-std::string ParseArguments(const std::vector<std::string>& arguments, TranscodeOptions& options)
+void Declare(CLI::App& app, TranscodeOptions& options)
 {
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--type" || argument == "--registry") {
-            if (i + 1 == arguments.size()) return argument + " needs a value";
-            (argument == "--type" ? options.contentType : options.registry) = arguments[++i];
-        } else if (argument.starts_with("--")) {
-            return "unknown option " + argument;
-        } else if (!options.document.empty()) {
-            return "one document at a time";
-        } else {
-            options.document = argument;
-        }
-    }
-    options.contentType = Lower(options.contentType);
-    return options.document.empty() ? "no document given" : "";
+    app.add_option("DOCUMENT", options.document, "The document: a file or a URL")
+        ->required()
+        ->type_name("FILE|URL");
+    command_line::AddOption(app, "--type", options.contentType, "MIME", "The content type to download it as");
+    command_line::AddOption(app, "--registry", options.registry, "FILE", "The registry to use");
+    app.footer(TranscodeCommand::Usage());
+}
+
+int Transcode(const TranscodeOptions& options, std::ostream& out, std::ostream& errors)
+{
+    HeadlessBrowser headless("vqforms transcode", options.registry, [&errors](const std::string& line) {
+        errors << command_line_tools::OneLine(line) << "\n";
+    });
+    headless.reportMissingComponents(false);
+    // A top-level window, so that the helper objects are there as for any page.
+    headless.browser().open("about:blank");
+    LoadedResource document =
+        headless.loader().load(command_line_tools::PageUrl(options.document), {}, Lower(options.contentType));
+    headless.browser().closeAll();
+    if (!document.succeeded()) throw command_line::UsageError(document.error);
+    out.write(document.bytes.data(), static_cast<std::streamsize>(document.bytes.size()));
+    return 0;
 }
 
 }  // namespace
 
 const char* TranscodeCommand::Usage()
 {
-    return "vqforms transcode FILE|URL [--type MIME] [--registry FILE]\n"
-           "  Downloads the document as the browser would, through the MIME filters the\n"
-           "  browser's helper objects install, and prints what the browser gets. The\n"
-           "  content type is MIME, else the one the download names (the server's, the\n"
-           "  file name's, or the one the bytes show).\n";
+    return "Downloads the document as the browser would, through the MIME filters the\n"
+           "browser's helper objects install, and prints what the browser gets. The\n"
+           "content type is MIME, else the one the download names (the server's, the\n"
+           "file name's, or the one the bytes show). Says on standard error when the\n"
+           "page filter is not registered. Exits with 2 for a command line that cannot\n"
+           "be run or a document that cannot be read.\n";
 }
 
 int TranscodeCommand::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& errors)
 {
     TranscodeOptions options;
-    if (const std::string problem = ParseArguments(arguments, options); !problem.empty()) {
-        errors << "vqforms transcode: " << problem << "\n" << Usage();
-        return 2;
-    }
-    HeadlessBrowser headless("vqforms transcode", options.registry, [&errors](const std::string& line) {
-        errors << command_line_tools::OneLine(line) << "\n";
-    });
-    // A top-level window, so that the helper objects are there as for any page.
-    headless.browser().open("about:blank");
-    LoadedResource document =
-        headless.loader().load(command_line_tools::PageUrl(options.document), {}, options.contentType);
-    headless.browser().closeAll();
-    if (!document.succeeded()) {
-        errors << "vqforms transcode: " << command_line_tools::OneLine(document.error) << "\n";
-        return 2;
-    }
-    out.write(document.bytes.data(), static_cast<std::streamsize>(document.bytes.size()));
-    return 0;
+    return command_line::Run(
+        "transcode", "Prints a document as the browser gets it after the page filter.", arguments, out,
+        errors, [&](CLI::App& app) { Declare(app, options); },
+        [&] {
+            command_line::CheckRegistryFile(options.registry);
+            return Transcode(options, out, errors);
+        });
 }

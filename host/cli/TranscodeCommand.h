@@ -10,6 +10,7 @@
 // filter.
 class TranscodeCommand {
 public:
+    // What the command does: the end of its --help.
     static const char* Usage();
     // Returns the process exit code: 0 when the document was printed, 2 for
     // bad arguments or a document that cannot be read.

@@ -101,10 +101,10 @@ TEST(EvalCommand, OrdinaryXPath)
         {"true()", "1", {"--type", "number"}},
         {"1 = 1", "true", {"--type", "string"}},
         // The caller's position and size at the top of the expression.
-        {"position()", "3", {"--position", "2", "--size", "4"}},
+        {"position()", "2", {"--position", "2", "--size", "4"}},
         {"last()", "4", {"--position", "2", "--size", "4"}},
-        {"position() = last()", "true", {"--position", "3", "--size", "4"}},
-        {"concat(title, '#', position())", "  Beta   Gamma  #2", {"--context", "//book[2]", "--position", "1"}},
+        {"position() = last()", "true", {"--position", "4", "--size", "4"}},
+        {"concat(title, '#', position())", "  Beta   Gamma  #1", {"--context", "//book[2]", "--position", "1"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{c.expression, kCatalog};
