@@ -1,8 +1,12 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/com/IDispatch.h"
@@ -17,6 +21,320 @@ bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
 // interface does; page script reads that as "this member is a function".
 enum class DispatchMemberKind { Property, Method };
 
+// Typed adapters: a table member names the interface method itself and the
+// adapter moves the values between the by-name call and the method,
+//   {8, "parentNode", dispatch::Getter(&IXMLDOMNode::get_parentNode)},
+//   {2, "nodeValue", dispatch::Property(&IXMLDOMNode::get_nodeValue, &IXMLDOMNode::put_nodeValue)},
+//   {18, "appendChild", dispatch::Method(&IXMLDOMNode::appendChild)},
+// A method's parameters are its arguments, first argument first; a last
+// pointer parameter that is not an interface (`BStr*`, `long*`, `I**`) is its
+// result. Wrong argument counts give DISP_E_BADPARAMCOUNT, arguments without a
+// conversion DISP_E_TYPEMISMATCH.
+namespace dispatch {
+
+template <class T>
+inline constexpr bool IsInterface = std::is_base_of_v<IUnknown, T>;
+
+// How a value of type T travels in a Variant: FromVariant converts an
+// argument, ToVariant a result.
+template <class T>
+struct Conversion;
+
+template <>
+struct Conversion<Variant> {
+    static HRESULT FromVariant(const Variant& value, Variant& out)
+    {
+        out = value;
+        return S_OK;
+    }
+    static Variant ToVariant(Variant value) { return value; }
+};
+
+template <>
+struct Conversion<BStr> {
+    static HRESULT FromVariant(const Variant& value, BStr& out)
+    {
+        Variant text;
+        HRESULT hr = value.changeType(VT_BSTR, text);
+        if (FAILED(hr)) return hr;
+        out = text.asString();
+        return S_OK;
+    }
+    static Variant ToVariant(BStr value) { return Variant(std::move(value)); }
+};
+
+// The 16-bit boolean of the interfaces (the same type as a 16-bit integer,
+// which no member uses).
+template <>
+struct Conversion<VARIANT_BOOL> {
+    static HRESULT FromVariant(const Variant& value, VARIANT_BOOL& out)
+    {
+        Variant flag;
+        HRESULT hr = value.changeType(VT_BOOL, flag);
+        if (FAILED(hr)) return hr;
+        out = flag.asVariantBool();
+        return S_OK;
+    }
+    static Variant ToVariant(VARIANT_BOOL value) { return Variant(value != VARIANT_FALSE); }
+};
+
+template <>
+struct Conversion<bool> {
+    static HRESULT FromVariant(const Variant& value, bool& out)
+    {
+        VARIANT_BOOL flag = VARIANT_FALSE;
+        HRESULT hr = Conversion<VARIANT_BOOL>::FromVariant(value, flag);
+        out = flag != VARIANT_FALSE;
+        return hr;
+    }
+    static Variant ToVariant(bool value) { return Variant(value); }
+};
+
+// Integers and enumerations travel as VT_I4.
+template <class T>
+    requires((std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, VARIANT_BOOL>) ||
+             std::is_enum_v<T>)
+struct Conversion<T> {
+    static HRESULT FromVariant(const Variant& value, T& out)
+    {
+        Variant number;
+        HRESULT hr = value.changeType(VT_I4, number);
+        if (FAILED(hr)) return hr;
+        out = static_cast<T>(number.asInt());
+        return S_OK;
+    }
+    static Variant ToVariant(T value) { return Variant(static_cast<std::int32_t>(value)); }
+};
+
+template <class T>
+    requires std::is_floating_point_v<T>
+struct Conversion<T> {
+    static HRESULT FromVariant(const Variant& value, T& out)
+    {
+        Variant number;
+        HRESULT hr = value.changeType(VT_R8, number);
+        if (FAILED(hr)) return hr;
+        out = static_cast<T>(number.asDouble());
+        return S_OK;
+    }
+    static Variant ToVariant(T value) { return Variant(static_cast<double>(value)); }
+};
+
+// An object argument: VT_DISPATCH or VT_UNKNOWN answering for I, or an
+// empty, null or omitted (VT_ERROR) value for no object. An object result
+// with by-name members (one that answers for IDispatch) is VT_DISPATCH, any
+// other its identity as VT_UNKNOWN; no object is VT_NULL.
+template <class I>
+    requires IsInterface<I>
+struct Conversion<ComPtr<I>> {
+    static HRESULT FromVariant(const Variant& value, ComPtr<I>& out)
+    {
+        out.reset();
+        IUnknown* object = nullptr;
+        switch (value.type()) {
+        case VT_EMPTY:
+        case VT_NULL:
+        case VT_ERROR: return S_OK;
+        case VT_DISPATCH: object = value.asDispatch(); break;
+        case VT_UNKNOWN: object = value.asUnknown(); break;
+        default: return DISP_E_TYPEMISMATCH;
+        }
+        if (object && FAILED(object->QueryInterface(I::iid, out.putVoid()))) return DISP_E_TYPEMISMATCH;
+        return S_OK;
+    }
+    static Variant ToVariant(const ComPtr<I>& value)
+    {
+        if (!value) return Variant::Null();
+        if constexpr (std::is_convertible_v<I*, IDispatch*>) {
+            return Variant(ComPtr<IDispatch>(value.get()));
+        } else {
+            if (ComPtr<IDispatch> byName = value.template query<IDispatch>()) return Variant(byName);
+            return Variant(IdentityOf(value));
+        }
+    }
+};
+
+// How a method's parameter is filled: an input from an argument (by value,
+// by const reference, or an interface pointer), or the result slot.
+template <class P>
+struct Parameter {
+    using Stored = std::remove_cvref_t<P>;
+    static constexpr bool output = false;
+    static const Stored& pass(Stored& value) { return value; }
+};
+
+template <class I>
+    requires IsInterface<I>
+struct Parameter<I*> {
+    using Stored = ComPtr<I>;
+    static constexpr bool output = false;
+    static I* pass(Stored& value) { return value.get(); }
+};
+
+template <class T>
+    requires(!IsInterface<T>)
+struct Parameter<T*> {
+    using Stored = T;
+    static constexpr bool output = true;
+    static T* pass(Stored& value) { return &value; }
+};
+
+template <class I>
+    requires IsInterface<I>
+struct Parameter<I**> {
+    using Stored = ComPtr<I>;
+    static constexpr bool output = true;
+    static I** pass(Stored& value) { return value.put(); }
+};
+
+template <class C>
+using Call = std::function<HRESULT(C& self, std::uint16_t flags, const DispatchArguments& arguments,
+                                   Variant* result)>;
+
+// A member bound to a method of C; a table takes it for any class that is,
+// or answers for, C.
+template <class C>
+struct Binding {
+    Call<C> call;
+    DispatchMemberKind kind = DispatchMemberKind::Property;
+};
+
+namespace detail {
+
+template <class... P>
+constexpr bool LastIsOutput()
+{
+    if constexpr (sizeof...(P) == 0)
+        return false;
+    else
+        return Parameter<std::tuple_element_t<sizeof...(P) - 1, std::tuple<P...>>>::output;
+}
+
+template <class... P>
+constexpr std::size_t InputCount()
+{
+    return sizeof...(P) - (LastIsOutput<P...>() ? 1 : 0);
+}
+
+template <class... P>
+constexpr bool OnlyLastIsOutput()
+{
+    constexpr bool outputs[] = {Parameter<P>::output..., false};
+    for (std::size_t i = 0; i < InputCount<P...>(); ++i)
+        if (outputs[i]) return false;
+    return true;
+}
+
+template <std::size_t K, class P, class Stored>
+HRESULT ConvertArgument(const DispatchArguments& arguments, Stored& stored, HRESULT hr)
+{
+    if constexpr (Parameter<P>::output)
+        return hr;
+    else
+        return FAILED(hr) ? hr : Conversion<Stored>::FromVariant(arguments[K], stored);
+}
+
+// Converts the arguments, calls the method and converts its result.
+template <class C, class Function, class... P, std::size_t... K>
+HRESULT Invoke(C& self, Function function, const DispatchArguments& given, const DispatchArguments& defaults,
+               Variant* result, std::index_sequence<K...>)
+{
+    static_assert(OnlyLastIsOutput<P...>(), "only the last parameter of a by-name member may be its result");
+    constexpr std::size_t inputs = InputCount<P...>();
+    if (given.size() > inputs || given.size() + defaults.size() < inputs) return DISP_E_BADPARAMCOUNT;
+    // Omitted trailing arguments take their defaults.
+    DispatchArguments completed;
+    if (given.size() < inputs) {
+        completed = given;
+        completed.insert(completed.end(), defaults.end() - static_cast<std::ptrdiff_t>(inputs - given.size()),
+                         defaults.end());
+    }
+    const DispatchArguments& arguments = given.size() < inputs ? completed : given;
+    std::tuple<typename Parameter<P>::Stored...> values;
+    HRESULT hr = S_OK;
+    ((hr = ConvertArgument<K, P>(arguments, std::get<K>(values), hr)), ...);
+    if (FAILED(hr)) return hr;
+    hr = (self.*function)(Parameter<P>::pass(std::get<K>(values))...);
+    if constexpr (LastIsOutput<P...>()) {
+        constexpr std::size_t last = sizeof...(P) - 1;
+        using Result = std::tuple_element_t<last, std::tuple<typename Parameter<P>::Stored...>>;
+        if (result && SUCCEEDED(hr)) *result = Conversion<Result>::ToVariant(std::move(std::get<last>(values)));
+    }
+    return hr;
+}
+
+template <class C, class Function, class... P>
+Call<C> Bind(Function function, DispatchArguments defaults)
+{
+    return [function, defaults = std::move(defaults)](C& self, std::uint16_t, const DispatchArguments& arguments,
+                                                      Variant* result) {
+        return Invoke<C, Function, P...>(self, function, arguments, defaults, result,
+                                         std::index_sequence_for<P...>{});
+    };
+}
+
+// A property read: the getter, whatever arguments come with it.
+template <class C, class T, class Function>
+HRESULT Get(C& self, Function get, Variant* result)
+{
+    typename Parameter<T*>::Stored value{};
+    HRESULT hr = (self.*get)(Parameter<T*>::pass(value));
+    if (result && SUCCEEDED(hr))
+        *result = Conversion<typename Parameter<T*>::Stored>::ToVariant(std::move(value));
+    return hr;
+}
+
+}  // namespace detail
+
+// A method call: every parameter but the result is an argument. `defaults`
+// are the values of the last arguments when a caller leaves them out.
+template <class C, class... P>
+Binding<C> Method(HRESULT (C::*method)(P...), DispatchArguments defaults = {})
+{
+    return {detail::Bind<C, decltype(method), P...>(method, std::move(defaults)), DispatchMemberKind::Method};
+}
+
+template <class C, class... P>
+Binding<C> Method(HRESULT (C::*method)(P...) const, DispatchArguments defaults = {})
+{
+    return {detail::Bind<C, decltype(method), P...>(method, std::move(defaults)), DispatchMemberKind::Method};
+}
+
+// A read-only property, perhaps with an index (`get_item(long, IXMLDOMNode**)`);
+// writing it answers DISP_E_MEMBERNOTFOUND.
+template <class C, class... P>
+Binding<C> Getter(HRESULT (C::*get)(P...))
+{
+    static_assert(detail::LastIsOutput<P...>(), "a property getter ends with its result");
+    return {[call = detail::Bind<C, decltype(get), P...>(get, {})](C& self, std::uint16_t flags,
+                                                                   const DispatchArguments& arguments,
+                                                                   Variant* result) -> HRESULT {
+                if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) return DISP_E_MEMBERNOTFOUND;
+                return call(self, flags, arguments, result);
+            },
+            DispatchMemberKind::Property};
+}
+
+// A property read and written: the put takes the first argument.
+template <class C, class T, class V>
+Binding<C> Property(HRESULT (C::*get)(T*), HRESULT (C::*put)(V))
+{
+    return {[get, put](C& self, std::uint16_t flags, const DispatchArguments& arguments,
+                       Variant* result) -> HRESULT {
+                if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+                    if (arguments.empty()) return DISP_E_BADPARAMCOUNT;
+                    typename Parameter<V>::Stored value{};
+                    HRESULT hr = Conversion<typename Parameter<V>::Stored>::FromVariant(arguments[0], value);
+                    if (FAILED(hr)) return hr;
+                    return (self.*put)(Parameter<V>::pass(value));
+                }
+                return detail::Get<C, T>(self, get, result);
+            },
+            DispatchMemberKind::Property};
+}
+
+}  // namespace dispatch
+
 // The member table of a class reachable by name. Each member has a fixed
 // dispatch id, a name matched without regard to case, and a handler that
 // runs on the object for a method call, a property get or a property put.
@@ -26,6 +344,31 @@ public:
     using Handler = std::function<HRESULT(Object& self, std::uint16_t flags,
                                           const DispatchArguments& arguments, Variant* result)>;
     struct Member {
+        Member(DISPID id, std::string name, Handler handler,
+               DispatchMemberKind kind = DispatchMemberKind::Property)
+            : id(id), name(std::move(name)), handler(std::move(handler)), kind(kind)
+        {
+        }
+        // A member bound by an adapter. A member of another interface of
+        // the object is looked up on it; an object without that interface
+        // does not have the member.
+        template <class C>
+        Member(DISPID id, std::string name, dispatch::Binding<C> binding)
+            : id(id), name(std::move(name)), kind(binding.kind)
+        {
+            if constexpr (std::is_base_of_v<C, Object>) {
+                handler = std::move(binding.call);
+            } else {
+                handler = [call = std::move(binding.call)](Object& self, std::uint16_t flags,
+                                                           const DispatchArguments& arguments,
+                                                           Variant* result) -> HRESULT {
+                    ComPtr<C> specific = ComPtr<Object>(&self).template query<C>();
+                    if (!specific) return DISP_E_MEMBERNOTFOUND;
+                    return call(*specific, flags, arguments, result);
+                };
+            }
+        }
+
         DISPID id;
         std::string name;
         Handler handler;
