@@ -199,7 +199,7 @@ HRESULT InvokeGetResponseHeader(CServerXMLHTTPRequest& self, const DispatchArgum
                                 Variant* result)
 {
     BStr name, value;
-    if (FAILED(TextArgument(arguments, 0, name))) return E_INVALIDARG;
+    if (HRESULT hr = TextArgument(arguments, 0, name); FAILED(hr)) return hr;
     HRESULT hr = self.getResponseHeader(name, &value);
     if (SUCCEEDED(hr) && result) *result = Variant(value);
     return hr;
@@ -228,7 +228,7 @@ HRESULT InvokeSetTimeouts(CServerXMLHTTPRequest& self, const DispatchArguments& 
 {
     long limits[4] = {};
     for (std::size_t i = 0; i < 4; ++i)
-        if (FAILED(LongArgument(arguments, i, limits[i]))) return E_INVALIDARG;
+        if (HRESULT hr = LongArgument(arguments, i, limits[i]); FAILED(hr)) return hr;
     return self.setTimeouts(limits[0], limits[1], limits[2], limits[3]);
 }
 
@@ -257,8 +257,8 @@ HRESULT CServerXMLHTTPRequest::open(const BStr& method, const BStr& url, const V
     request.method = NormalizedMethod(method.view());
     request.url = Url::Parse(url.view()).toString();
     request.settings = settings_;
-    if (!IsMissing(user) && FAILED(TextOf(user, request.user))) return E_INVALIDARG;
-    if (!IsMissing(password) && FAILED(TextOf(password, request.password))) return E_INVALIDARG;
+    if (HRESULT hr = IsMissing(user) ? S_OK : TextOf(user, request.user); FAILED(hr)) return hr;
+    if (HRESULT hr = IsMissing(password) ? S_OK : TextOf(password, request.password); FAILED(hr)) return hr;
     forgetExchange();
     request_ = std::move(request);
     async_ = !IsMissing(async) && asynchronous.asBool();
