@@ -5,7 +5,6 @@
 #include "dom/DomDocument.h"
 #include "dom/DomElement.h"
 #include "events/CHTMLEventObj.h"
-#include "events/EventTargetMembers.h"
 #include "events/HtmlEventNames.h"
 #include "html/HtmlParser.h"
 #include "page/CHTMLElement.h"
@@ -21,8 +20,6 @@ namespace {
 
 using Self = CHTMLDocument;
 using Table = DispatchTable<Self>;
-using Arguments = DispatchArguments;
-constexpr DispatchMemberKind method = DispatchMemberKind::Method;
 
 }  // namespace
 
@@ -46,16 +43,9 @@ const DispatchTable<CHTMLDocument>& CHTMLDocument::Members()
         {12, "getElementsByTagName", Method(&Self::getElementsByTagName)},
         {13, "documentElement", Getter(&Self::get_documentElement)},
         {14, "uniqueID", Getter(&Self::get_uniqueID)},
-        {15, "attachEvent", event_target_members::AttachEvent<Self>, method},
-        {16, "detachEvent", event_target_members::DetachEvent<Self>, method},
-        {17, "createEventObject",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             ComPtr<IHTMLEventObj> event;
-             HRESULT hr = self.createEventObject(arguments.empty() ? nullptr : &arguments[0], event.put());
-             *result = Variant(ComPtr<IDispatch>(event));
-             return hr;
-         },
-         method},
+        {15, "attachEvent", Method(&Self::attachEvent)},
+        {16, "detachEvent", Method(&Self::detachEvent)},
+        {17, "createEventObject", Method(&Self::createEventObject)},
         {18, "focus", Method(&Self::focus)},
     };
     return table;

@@ -1,7 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -9,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/IDispatch.h"
 
 namespace dispatch_detail {
@@ -42,6 +45,7 @@ struct Conversion;
 
 template <>
 struct Conversion<Variant> {
+    static constexpr const char* expected = "any value";
     static HRESULT FromVariant(const Variant& value, Variant& out)
     {
         out = value;
@@ -52,6 +56,7 @@ struct Conversion<Variant> {
 
 template <>
 struct Conversion<BStr> {
+    static constexpr const char* expected = "a string";
     static HRESULT FromVariant(const Variant& value, BStr& out)
     {
         Variant text;
@@ -67,6 +72,7 @@ struct Conversion<BStr> {
 // which no member uses).
 template <>
 struct Conversion<VARIANT_BOOL> {
+    static constexpr const char* expected = "a boolean";
     static HRESULT FromVariant(const Variant& value, VARIANT_BOOL& out)
     {
         Variant flag;
@@ -80,6 +86,7 @@ struct Conversion<VARIANT_BOOL> {
 
 template <>
 struct Conversion<bool> {
+    static constexpr const char* expected = "a boolean";
     static HRESULT FromVariant(const Variant& value, bool& out)
     {
         VARIANT_BOOL flag = VARIANT_FALSE;
@@ -95,6 +102,7 @@ template <class T>
     requires((std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, VARIANT_BOOL>) ||
              std::is_enum_v<T>)
 struct Conversion<T> {
+    static constexpr const char* expected = "a whole number";
     static HRESULT FromVariant(const Variant& value, T& out)
     {
         Variant number;
@@ -109,6 +117,7 @@ struct Conversion<T> {
 template <class T>
     requires std::is_floating_point_v<T>
 struct Conversion<T> {
+    static constexpr const char* expected = "a number";
     static HRESULT FromVariant(const Variant& value, T& out)
     {
         Variant number;
@@ -127,6 +136,7 @@ struct Conversion<T> {
 template <class I>
     requires IsInterface<I>
 struct Conversion<ComPtr<I>> {
+    static constexpr const char* expected = "an object of the right kind";
     static HRESULT FromVariant(const Variant& value, ComPtr<I>& out)
     {
         out.reset();
@@ -154,12 +164,27 @@ struct Conversion<ComPtr<I>> {
     }
 };
 
+// A value that a caller may leave out.
+template <class T>
+struct Conversion<std::optional<T>> {
+    static constexpr const char* expected = Conversion<T>::expected;
+    static HRESULT FromVariant(const Variant& value, std::optional<T>& out)
+    {
+        T converted{};
+        HRESULT hr = Conversion<T>::FromVariant(value, converted);
+        if (SUCCEEDED(hr)) out = std::move(converted);
+        return hr;
+    }
+};
+
 // How a method's parameter is filled: an input from an argument (by value,
-// by const reference, or an interface pointer), or the result slot.
+// by const reference, or an interface pointer), an optional input (a pointer
+// to a const value, null when the caller leaves it out), or the result slot.
 template <class P>
 struct Parameter {
     using Stored = std::remove_cvref_t<P>;
     static constexpr bool output = false;
+    static constexpr bool optional = false;
     static const Stored& pass(Stored& value) { return value; }
 };
 
@@ -168,6 +193,7 @@ template <class I>
 struct Parameter<I*> {
     using Stored = ComPtr<I>;
     static constexpr bool output = false;
+    static constexpr bool optional = false;
     static I* pass(Stored& value) { return value.get(); }
 };
 
@@ -176,7 +202,17 @@ template <class T>
 struct Parameter<T*> {
     using Stored = T;
     static constexpr bool output = true;
+    static constexpr bool optional = false;
     static T* pass(Stored& value) { return &value; }
+};
+
+template <class T>
+    requires(!IsInterface<T>)
+struct Parameter<const T*> {
+    using Stored = std::optional<T>;
+    static constexpr bool output = false;
+    static constexpr bool optional = true;
+    static const T* pass(Stored& value) { return value ? &*value : nullptr; }
 };
 
 template <class I>
@@ -184,6 +220,7 @@ template <class I>
 struct Parameter<I**> {
     using Stored = ComPtr<I>;
     static constexpr bool output = true;
+    static constexpr bool optional = false;
     static I** pass(Stored& value) { return value.put(); }
 };
 
@@ -230,8 +267,13 @@ HRESULT ConvertArgument(const DispatchArguments& arguments, Stored& stored, HRES
 {
     if constexpr (Parameter<P>::output)
         return hr;
+    else if (FAILED(hr) || K >= arguments.size())  // an optional argument left out
+        return hr;
+    else if (HRESULT converted = Conversion<Stored>::FromVariant(arguments[K], stored); FAILED(converted))
+        return error_info::Fail(converted, "Argument " + std::to_string(K + 1) + " is not " +
+                                               Conversion<Stored>::expected);
     else
-        return FAILED(hr) ? hr : Conversion<Stored>::FromVariant(arguments[K], stored);
+        return S_OK;
 }
 
 // Converts the arguments, calls the method and converts its result.
@@ -241,13 +283,23 @@ HRESULT Invoke(C& self, Function function, const DispatchArguments& given, const
 {
     static_assert(OnlyLastIsOutput<P...>(), "only the last parameter of a by-name member may be its result");
     constexpr std::size_t inputs = InputCount<P...>();
-    if (given.size() > inputs || given.size() + defaults.size() < inputs) return DISP_E_BADPARAMCOUNT;
-    // Omitted trailing arguments take their defaults.
+    constexpr bool optional[] = {Parameter<P>::optional..., false};
+    const auto wrongCount = [&given] {
+        return error_info::Fail(DISP_E_BADPARAMCOUNT,
+                                "Wrong number of arguments (" + std::to_string(given.size()) + " given)");
+    };
+    if (given.size() > inputs) return wrongCount();
+    // Left-out last arguments take their defaults; optional ones may stay out.
     DispatchArguments completed;
     if (given.size() < inputs) {
         completed = given;
-        completed.insert(completed.end(), defaults.end() - static_cast<std::ptrdiff_t>(inputs - given.size()),
-                         defaults.end());
+        const std::size_t firstDefault = inputs - std::min(defaults.size(), inputs);
+        for (std::size_t k = given.size(); k < inputs; ++k) {
+            if (k >= firstDefault && completed.size() == k)
+                completed.push_back(defaults[defaults.size() - (inputs - k)]);
+            else if (!optional[k] || k >= firstDefault)
+                return wrongCount();
+        }
     }
     const DispatchArguments& arguments = given.size() < inputs ? completed : given;
     std::tuple<typename Parameter<P>::Stored...> values;
@@ -324,8 +376,9 @@ Binding<C> Property(HRESULT (C::*get)(T*), HRESULT (C::*put)(V))
                 if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
                     if (arguments.empty()) return DISP_E_BADPARAMCOUNT;
                     typename Parameter<V>::Stored value{};
-                    HRESULT hr = Conversion<typename Parameter<V>::Stored>::FromVariant(arguments[0], value);
-                    if (FAILED(hr)) return hr;
+                    using Stored = typename Parameter<V>::Stored;
+                    if (HRESULT hr = Conversion<Stored>::FromVariant(arguments[0], value); FAILED(hr))
+                        return error_info::Fail(hr, std::string("The value is not ") + Conversion<Stored>::expected);
                     return (self.*put)(Parameter<V>::pass(value));
                 }
                 return detail::Get<C, T>(self, get, result);

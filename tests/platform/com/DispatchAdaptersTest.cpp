@@ -6,6 +6,7 @@
 #include "platform/com/CEnumUnknown.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
+#include "platform/com/ErrorInfo.h"
 
 // The typed adapters of the member tables: each argument and result type
 // crosses the by-name boundary through one conversion, and a call with the
@@ -33,6 +34,7 @@ struct IGadget : IDispatch {
     virtual HRESULT get_partner(IGadget** partner) = 0;
     virtual HRESULT get_itself(IUnknown** itself) = 0;
     virtual HRESULT get_letter(long index, BStr* letter) = 0;
+    virtual HRESULT describe(const BStr& what, const Variant* detail, BStr* text) = 0;
     virtual HRESULT reset() = 0;
     virtual HRESULT refuse(BStr* never) = 0;
 };
@@ -90,6 +92,13 @@ public:
         *letter = BStr(name_.str().substr(index, 1));
         return S_OK;
     }
+    HRESULT describe(const BStr& what, const Variant* detail, BStr* text) override
+    {
+        Variant detailText;
+        if (detail) detail->changeType(VT_BSTR, detailText);
+        *text = BStr(what.str() + (detail ? " with " + detailText.asString().str() : " alone"));
+        return S_OK;
+    }
     HRESULT reset() override
     {
         ++calls;
@@ -123,6 +132,7 @@ const DispatchTable<Self>& GadgetMembers()
         {14, "partner", dispatch::Getter(&IGadget::get_partner)},
         {15, "itself", dispatch::Getter(&IGadget::get_itself)},
         {16, "letter", dispatch::Getter(&IGadget::get_letter)},
+        {17, "describe", dispatch::Method(&IGadget::describe)},
         {13, "scaleOnce", dispatch::Method(&IGadget::scale, {Variant(1)})},
     };
     return table;
@@ -293,6 +303,28 @@ TEST(DispatchAdapters, LeftOutLastArgumentsTakeTheirDefaults)
     }
 }
 
+TEST(DispatchAdapters, AnOptionalArgumentLeftOutIsNoValue)
+{
+    struct Case {
+        DispatchArguments arguments;
+        HRESULT expected;
+        Variant described;
+    };
+    const Case cases[] = {
+        {{Variant("box")}, S_OK, Variant(BStr("box alone"))},
+        {{Variant("box"), Variant(3)}, S_OK, Variant(BStr("box with 3"))},
+        {{Variant("box"), Variant()}, S_OK, Variant(BStr("box with "))},
+        {{}, DISP_E_BADPARAMCOUNT, Variant("untouched")},
+        {{Variant("box"), Variant(3), Variant(4)}, DISP_E_BADPARAMCOUNT, Variant("untouched")},
+    };
+    for (const Case& c : cases) {
+        auto gadget = MakeObject<CPlainGadget>();
+        Variant result("untouched");
+        EXPECT_EQ(c.expected, Call(gadget.get(), "describe", DISPATCH_METHOD, c.arguments, &result));
+        EXPECT_EQ(c.described, result);
+    }
+}
+
 TEST(DispatchAdapters, WrongArgumentsAreRefusedBeforeTheMethodRuns)
 {
     struct Case {
@@ -317,6 +349,29 @@ TEST(DispatchAdapters, WrongArgumentsAreRefusedBeforeTheMethodRuns)
         EXPECT_EQ(c.expected, Call(gadget.get(), c.name, DISPATCH_METHOD, c.arguments, &result)) << c.name;
         EXPECT_EQ(Variant("untouched"), result) << c.name;
         EXPECT_EQ(0, gadget->calls) << c.name;
+    }
+}
+
+TEST(DispatchAdapters, ARefusedCallSaysWhichArgumentIsWrong)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t flags;
+        DispatchArguments arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"scale", DISPATCH_METHOD, {Variant(2.0), Variant("once")}, "Argument 2 is not a whole number"},
+        {"scale", DISPATCH_METHOD, {Variant("twice"), Variant(1)}, "Argument 1 is not a number"},
+        {"pair", DISPATCH_METHOD, {Variant(true)}, "Argument 1 is not an object of the right kind"},
+        {"scale", DISPATCH_METHOD, {Variant(2.0)}, "Wrong number of arguments (1 given)"},
+        {"count", DISPATCH_PROPERTYPUT, {Variant("many")}, "The value is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        auto gadget = MakeObject<CPlainGadget>();
+        error_info::Clear();
+        EXPECT_TRUE(FAILED(Call(gadget.get(), c.name, c.flags, c.arguments, nullptr))) << c.message;
+        EXPECT_EQ(c.message, error_info::Take());
     }
 }
 
