@@ -43,6 +43,20 @@ inline constexpr bool IsInterface = std::is_base_of_v<IUnknown, T>;
 template <class T>
 struct Conversion;
 
+namespace detail {
+
+// VariantChangeType into `type`, then `read` takes the value from the result.
+template <class Read>
+HRESULT ChangeType(const Variant& value, VarType type, Read read)
+{
+    Variant converted;
+    HRESULT hr = value.changeType(type, converted);
+    if (SUCCEEDED(hr)) read(converted);
+    return hr;
+}
+
+}  // namespace detail
+
 template <>
 struct Conversion<Variant> {
     static constexpr const char* expected = "any value";
@@ -59,11 +73,7 @@ struct Conversion<BStr> {
     static constexpr const char* expected = "a string";
     static HRESULT FromVariant(const Variant& value, BStr& out)
     {
-        Variant text;
-        HRESULT hr = value.changeType(VT_BSTR, text);
-        if (FAILED(hr)) return hr;
-        out = text.asString();
-        return S_OK;
+        return detail::ChangeType(value, VT_BSTR, [&](const Variant& text) { out = text.asString(); });
     }
     static Variant ToVariant(BStr value) { return Variant(std::move(value)); }
 };
@@ -75,11 +85,7 @@ struct Conversion<VARIANT_BOOL> {
     static constexpr const char* expected = "a boolean";
     static HRESULT FromVariant(const Variant& value, VARIANT_BOOL& out)
     {
-        Variant flag;
-        HRESULT hr = value.changeType(VT_BOOL, flag);
-        if (FAILED(hr)) return hr;
-        out = flag.asVariantBool();
-        return S_OK;
+        return detail::ChangeType(value, VT_BOOL, [&](const Variant& flag) { out = flag.asVariantBool(); });
     }
     static Variant ToVariant(VARIANT_BOOL value) { return Variant(value != VARIANT_FALSE); }
 };
@@ -89,10 +95,7 @@ struct Conversion<bool> {
     static constexpr const char* expected = "a boolean";
     static HRESULT FromVariant(const Variant& value, bool& out)
     {
-        VARIANT_BOOL flag = VARIANT_FALSE;
-        HRESULT hr = Conversion<VARIANT_BOOL>::FromVariant(value, flag);
-        out = flag != VARIANT_FALSE;
-        return hr;
+        return detail::ChangeType(value, VT_BOOL, [&](const Variant& flag) { out = flag.asBool(); });
     }
     static Variant ToVariant(bool value) { return Variant(value); }
 };
@@ -105,11 +108,7 @@ struct Conversion<T> {
     static constexpr const char* expected = "a whole number";
     static HRESULT FromVariant(const Variant& value, T& out)
     {
-        Variant number;
-        HRESULT hr = value.changeType(VT_I4, number);
-        if (FAILED(hr)) return hr;
-        out = static_cast<T>(number.asInt());
-        return S_OK;
+        return detail::ChangeType(value, VT_I4, [&](const Variant& number) { out = static_cast<T>(number.asInt()); });
     }
     static Variant ToVariant(T value) { return Variant(static_cast<std::int32_t>(value)); }
 };
@@ -120,11 +119,7 @@ struct Conversion<T> {
     static constexpr const char* expected = "a number";
     static HRESULT FromVariant(const Variant& value, T& out)
     {
-        Variant number;
-        HRESULT hr = value.changeType(VT_R8, number);
-        if (FAILED(hr)) return hr;
-        out = static_cast<T>(number.asDouble());
-        return S_OK;
+        return detail::ChangeType(value, VT_R8, [&](const Variant& number) { out = static_cast<T>(number.asDouble()); });
     }
     static Variant ToVariant(T value) { return Variant(static_cast<double>(value)); }
 };
