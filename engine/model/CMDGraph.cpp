@@ -318,7 +318,8 @@ HRESULT CMDGraph::setNodeValue(IUnknown* contextNode, const Variant& value)
     ComPtr<IXMLDOMNode> node = MDGNodeTree::AsNode(contextNode);
     if (!node) return E_FAIL;
     Variant text;
-    if (FAILED(value.changeType(VT_BSTR, text))) return E_INVALIDARG;
+    if (HRESULT hr = value.changeType(VT_BSTR, text); FAILED(hr))
+        return error_info::Fail(hr, "The value has no text form to store in a node");
     return setValue(node.get(), text.asString(), true);
 }
 
