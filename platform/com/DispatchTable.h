@@ -31,8 +31,12 @@ enum class DispatchMemberKind { Property, Method };
 //   {18, "appendChild", dispatch::Method(&IXMLDOMNode::appendChild)},
 // A method's parameters are its arguments, first argument first; a last
 // pointer parameter that is not an interface (`BStr*`, `long*`, `I**`) is its
-// result. Wrong argument counts give DISP_E_BADPARAMCOUNT, arguments without a
-// conversion DISP_E_TYPEMISMATCH.
+// result. A pointer to a const value (`const Variant*`) is an argument the
+// caller may leave out, and `Method(&f, {defaults})` gives the last arguments
+// values for when they are left out. Wrong argument counts give
+// DISP_E_BADPARAMCOUNT, arguments without a conversion DISP_E_TYPEMISMATCH,
+// both with a description; a result is written only when the call succeeds,
+// and the method's own result code is passed on unchanged.
 namespace dispatch {
 
 template <class T>
@@ -320,7 +324,8 @@ Call<C> Bind(Function function, DispatchArguments defaults)
     };
 }
 
-// A property read: the getter, whatever arguments come with it.
+// The read of a property that is also written: the getter, whatever
+// arguments come with it.
 template <class C, class T, class Function>
 HRESULT Get(C& self, Function get, Variant* result)
 {
