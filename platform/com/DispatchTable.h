@@ -131,7 +131,8 @@ struct Conversion<T> {
 // An object argument: VT_DISPATCH or VT_UNKNOWN answering for I, or an
 // empty, null or omitted (VT_ERROR) value for no object. An object result
 // with by-name members (one that answers for IDispatch) is VT_DISPATCH, any
-// other its identity as VT_UNKNOWN; no object is VT_NULL.
+// other its identity as VT_UNKNOWN; no object is a null object, VT_DISPATCH
+// where the member hands out objects with by-name members, else VT_UNKNOWN.
 template <class I>
     requires IsInterface<I>
 struct Conversion<ComPtr<I>> {
@@ -153,12 +154,11 @@ struct Conversion<ComPtr<I>> {
     }
     static Variant ToVariant(const ComPtr<I>& value)
     {
-        if (!value) return Variant::Null();
         if constexpr (std::is_convertible_v<I*, IDispatch*>) {
             return Variant(ComPtr<IDispatch>(value.get()));
         } else {
             if (ComPtr<IDispatch> byName = value.template query<IDispatch>()) return Variant(byName);
-            return Variant(IdentityOf(value));
+            return Variant(IdentityOf(value));  // null for no object
         }
     }
 };

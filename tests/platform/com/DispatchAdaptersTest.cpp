@@ -129,11 +129,11 @@ const DispatchTable<Self>& GadgetMembers()
         {10, "reset", dispatch::Method(&IGadget::reset)},
         {11, "refuse", dispatch::Method(&IGadget::refuse)},
         {12, "position", dispatch::Getter(&IDial::get_position)},
+        {13, "scaleOnce", dispatch::Method(&IGadget::scale, {Variant(1)})},
         {14, "partner", dispatch::Getter(&IGadget::get_partner)},
         {15, "itself", dispatch::Getter(&IGadget::get_itself)},
         {16, "letter", dispatch::Getter(&IGadget::get_letter)},
         {17, "describe", dispatch::Method(&IGadget::describe)},
-        {13, "scaleOnce", dispatch::Method(&IGadget::scale, {Variant(1)})},
     };
     return table;
 }
@@ -147,6 +147,26 @@ class CDialGadget : public GadgetBase<CDialGadget, IDial> {
 public:
     static const DispatchTable<CDialGadget>& Members() { return GadgetMembers<CDialGadget>(); }
     HRESULT get_position(long* position) override { return *position = 42, S_OK; }
+};
+
+// A dial held by another object, that the gadget hands out when asked.
+class CDialPart : public ComObject<IDial> {
+public:
+    HRESULT get_position(long* position) override { return *position = 7, S_OK; }
+};
+
+class CLinkedGadget : public GadgetBase<CLinkedGadget> {
+public:
+    static const DispatchTable<CLinkedGadget>& Members() { return GadgetMembers<CLinkedGadget>(); }
+
+protected:
+    HRESULT QueryOtherInterface(const IID& iid, void** object) override
+    {
+        return part_->QueryInterface(iid, object);
+    }
+
+private:
+    ComPtr<CDialPart> part_ = MakeObject<CDialPart>();
 };
 
 HRESULT Call(IDispatch* object, const std::string& name, std::uint16_t flags, DispatchArguments arguments,
@@ -172,10 +192,11 @@ TEST(DispatchAdapters, PropertiesReadEveryValueTypeAsItsVariant)
     EXPECT_EQ(Variant(std::int32_t{7}), Get(gadget.get(), "SHADE"));
     EXPECT_EQ(VT_EMPTY, Get(gadget.get(), "payload").type());
 
-    // No object is null, whatever interface the member hands out.
+    // No object is a null object.
     Variant partner;
     EXPECT_EQ(S_FALSE, Call(gadget.get(), "partner", DISPATCH_PROPERTYGET, {}, &partner));
-    EXPECT_EQ(VT_NULL, partner.type());
+    EXPECT_EQ(VT_DISPATCH, partner.type());
+    EXPECT_EQ(nullptr, partner.asDispatch());
 }
 
 TEST(DispatchAdapters, PropertyWritesConvertTheValueToTheSetterType)
@@ -395,6 +416,8 @@ TEST(DispatchAdapters, MembersOfAnotherInterfaceExistOnlyWhereItIs)
 {
     auto dial = MakeObject<CDialGadget>();
     EXPECT_EQ(Variant(std::int32_t{42}), Get(dial.get(), "position"));
+    auto linked = MakeObject<CLinkedGadget>();
+    EXPECT_EQ(Variant(std::int32_t{7}), Get(linked.get(), "position"));
 
     auto plain = MakeObject<CPlainGadget>();
     Variant result;
