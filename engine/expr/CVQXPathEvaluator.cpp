@@ -120,8 +120,8 @@ HRESULT CVQXPathEvaluator::CreateExpressionObject(const BStr& expression, IVQXPa
     ComPtr<IXSLTemplate> xslTemplate;
     ComPtr<IXMLDOMDocument> stylesheet;
     ComPtr<IXMLDOMElement> valueOf;
-    if (FAILED(CreateInstance("Msxml2.XSLTemplate.4.0", xslTemplate))) return E_FAIL;
-    if (FAILED(CopyTemplate(stylesheet, valueOf))) return E_FAIL;
+    if (HRESULT hr = CreateInstance("Msxml2.XSLTemplate.4.0", xslTemplate); FAILED(hr)) return hr;
+    if (HRESULT hr = CopyTemplate(stylesheet, valueOf); FAILED(hr)) return hr;
     Usage usage;
     if (FAILED(PrepareStylesheet(expression, stylesheet.get(), valueOf.get(), resolver, type, usage, analyze)))
         return error_info::Fail(E_FAIL, ExplainCompileFailure(expression, error_info::Take()));
@@ -132,7 +132,7 @@ HRESULT CVQXPathEvaluator::CreateExpressionObject(const BStr& expression, IVQXPa
         FAILED(xslTemplate->createProcessor(processor.put())))
         return error_info::Fail(E_FAIL, ExplainCompileFailure(expression, error_info::Take()));
     auto expressionObject = MakeObject<ServerObject<CVQXPathExpression>>();
-    if (FAILED(RegisterExtensions(processor.get(), resolver))) return E_FAIL;
+    if (HRESULT hr = RegisterExtensions(processor.get(), resolver); FAILED(hr)) return hr;
     expressionObject->SetProcessor(processor.get());
     expressionObject->SetExpression(expression);
     expressionObject->SetUsage(usage.now, usage.index);
@@ -197,7 +197,8 @@ HRESULT CVQXPathEvaluator::AddAnalysisBranch(const std::string& selectText, IXML
     HRESULT hr = stylesheet->createNode(Variant(static_cast<std::int32_t>(NODE_ELEMENT)), BStr("xsl:if"),
                                         BStr(kXsltNamespace), node.put());
     auto analysisBranch = node.query<IXMLDOMElement>();
-    if (FAILED(hr) || !analysisBranch) return E_FAIL;
+    if (FAILED(hr)) return hr;
+    if (!analysisBranch) return E_FAIL;
     analysisBranch->setAttribute(BStr("test"), Variant("$analyze"));
     hr = templateElement->appendChild(node.get(), nullptr);
     if (FAILED(hr)) return hr;

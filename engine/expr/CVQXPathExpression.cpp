@@ -185,25 +185,20 @@ void CVQXPathExpression::ReportFailedTransform()
 const DispatchTable<CVQXPathExpression>& CVQXPathExpression::Members()
 {
     using Self = CVQXPathExpression;
+    using dispatch::Getter;
+    using dispatch::Method;
+    // The context position and size may be left out: the first of one.
     static const DispatchTable<Self> table{
-        {1, "evaluate",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             if (arguments.empty()) return DISP_E_BADPARAMCOUNT;
-             Variant position = arguments.size() > 1 ? arguments[1] : Variant(0);
-             Variant size = arguments.size() > 2 ? arguments[2] : Variant(1);
-             if (FAILED(position.changeType(VT_I4, position)) || FAILED(size.changeType(VT_I4, size)))
-                 return DISP_E_TYPEMISMATCH;
-             IUnknown* node = arguments[0].type() == VT_DISPATCH ? arguments[0].asDispatch()
-                                                                 : arguments[0].asUnknown();
-             return self.evaluate(node, position.asInt(), size.asInt(), result);
-         }},
-        {2, "expression",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             BStr text;
-             HRESULT hr = self.get_expression(&text);
-             if (result) *result = Variant(text);
-             return hr;
-         }},
+        {1, "evaluate", Method(&Self::evaluate, {Variant(0), Variant(1)})},
+        {2, "expression", Getter(&Self::get_expression)},
+        {3, "analyze", Method(&Self::analyze, {Variant(0), Variant(1)})},
+        {4, "releaseResult", Method(&Self::releaseResult)},
+        {5, "predicates", Getter(&Self::get_predicates)},
+        {6, "exprsteps", Getter(&Self::get_exprsteps)},
+        {7, "all", Getter(&Self::get_all)},
+        {8, "indexUsage", Getter(&Self::get_indexUsage)},
+        {9, "functionUsage", Getter(&Self::get_functionUsage)},
+        {10, "stylesheet", Getter(&Self::get_stylesheet)},
     };
     return table;
 }

@@ -54,8 +54,6 @@ HRESULT CVQXPathExpressionCtx::result(const Variant& value, long*)
 namespace {
 
 using Self = CVQXPathExpressionCtx;
-using Handler = DispatchTable<Self>::Handler;
-
 // Reads the one argument of a call from the stylesheet.
 HRESULT SingleArgument(const DispatchArguments& arguments, const Variant*& argument)
 {
@@ -64,52 +62,18 @@ HRESULT SingleArgument(const DispatchArguments& arguments, const Variant*& argum
     return S_OK;
 }
 
-Handler NodeSetCollector(HRESULT (Self::*collect)(IDispatch*, IUnknown**))
-{
-    return [collect](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-        const Variant* argument = nullptr;
-        if (HRESULT hr = SingleArgument(arguments, argument); FAILED(hr)) return hr;
-        if (argument->type() != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
-        ComPtr<IUnknown> resultSet;
-        HRESULT hr = (self.*collect)(argument->asDispatch(), resultSet.put());
-        if (result) *result = Variant(resultSet);
-        return hr;
-    };
-}
-
-Handler ValueCollector(HRESULT (Self::*collect)(const Variant&, long*))
-{
-    return [collect](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-        const Variant* argument = nullptr;
-        if (HRESULT hr = SingleArgument(arguments, argument); FAILED(hr)) return hr;
-        long zero = 0;
-        HRESULT hr = (self.*collect)(*argument, &zero);
-        if (result) *result = Variant(static_cast<std::int32_t>(zero));
-        return hr;
-    };
-}
-
-Handler Counter(HRESULT (Self::*read)(long*))
-{
-    return [read](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-        long value = 0;
-        HRESULT hr = (self.*read)(&value);
-        if (result) *result = Variant(static_cast<std::int32_t>(value));
-        return hr;
-    };
-}
-
 }  // namespace
 
 const DispatchTable<CVQXPathExpressionCtx>& CVQXPathExpressionCtx::Members()
 {
+    using dispatch::Method;
     static const DispatchTable<Self> table{
-        {1, "Predicate", NodeSetCollector(&Self::Predicate)},
-        {2, "AxisSteps", NodeSetCollector(&Self::AxisSteps)},
-        {3, "PredicateVal", ValueCollector(&Self::PredicateVal)},
-        {4, "AxisStepsVal", ValueCollector(&Self::AxisStepsVal)},
-        {5, "contextsize", Counter(&Self::contextsize)},
-        {6, "contextPosition", Counter(&Self::contextPosition)},
+        {1, "Predicate", Method(&Self::Predicate)},
+        {2, "AxisSteps", Method(&Self::AxisSteps)},
+        {3, "PredicateVal", Method(&Self::PredicateVal)},
+        {4, "AxisStepsVal", Method(&Self::AxisStepsVal)},
+        {5, "contextsize", Method(&Self::contextsize)},
+        {6, "contextPosition", Method(&Self::contextPosition)},
         {7, "result",
          [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
              const Variant* argument = nullptr;

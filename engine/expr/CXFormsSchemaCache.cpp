@@ -199,13 +199,6 @@ ComPtr<IXMLDOMDocument> LoadResource(const std::string& url)
     return nullptr;
 }
 
-IUnknown* ObjectOf(const Variant& value)
-{
-    if (value.type() == VT_DISPATCH) return value.asDispatch();
-    if (value.type() == VT_UNKNOWN) return value.asUnknown();
-    return nullptr;
-}
-
 }  // namespace
 
 std::string CXFormsSchemaCache::ResourceUrl(const std::string& modulePath, int id)
@@ -321,7 +314,8 @@ ComPtr<ISchemaType> CXFormsSchemaCache::RecordIfType(IUnknown* node, const ComPt
 HRESULT CXFormsSchemaCache::AttachDatatype(IUnknown* node, const BStr& typeName, const BStr& namespaceURI)
 {
     ComPtr<ISchemaType> type;
-    if (LookupType(typeName, namespaceURI, type.put()) != S_OK) return E_FAIL;
+    // A type the schemas do not have (S_FALSE) is a failure too.
+    if (HRESULT hr = LookupType(typeName, namespaceURI, type.put()); hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
     return SetNodeType(node, type.get());
 }
 
@@ -431,7 +425,8 @@ HRESULT CXFormsSchemaCache::GetNodeText(IUnknown* node, BStr* text)
     }
     case NODE_ATTRIBUTE: {
         Variant value;
-        if (FAILED(domNode->get_nodeValue(&value)) || value.type() != VT_BSTR) return E_FAIL;
+        if (HRESULT hr = domNode->get_nodeValue(&value); FAILED(hr)) return hr;
+        if (value.type() != VT_BSTR) return E_FAIL;
         *text = value.asString();
         return S_OK;
     }
@@ -538,54 +533,15 @@ HRESULT CXFormsSchemaCache::ResolveAttributeType(ISchemaItem* elementType, IXMLD
 const DispatchTable<CXFormsSchemaCache>& CXFormsSchemaCache::Members()
 {
     using Self = CXFormsSchemaCache;
-    auto text = [](const DispatchArguments& arguments, std::size_t index) {
-        Variant converted;
-        if (index < arguments.size()) arguments[index].changeType(VT_BSTR, converted);
-        return converted.type() == VT_BSTR ? converted.asString() : BStr();
-    };
+    using dispatch::Method;
     static const DispatchTable<Self> table{
-        {1, "SchemaCache",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             ComPtr<IUnknown> collection;
-             HRESULT hr = self.get_SchemaCache(collection.put());
-             if (result) *result = Variant(collection.query<IDispatch>());
-             return hr;
-         }},
-        {2, "ClearCache", [](Self& self, std::uint16_t, const DispatchArguments&, Variant*) { return self.ClearCache(); }},
-        {3, "BuildCache",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant*) {
-             if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
-             return self.BuildCache(ObjectOf(arguments[0]));
-         }},
-        {4, "AttachDatatype",
-         [text](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant*) {
-             if (arguments.size() != 3) return DISP_E_BADPARAMCOUNT;
-             return self.AttachDatatype(ObjectOf(arguments[0]), text(arguments, 1), text(arguments, 2));
-         }},
-        {5, "ValidateNode",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
-             VARIANT_BOOL valid = VARIANT_TRUE;
-             HRESULT hr = self.ValidateNode(ObjectOf(arguments[0]), &valid);
-             if (result) *result = Variant(valid != VARIANT_FALSE);
-             return hr;
-         }},
-        {6, "ValidateDocument",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
-             VARIANT_BOOL valid = VARIANT_FALSE;
-             HRESULT hr = self.ValidateDocument(ObjectOf(arguments[0]), &valid);
-             if (result) *result = Variant(valid != VARIANT_FALSE);
-             return hr;
-         }},
-        {7, "GetNodeType",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
-             ComPtr<IUnknown> type;
-             HRESULT hr = self.GetNodeType(ObjectOf(arguments[0]), type.put());
-             if (result) *result = Variant(type);
-             return hr;
-         }},
+        {1, "SchemaCache", dispatch::Getter(&Self::get_SchemaCache)},
+        {2, "ClearCache", Method(&Self::ClearCache)},
+        {3, "BuildCache", Method(&Self::BuildCache)},
+        {4, "AttachDatatype", Method(&Self::AttachDatatype)},
+        {5, "ValidateNode", Method(&Self::ValidateNode)},
+        {6, "ValidateDocument", Method(&Self::ValidateDocument)},
+        {7, "GetNodeType", Method(&Self::GetNodeType)},
     };
     return table;
 }

@@ -23,8 +23,6 @@
 namespace {
 
 using Self = CXFormsXPathFunctions;
-using Handler = DispatchTable<Self>::Handler;
-
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 // The nodes of a node-set argument: the items of a node list, or the node
@@ -247,67 +245,6 @@ std::string LocalDateTimeText(std::time_t instant)
     return formatted;
 }
 
-Variant ResultVariant(const BStr& text)
-{
-    return Variant(text);
-}
-Variant ResultVariant(double number)
-{
-    return Variant(number);
-}
-Variant ResultVariant(VARIANT_BOOL flag)
-{
-    return Variant(flag != VARIANT_FALSE);
-}
-
-template <class Out>
-HRESULT Deliver(HRESULT hr, const Out& value, Variant* result)
-{
-    if (SUCCEEDED(hr) && result) *result = ResultVariant(value);
-    return hr;
-}
-
-template <class Out>
-Handler WithoutArguments(HRESULT (Self::*method)(Out*))
-{
-    return [method](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-        if (!arguments.empty()) return DISP_E_BADPARAMCOUNT;
-        Out value{};
-        return Deliver((self.*method)(&value), value, result);
-    };
-}
-
-template <class Out>
-Handler WithValue(HRESULT (Self::*method)(const Variant&, Out*))
-{
-    return [method](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-        if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
-        Out value{};
-        return Deliver((self.*method)(arguments[0], &value), value, result);
-    };
-}
-
-// A member that takes a node set refuses any other kind of value, as XPath
-// refuses a number where a node set is required.
-Handler WithNodeSet(HRESULT (Self::*method)(IDispatch*, double*))
-{
-    return [method](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-        if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
-        if (arguments[0].type() != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
-        double value = 0;
-        return Deliver((self.*method)(arguments[0].asDispatch(), &value), value, result);
-    };
-}
-
-Handler WithThreeValues(HRESULT (Self::*method)(const Variant&, const Variant&, const Variant&, BStr*))
-{
-    return [method](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-        if (arguments.size() != 3) return DISP_E_BADPARAMCOUNT;
-        BStr value;
-        return Deliver((self.*method)(arguments[0], arguments[1], arguments[2], &value), value, result);
-    };
-}
-
 }  // namespace
 
 HRESULT CXFormsXPathFunctions::if_function(const Variant& condition, const Variant& trueAlternative,
@@ -408,19 +345,22 @@ HRESULT CXFormsXPathFunctions::boolean_from_string(const Variant& truth, VARIANT
 
 const DispatchTable<CXFormsXPathFunctions>& CXFormsXPathFunctions::Members()
 {
+    using dispatch::Method;
     static const DispatchTable<Self> table{
-        {1, "if_function", WithThreeValues(&Self::if_function)},
-        {2, "avg_function", WithNodeSet(&Self::avg_function)},
-        {3, "min_function", WithNodeSet(&Self::min_function)},
-        {4, "max_function", WithNodeSet(&Self::max_function)},
-        {5, "property", WithValue(&Self::property)},
-        {6, "now", WithoutArguments(&Self::now)},
-        {7, "seconds", WithValue(&Self::seconds)},
-        {8, "months", WithValue(&Self::months)},
-        {9, "days_from_date", WithValue(&Self::days_from_date)},
-        {10, "seconds_from_dateTime", WithValue(&Self::seconds_from_dateTime)},
-        {11, "count_non_empty", WithNodeSet(&Self::count_non_empty)},
-        {12, "boolean_from_string", WithValue(&Self::boolean_from_string)},
+        {1, "if_function", Method(&Self::if_function)},
+        // A node-set argument refuses any other kind of value, as XPath
+        // refuses a number where a node set is required.
+        {2, "avg_function", Method(&Self::avg_function)},
+        {3, "min_function", Method(&Self::min_function)},
+        {4, "max_function", Method(&Self::max_function)},
+        {5, "property", Method(&Self::property)},
+        {6, "now", Method(&Self::now)},
+        {7, "seconds", Method(&Self::seconds)},
+        {8, "months", Method(&Self::months)},
+        {9, "days_from_date", Method(&Self::days_from_date)},
+        {10, "seconds_from_dateTime", Method(&Self::seconds_from_dateTime)},
+        {11, "count_non_empty", Method(&Self::count_non_empty)},
+        {12, "boolean_from_string", Method(&Self::boolean_from_string)},
     };
     return table;
 }

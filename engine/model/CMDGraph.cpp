@@ -41,14 +41,6 @@ std::optional<VQXPathResultType> ResultTypeOf(int resultType)
     }
 }
 
-std::vector<ComPtr<IUnknown>> Drain(IEnumUnknown* nodes)
-{
-    std::vector<ComPtr<IUnknown>> drained;
-    IUnknown* node = nullptr;
-    while (nodes && nodes->Next(1, &node, nullptr) == S_OK) drained.push_back(ComPtr<IUnknown>::attach(node));
-    return drained;
-}
-
 std::string Joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -117,7 +109,7 @@ HRESULT CMDGraph::insertRelevant(IUnknown* expression, IVQXPathNSResolver*, IUnk
 HRESULT CMDGraph::insertMip(MipKind kind, IUnknown* expression, IUnknown* contextNode, int contextPosition,
                             int contextSize)
 {
-    if (FAILED(refuseWhileBusy())) return E_FAIL;
+    if (HRESULT hr = refuseWhileBusy(); FAILED(hr)) return hr;
     ComPtr<IXMLDOMNode> node = MDGNodeTree::AsNode(contextNode);
     auto analyzer = expression ? ComPtr<IUnknown>(expression).query<IVQXPathAnalyzer>() : ComPtr<IVQXPathAnalyzer>();
     if (!node || !analyzer) return E_FAIL;
@@ -126,7 +118,7 @@ HRESULT CMDGraph::insertMip(MipKind kind, IUnknown* expression, IUnknown* contex
     if (FAILED(hr)) return hr;
     ComPtr<IEnumUnknown> reads;
     analyzer->get_all(reads.put());
-    std::vector<ComPtr<IUnknown>> readNodes = Drain(reads.get());
+    std::vector<ComPtr<IUnknown>> readNodes = ReadAll(reads.get());
     analyzer->releaseResult();
     try {
         data_.addMip(node.get(), IdentityOf(node).get(), kind, analyzer, contextPosition, contextSize, readNodes);
@@ -174,7 +166,7 @@ void CMDGraph::applyDeferredMarks()
 
 HRESULT CMDGraph::rebuild()
 {
-    if (FAILED(refuseWhileBusy())) return E_FAIL;
+    if (HRESULT hr = refuseWhileBusy(); FAILED(hr)) return hr;
     BusyScope busy(busy_);
     states_.setRebuilt();
     loops_.clear();
@@ -198,7 +190,7 @@ void CMDGraph::dropStatesOfRemovedNodes()
 HRESULT CMDGraph::recalculate(IEnumUnknown** changedNodes)
 {
     if (changedNodes) *changedNodes = nullptr;
-    if (FAILED(refuseWhileBusy())) return E_FAIL;
+    if (HRESULT hr = refuseWhileBusy(); FAILED(hr)) return hr;
     BusyScope busy(busy_);
     changed_ = std::move(marked_);
     marked_.clear();
@@ -304,7 +296,7 @@ void CMDGraph::computeRequired(MDGVertex& vertex, const ComPtr<IUnknown>& identi
 
 HRESULT CMDGraph::clear()
 {
-    if (FAILED(refuseWhileBusy())) return E_FAIL;
+    if (HRESULT hr = refuseWhileBusy(); FAILED(hr)) return hr;
     data_.clear();
     return S_OK;
 }
@@ -326,7 +318,8 @@ HRESULT CMDGraph::setNodeValue(IUnknown* contextNode, const Variant& value)
     ComPtr<IXMLDOMNode> node = MDGNodeTree::AsNode(contextNode);
     if (!node) return E_FAIL;
     Variant text;
-    if (FAILED(value.changeType(VT_BSTR, text))) return E_INVALIDARG;
+    if (HRESULT hr = value.changeType(VT_BSTR, text); FAILED(hr))
+        return error_info::Fail(hr, "The value has no text form to store in a node");
     return setValue(node.get(), text.asString(), true);
 }
 
@@ -344,7 +337,8 @@ HRESULT CMDGraph::getNodeValue(IUnknown* contextNode, Variant* value)
     if (!contextNode) return S_OK;
     ComPtr<IXMLDOMNode> node = MDGNodeTree::AsNode(contextNode);
     BStr text;
-    if (!node || FAILED(mdg::MDGNodeValue::Read(node.get(), text))) return E_FAIL;
+    if (!node) return E_FAIL;
+    if (HRESULT hr = mdg::MDGNodeValue::Read(node.get(), text); FAILED(hr)) return hr;
     *value = Variant(text);
     return S_OK;
 }
@@ -452,100 +446,38 @@ HRESULT CMDGraph::get_graphviz(BStr* dot)
     return S_OK;
 }
 
-namespace {
-
-using Handler = DispatchTable<CMDGraph>::Handler;
-
-// A node passed by name: a DOM node from page script arrives as an object.
-IUnknown* NodeArgument(const DispatchArguments& arguments, std::size_t index)
-{
-    if (index >= arguments.size()) return nullptr;
-    const Variant& argument = arguments[index];
-    if (argument.type() == VT_DISPATCH) return argument.asDispatch();
-    if (argument.type() == VT_UNKNOWN) return argument.asUnknown();
-    return nullptr;
-}
-
-Handler NodeQuery(HRESULT (CMDGraph::*query)(IUnknown*, VARIANT_BOOL*))
-{
-    return [query](CMDGraph& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-        VARIANT_BOOL answer = VARIANT_FALSE;
-        HRESULT hr = (self.*query)(NodeArgument(arguments, 0), &answer);
-        if (result) *result = Variant(answer != VARIANT_FALSE);
-        return hr;
-    };
-}
-
-Handler NodeCommand(HRESULT (CMDGraph::*command)(IUnknown*))
-{
-    return [command](CMDGraph& self, std::uint16_t, const DispatchArguments& arguments, Variant*) {
-        return (self.*command)(NodeArgument(arguments, 0));
-    };
-}
-
-Handler Command(HRESULT (CMDGraph::*command)())
-{
-    return [command](CMDGraph& self, std::uint16_t, const DispatchArguments&, Variant*) { return (self.*command)(); };
-}
-
-Handler ValueWriter(HRESULT (CMDGraph::*write)(IUnknown*, const Variant&))
-{
-    return [write](CMDGraph& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-        if (arguments.size() != 2) return DISP_E_BADPARAMCOUNT;
-        HRESULT hr = (self.*write)(NodeArgument(arguments, 0), arguments[1]);
-        if (result) *result = Variant(hr == S_OK);
-        return FAILED(hr) ? hr : S_OK;
-    };
-}
-
-template <class Interface>
-Handler ObjectProperty(HRESULT (CMDGraph::*get)(Interface**))
-{
-    return [get](CMDGraph& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-        ComPtr<Interface> object;
-        HRESULT hr = (self.*get)(object.put());
-        if (result) *result = Variant(IdentityOf(object));
-        return hr;
-    };
-}
-
-}  // namespace
-
 const DispatchTable<CMDGraph>& CMDGraph::Members()
 {
+    using dispatch::Getter;
+    using dispatch::Method;
     static const DispatchTable<CMDGraph> table{
-        {1, "markNodeAsChanged", NodeCommand(&CMDGraph::markNodeAsChanged), DispatchMemberKind::Method},
-        {2, "rebuild", Command(&CMDGraph::rebuild), DispatchMemberKind::Method},
-        {3, "recalculate",
-         [](CMDGraph& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             ComPtr<IEnumUnknown> changed;
-             HRESULT hr = self.recalculate(changed.put());
-             if (result) *result = Variant(IdentityOf(changed));
-             return hr;
-         }, DispatchMemberKind::Method},
-        {4, "clear", Command(&CMDGraph::clear), DispatchMemberKind::Method},
-        {5, "clearDispatchFlags", Command(&CMDGraph::clearDispatchFlags), DispatchMemberKind::Method},
-        {6, "setNodeValue", ValueWriter(&CMDGraph::setNodeValue), DispatchMemberKind::Method},
-        {7, "setNodeValueAndMark", ValueWriter(&CMDGraph::setNodeValueAndMark), DispatchMemberKind::Method},
-        {8, "getNodeValue",
-         [](CMDGraph& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             Variant value;
-             HRESULT hr = self.getNodeValue(NodeArgument(arguments, 0), &value);
-             if (result) *result = value;
-             return hr;
-         }, DispatchMemberKind::Method},
-        {9, "isValid", NodeQuery(&CMDGraph::isValid), DispatchMemberKind::Method},
-        {10, "shouldDispatchValid", NodeQuery(&CMDGraph::shouldDispatchValid), DispatchMemberKind::Method},
-        {11, "isReadonly", NodeQuery(&CMDGraph::isReadonly), DispatchMemberKind::Method},
-        {12, "shouldDispatchReadonly", NodeQuery(&CMDGraph::shouldDispatchReadonly), DispatchMemberKind::Method},
-        {13, "isRelevant", NodeQuery(&CMDGraph::isRelevant), DispatchMemberKind::Method},
-        {14, "shouldDispatchRelevant", NodeQuery(&CMDGraph::shouldDispatchRelevant), DispatchMemberKind::Method},
-        {15, "isRequired", NodeQuery(&CMDGraph::isRequired), DispatchMemberKind::Method},
-        {16, "shouldDispatchRequired", NodeQuery(&CMDGraph::shouldDispatchRequired), DispatchMemberKind::Method},
-        {17, "shouldDispatchValueChanged", NodeQuery(&CMDGraph::shouldDispatchValueChanged), DispatchMemberKind::Method},
-        {18, "hasCalculate", NodeQuery(&CMDGraph::hasCalculate), DispatchMemberKind::Method},
-        {19, "SchemaHandler", ObjectProperty(&CMDGraph::get_SchemaHandler)},
-        {20, "Evaluator", ObjectProperty(&CMDGraph::get_Evaluator)},
+        {1, "evaluate", Method(&CMDGraph::evaluate)},
+        {2, "insertCalculate", Method(&CMDGraph::insertCalculate)},
+        {3, "insertReadonly", Method(&CMDGraph::insertReadonly)},
+        {4, "insertConstraint", Method(&CMDGraph::insertConstraint)},
+        {5, "insertRequired", Method(&CMDGraph::insertRequired)},
+        {6, "insertRelevant", Method(&CMDGraph::insertRelevant)},
+        {7, "markNodeAsChanged", Method(&CMDGraph::markNodeAsChanged)},
+        {8, "rebuild", Method(&CMDGraph::rebuild)},
+        {9, "recalculate", Method(&CMDGraph::recalculate)},
+        {10, "clear", Method(&CMDGraph::clear)},
+        {11, "clearDispatchFlags", Method(&CMDGraph::clearDispatchFlags)},
+        {12, "setNodeValue", Method(&CMDGraph::setNodeValue)},
+        {13, "setNodeValueAndMark", Method(&CMDGraph::setNodeValueAndMark)},
+        {14, "getNodeValue", Method(&CMDGraph::getNodeValue)},
+        {15, "isValid", Method(&CMDGraph::isValid)},
+        {16, "shouldDispatchValid", Method(&CMDGraph::shouldDispatchValid)},
+        {17, "isReadonly", Method(&CMDGraph::isReadonly)},
+        {18, "shouldDispatchReadonly", Method(&CMDGraph::shouldDispatchReadonly)},
+        {19, "isRelevant", Method(&CMDGraph::isRelevant)},
+        {20, "shouldDispatchRelevant", Method(&CMDGraph::shouldDispatchRelevant)},
+        {21, "isRequired", Method(&CMDGraph::isRequired)},
+        {22, "shouldDispatchRequired", Method(&CMDGraph::shouldDispatchRequired)},
+        {23, "shouldDispatchValueChanged", Method(&CMDGraph::shouldDispatchValueChanged)},
+        {24, "hasCalculate", Method(&CMDGraph::hasCalculate)},
+        {25, "pruneInstance", Method(&CMDGraph::pruneInstance)},
+        {26, "SchemaHandler", Getter(&CMDGraph::get_SchemaHandler)},
+        {27, "Evaluator", Getter(&CMDGraph::get_Evaluator)},
     };
     return table;
 }

@@ -29,7 +29,8 @@ HRESULT MDGNodeValue::ReadOwnValue(IXMLDOMNode* node, BStr& value)
     Variant nodeValue, text;
     HRESULT hr = node->get_nodeValue(&nodeValue);
     if (FAILED(hr)) return hr;
-    if (FAILED(nodeValue.changeType(VT_BSTR, text))) return E_FAIL;
+    hr = nodeValue.changeType(VT_BSTR, text);
+    if (FAILED(hr)) return hr;
     value = BStr(text.asString().str());
     return S_OK;
 }
@@ -105,7 +106,8 @@ HRESULT MDGNodeValue::InsertText(IXMLDOMNode* element, const BStr& value, IXMLDO
 {
     ComPtr<IXMLDOMDocument> document;
     HRESULT hr = element->get_ownerDocument(document.put());
-    if (FAILED(hr) || !document) return E_FAIL;
+    if (FAILED(hr)) return hr;
+    if (!document) return E_FAIL;
     ComPtr<IXMLDOMText> text;
     hr = document->createTextNode(value, text.put());
     if (FAILED(hr)) return hr;

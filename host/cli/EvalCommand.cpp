@@ -10,6 +10,7 @@
 #include "host/cli/CommandLineNSResolver.h"
 #include "host/cli/CommandLineTools.h"
 #include "host/components/ComponentLoader.h"
+#include "platform/com/CEnumUnknown.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/NumberText.h"
@@ -146,11 +147,7 @@ void PrintResult(const Variant& result, std::ostream& out)
 void PrintSet(const char* name, IEnumUnknown* nodes, std::ostream& out)
 {
     out << name << ":\n";
-    IUnknown* node = nullptr;
-    while (nodes->Next(1, &node, nullptr) == S_OK) {
-        out << "  " << DescribeNode(node) << "\n";
-        node->Release();
-    }
+    for (const ComPtr<IUnknown>& node : ReadAll(nodes)) out << "  " << DescribeNode(node.get()) << "\n";
 }
 
 void PrintAnalysis(IVQXPathAnalyzer* analyzer, std::ostream& out)

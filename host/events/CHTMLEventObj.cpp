@@ -4,18 +4,11 @@
 
 namespace {
 
-using Arguments = DispatchArguments;
-
 HRESULT ReturnElement(const ComPtr<IHTMLElement>& element, IHTMLElement** out)
 {
     if (!out) return E_POINTER;
     *out = ComPtr<IHTMLElement>(element).detach();
     return *out ? S_OK : S_FALSE;
-}
-
-Variant ElementVariant(const ComPtr<IHTMLElement>& element)
-{
-    return element ? Variant(ComPtr<IDispatch>(element)) : Variant::Null();
 }
 
 HRESULT ReturnBool(bool value, VARIANT_BOOL* out)
@@ -30,60 +23,19 @@ HRESULT ReturnBool(bool value, VARIANT_BOOL* out)
 const DispatchTable<CHTMLEventObj>& CHTMLEventObj::Members()
 {
     using Self = CHTMLEventObj;
-    auto element = [](ComPtr<IHTMLElement> Self::*field) {
-        return [field](Self& self, std::uint16_t, const Arguments&, Variant* result) {
-            *result = ElementVariant(self.*field);
-            return S_OK;
-        };
-    };
-    auto flag = [](bool Self::*field) {
-        return [field](Self& self, std::uint16_t, const Arguments&, Variant* result) {
-            *result = Variant(self.*field);
-            return S_OK;
-        };
-    };
+    using dispatch::Getter;
+    using dispatch::Property;
     static const DispatchTable<Self> table{
-        {1, "type",
-         [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
-             *result = Variant(self.type_);
-             return S_OK;
-         }},
-        {2, "srcElement", element(&Self::sourceElement_)},
-        {3, "toElement", element(&Self::toElement_)},
-        {4, "fromElement", element(&Self::fromElement_)},
-        {5, "keyCode",
-         [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) {
-                 Variant code;
-                 HRESULT hr = arguments[0].changeType(VT_I4, code);
-                 if (FAILED(hr)) return hr;
-                 self.keyCode_ = code.asInt();
-                 return S_OK;
-             }
-             *result = Variant(self.keyCode_);
-             return S_OK;
-         }},
-        {6, "shiftKey", flag(&Self::shiftKey_)},
-        {7, "ctrlKey", flag(&Self::ctrlKey_)},
-        {8, "altKey", flag(&Self::altKey_)},
-        {9, "cancelBubble",
-         [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) {
-                 Variant cancel;
-                 HRESULT hr = arguments[0].changeType(VT_BOOL, cancel);
-                 if (FAILED(hr)) return hr;
-                 self.cancelBubble_ = cancel.asBool();
-                 return S_OK;
-             }
-             *result = Variant(self.cancelBubble_);
-             return S_OK;
-         }},
-        {10, "returnValue",
-         [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty())
-                 return self.put_returnValue(arguments[0]);
-             return self.get_returnValue(result);
-         }},
+        {1, "type", Getter(&Self::get_type)},
+        {2, "srcElement", Getter(&Self::get_srcElement)},
+        {3, "toElement", Getter(&Self::get_toElement)},
+        {4, "fromElement", Getter(&Self::get_fromElement)},
+        {5, "keyCode", Property(&Self::get_keyCode, &Self::put_keyCode)},
+        {6, "shiftKey", Getter(&Self::get_shiftKey)},
+        {7, "ctrlKey", Getter(&Self::get_ctrlKey)},
+        {8, "altKey", Getter(&Self::get_altKey)},
+        {9, "cancelBubble", Property(&Self::get_cancelBubble, &Self::put_cancelBubble)},
+        {10, "returnValue", Property(&Self::get_returnValue, &Self::put_returnValue)},
     };
     return table;
 }

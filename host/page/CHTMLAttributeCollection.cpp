@@ -9,32 +9,9 @@ const DispatchTable<CHTMLAttributeCollection>& CHTMLAttributeCollection::Members
 {
     using Self = CHTMLAttributeCollection;
     static const DispatchTable<Self> table{
-        {DISPID_VALUE, "item",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             ComPtr<IDispatch> attribute;
-             HRESULT hr = self.item(arguments.empty() ? Variant() : arguments[0], attribute.put());
-             *result = attribute ? Variant(attribute) : Variant::Null();
-             return FAILED(hr) ? hr : S_OK;
-         },
-         DispatchMemberKind::Method},
-        {1, "length",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             std::int32_t length = 0;
-             HRESULT hr = self.get_length(&length);
-             *result = Variant(length);
-             return hr;
-         }},
-        {2, "getNamedItem",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             if (arguments.empty()) return DISP_E_BADPARAMCOUNT;
-             Variant name;
-             if (HRESULT hr = arguments[0].changeType(VT_BSTR, name); FAILED(hr)) return hr;
-             ComPtr<IHTMLDOMAttribute> attribute;
-             HRESULT hr = self.getNamedItem(name.asString(), attribute.put());
-             *result = attribute ? Variant(ComPtr<IDispatch>(attribute)) : Variant::Null();
-             return FAILED(hr) ? hr : S_OK;
-         },
-         DispatchMemberKind::Method},
+        {DISPID_VALUE, "item", dispatch::Method(&Self::item, {Variant()})},
+        {1, "length", dispatch::Getter(&Self::get_length)},
+        {2, "getNamedItem", dispatch::Method(&Self::getNamedItem)},
     };
     return table;
 }

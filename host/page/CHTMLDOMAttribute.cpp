@@ -10,36 +10,14 @@ CHTMLDOMAttribute::CHTMLDOMAttribute(ComPtr<CHTMLElement> element, std::string n
 const DispatchTable<CHTMLDOMAttribute>& CHTMLDOMAttribute::Members()
 {
     using Self = CHTMLDOMAttribute;
+    using dispatch::Getter;
+    using dispatch::Property;
     static const DispatchTable<Self> table{
-        {1, "nodeName",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             *result = Variant(self.name_);
-             return S_OK;
-         }},
-        {2, "name",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             *result = Variant(self.name_);
-             return S_OK;
-         }},
-        {3, "nodeValue",
-         [](Self& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty())
-                 return self.put_nodeValue(arguments[0]);
-             return self.get_nodeValue(result);
-         }},
-        {4, "value",
-         [](Self& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty())
-                 return self.put_nodeValue(arguments[0]);
-             return self.get_nodeValue(result);
-         }},
-        {5, "specified",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             VARIANT_BOOL specified = VARIANT_FALSE;
-             HRESULT hr = self.get_specified(&specified);
-             *result = Variant(specified != VARIANT_FALSE);
-             return hr;
-         }},
+        {1, "nodeName", Getter(&Self::get_nodeName)},
+        {2, "name", Getter(&Self::get_nodeName)},
+        {3, "nodeValue", Property(&Self::get_nodeValue, &Self::put_nodeValue)},
+        {4, "value", Property(&Self::get_nodeValue, &Self::put_nodeValue)},
+        {5, "specified", Getter(&Self::get_specified)},
     };
     return table;
 }

@@ -5,7 +5,6 @@
 #include "dom/DomDocument.h"
 #include "dom/DomElement.h"
 #include "events/CHTMLEventObj.h"
-#include "events/EventTargetMembers.h"
 #include "events/HtmlEventNames.h"
 #include "html/HtmlParser.h"
 #include "page/CHTMLElement.h"
@@ -13,7 +12,6 @@
 #include "page/CHTMLWindow.h"
 #include "page/HtmlPage.h"
 #include "page/PageObjects.h"
-#include "platform/com/DispatchArguments.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/IDispatchEx.h"
 #include "script/ScriptEngine.h"
@@ -22,93 +20,33 @@ namespace {
 
 using Self = CHTMLDocument;
 using Table = DispatchTable<Self>;
-using Arguments = DispatchArguments;
-constexpr DispatchMemberKind method = DispatchMemberKind::Method;
-
-template <class Interface>
-Table::Handler Object(HRESULT (Self::*get)(Interface**))
-{
-    return [get](Self& self, std::uint16_t, const Arguments&, Variant* result) {
-        ComPtr<Interface> object;
-        HRESULT hr = (self.*get)(object.put());
-        *result = object ? Variant(ComPtr<IDispatch>(object)) : Variant::Null();
-        return FAILED(hr) ? hr : S_OK;
-    };
-}
-
-Table::Handler Text(HRESULT (Self::*get)(BStr*))
-{
-    return [get](Self& self, std::uint16_t, const Arguments&, Variant* result) {
-        BStr text;
-        HRESULT hr = (self.*get)(&text);
-        *result = Variant(std::move(text));
-        return hr;
-    };
-}
-
-template <class Interface>
-Table::Handler TextToObject(HRESULT (Self::*call)(const BStr&, Interface**))
-{
-    return [call](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-        BStr text;
-        if (HRESULT hr = dispatch_arguments::Text(arguments, 0, text); FAILED(hr)) return hr;
-        ComPtr<Interface> object;
-        HRESULT hr = (self.*call)(text, object.put());
-        *result = object ? Variant(ComPtr<IDispatch>(object)) : Variant::Null();
-        return FAILED(hr) ? hr : S_OK;
-    };
-}
 
 }  // namespace
 
 const DispatchTable<CHTMLDocument>& CHTMLDocument::Members()
 {
+    using dispatch::Getter;
+    using dispatch::Method;
     static const Table table{
-        {1, "parentWindow", Object(&Self::get_parentWindow)},
-        {2, "Script", Object(&Self::get_Script)},
-        {3, "body", Object(&Self::get_body)},
-        {4, "all", Object(&Self::get_all)},
-        {5, "URL",
-         [](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) {
-                 BStr url;
-                 if (HRESULT hr = dispatch_arguments::Text(arguments, 0, url); FAILED(hr)) return hr;
-                 return self.put_URL(url);
-             }
-             return Text(&Self::get_URL)(self, flags, arguments, result);
-         }},
-        {6, "title", Text(&Self::get_title)},
-        {7, "readyState", Text(&Self::get_readyState)},
-        {8, "createElement", TextToObject(&Self::createElement), method},
-        {9, "createStyleSheet",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             BStr url;
-             if (!arguments.empty()) dispatch_arguments::Text(arguments, 0, url);
-             Variant index;
-             if (arguments.size() > 1) arguments[1].changeType(VT_I4, index);
-             ComPtr<IDispatch> sheet;
-             HRESULT hr = self.createStyleSheet(url, index.asInt(), sheet.put());
-             *result = Variant(sheet);
-             return hr;
-         },
-         method},
-        {10, "activeElement", Object(&Self::get_activeElement)},
-        {11, "getElementById", TextToObject(&Self::getElementById), method},
-        {12, "getElementsByTagName", TextToObject(&Self::getElementsByTagName), method},
-        {13, "documentElement", Object(&Self::get_documentElement)},
-        {14, "uniqueID", Text(&Self::get_uniqueID)},
-        {15, "attachEvent", event_target_members::AttachEvent<Self>, method},
-        {16, "detachEvent", event_target_members::DetachEvent<Self>, method},
-        {17, "createEventObject",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             ComPtr<IHTMLEventObj> event;
-             HRESULT hr = self.createEventObject(arguments.empty() ? nullptr : &arguments[0], event.put());
-             *result = Variant(ComPtr<IDispatch>(event));
-             return hr;
-         },
-         method},
-        {18, "focus", [](Self& self, std::uint16_t, const Arguments&, Variant*) { return self.focus(); },
-         method},
+        {1, "parentWindow", Getter(&Self::get_parentWindow)},
+        {2, "Script", Getter(&Self::get_Script)},
+        {3, "body", Getter(&Self::get_body)},
+        {4, "all", Getter(&Self::get_all)},
+        {5, "URL", dispatch::Property(&Self::get_URL, &Self::put_URL)},
+        {6, "title", Getter(&Self::get_title)},
+        {7, "readyState", Getter(&Self::get_readyState)},
+        {8, "createElement", Method(&Self::createElement)},
+        // Without a URL a sheet of its own; without an index the first.
+        {9, "createStyleSheet", Method(&Self::createStyleSheet, {Variant(""), Variant(0)})},
+        {10, "activeElement", Getter(&Self::get_activeElement)},
+        {11, "getElementById", Method(&Self::getElementById)},
+        {12, "getElementsByTagName", Method(&Self::getElementsByTagName)},
+        {13, "documentElement", Getter(&Self::get_documentElement)},
+        {14, "uniqueID", Getter(&Self::get_uniqueID)},
+        {15, "attachEvent", Method(&Self::attachEvent)},
+        {16, "detachEvent", Method(&Self::detachEvent)},
+        {17, "createEventObject", Method(&Self::createEventObject)},
+        {18, "focus", Method(&Self::focus)},
     };
     return table;
 }

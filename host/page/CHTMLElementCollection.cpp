@@ -28,28 +28,11 @@ bool ParseIndex(const std::string& text, std::int32_t& index)
 const DispatchTable<CHTMLElementCollection>& CHTMLElementCollection::Members()
 {
     using Self = CHTMLElementCollection;
+    // Without an index or name: nothing found.
     static const DispatchTable<Self> table{
-        {DISPID_VALUE, "item",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             ComPtr<IDispatch> found;
-             HRESULT hr = self.item(arguments.empty() ? Variant() : arguments[0], found.put());
-             *result = found ? Variant(found) : Variant::Null();
-             return FAILED(hr) ? hr : S_OK;
-         },
-         DispatchMemberKind::Method},
-        {1, "length",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             *result = Variant(static_cast<std::int32_t>(self.items_.size()));
-             return S_OK;
-         }},
-        {2, "tags",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             ComPtr<IDispatch> found;
-             HRESULT hr = self.tags(arguments.empty() ? Variant() : arguments[0], found.put());
-             *result = Variant(found);
-             return hr;
-         },
-         DispatchMemberKind::Method},
+        {DISPID_VALUE, "item", dispatch::Method(&Self::item, {Variant()})},
+        {1, "length", dispatch::Getter(&Self::get_length)},
+        {2, "tags", dispatch::Method(&Self::tags, {Variant()})},
     };
     return table;
 }

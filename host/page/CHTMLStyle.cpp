@@ -9,7 +9,6 @@
 #include "platform/com/AsciiCase.h"
 #include "page/CHTMLElement.h"
 #include "page/StyleDeclarations.h"
-#include "platform/com/DispatchArguments.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/NumberText.h"
 
@@ -56,43 +55,12 @@ std::int32_t PixelsOf(const std::string& value)
 const DispatchTable<CHTMLStyle>& CHTMLStyle::Members()
 {
     using Self = CHTMLStyle;
+    using dispatch::Method;
     static const DispatchTable<Self> table{
-        {1, "getAttribute",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             BStr name;
-             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
-             return self.getAttribute(name, 0, result);
-         },
-         DispatchMemberKind::Method},
-        {2, "setAttribute",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant*) {
-             BStr name;
-             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
-             return self.setAttribute(name, arguments.size() > 1 ? arguments[1] : Variant(), 0);
-         },
-         DispatchMemberKind::Method},
-        {3, "removeAttribute",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             BStr name;
-             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
-             VARIANT_BOOL removed = VARIANT_FALSE;
-             HRESULT hr = self.removeAttribute(name, 0, &removed);
-             *result = Variant(removed != VARIANT_FALSE);
-             return hr;
-         },
-         DispatchMemberKind::Method},
-        {4, "cssText",
-         [](Self& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) {
-                 Variant text;
-                 if (HRESULT hr = arguments[0].changeType(VT_BSTR, text); FAILED(hr)) return hr;
-                 return self.put_cssText(text.asString());
-             }
-             BStr text;
-             HRESULT hr = self.get_cssText(&text);
-             *result = Variant(std::move(text));
-             return hr;
-         }},
+        {1, "getAttribute", Method(&Self::getAttribute, {Variant(0)})},
+        {2, "setAttribute", Method(&Self::setAttribute, {Variant(), Variant(0)})},
+        {3, "removeAttribute", Method(&Self::removeAttribute, {Variant(0)})},
+        {4, "cssText", dispatch::Property(&Self::get_cssText, &Self::put_cssText)},
     };
     return table;
 }

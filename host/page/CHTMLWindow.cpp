@@ -7,14 +7,12 @@
 #include "events/CConnectionPoint.h"
 #include "events/CHTMLEventObj.h"
 #include "events/EventDispatcher.h"
-#include "events/EventTargetMembers.h"
 #include "events/HtmlEventNames.h"
 #include "platform/com/AsciiCase.h"
 #include "page/CHTMLDocument.h"
 #include "page/HtmlPage.h"
 #include "page/PageHost.h"
 #include "page/PageObjects.h"
-#include "platform/com/DispatchArguments.h"
 #include "platform/com/ErrorInfo.h"
 #include "script/ScriptEngine.h"
 
@@ -23,15 +21,6 @@ namespace {
 using Self = CHTMLWindow;
 using Table = DispatchTable<Self>;
 using Arguments = DispatchArguments;
-constexpr DispatchMemberKind method = DispatchMemberKind::Method;
-
-Table::Handler Handler(HRESULT (Self::*get)(Variant*), HRESULT (Self::*put)(const Variant&))
-{
-    return [get, put](Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result) {
-        if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty()) return (self.*put)(arguments[0]);
-        return (self.*get)(result);
-    };
-}
 
 bool IsScriptLanguage(const std::string& language)
 {
@@ -43,124 +32,33 @@ bool IsScriptLanguage(const std::string& language)
 
 const DispatchTable<CHTMLWindow>& CHTMLWindow::Members()
 {
+    using dispatch::Getter;
+    using dispatch::Method;
+    auto itself = [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
+        *result = Variant(ComPtr<IDispatch>(static_cast<IHTMLWindow2*>(&self)));
+        return S_OK;
+    };
     static const Table table{
-        {1, "document",
-         [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
-             ComPtr<IHTMLDocument2> document;
-             HRESULT hr = self.get_document(document.put());
-             *result = Variant(ComPtr<IDispatch>(document));
-             return hr;
-         }},
-        {2, "event",
-         [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
-             ComPtr<IHTMLEventObj> event;
-             HRESULT hr = self.get_event(event.put());
-             *result = event ? Variant(ComPtr<IDispatch>(event)) : Variant::Null();
-             return FAILED(hr) ? hr : S_OK;
-         }},
-        {3, "execScript",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             BStr code, language;
-             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, code); FAILED(hr)) return hr;
-             if (arguments.size() > 1) dispatch_arguments::Text(arguments, 1, language);
-             return self.execScript(code, language, result);
-         },
-         method},
-        {4, "setTimeout",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             if (arguments.empty()) return DISP_E_BADPARAMCOUNT;
-             Variant delay;
-             if (arguments.size() > 1) arguments[1].changeType(VT_I4, delay);
-             std::int32_t id = 0;
-             HRESULT hr = self.setTimeout(arguments[0], delay.asInt(),
-                                          arguments.size() > 2 ? &arguments[2] : nullptr, &id);
-             *result = Variant(id);
-             return hr;
-         },
-         method},
-        {5, "clearTimeout",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant*) {
-             Variant id;
-             if (!arguments.empty()) arguments[0].changeType(VT_I4, id);
-             return self.clearTimeout(id.asInt());
-         },
-         method},
-        {6, "alert",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant*) {
-             BStr message;
-             if (!arguments.empty()) dispatch_arguments::Text(arguments, 0, message);
-             return self.alert(message);
-         },
-         method},
-        {7, "navigate",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant*) {
-             BStr url;
-             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, url); FAILED(hr)) return hr;
-             return self.navigate(url);
-         },
-         method},
-        {8, "onunload", Handler(&Self::get_onunload, &Self::put_onunload)},
-        {9, "onload", Handler(&Self::get_onload, &Self::put_onload)},
-        {10, "attachEvent", event_target_members::AttachEvent<Self>, method},
-        {11, "detachEvent", event_target_members::DetachEvent<Self>, method},
-        {12, "window",
-         [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
-             *result = Variant(ComPtr<IDispatch>(static_cast<IHTMLWindow2*>(&self)));
-             return S_OK;
-         }},
-        {13, "self",
-         [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
-             *result = Variant(ComPtr<IDispatch>(static_cast<IHTMLWindow2*>(&self)));
-             return S_OK;
-         }},
-        {14, "confirm",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             BStr message;
-             if (!arguments.empty()) dispatch_arguments::Text(arguments, 0, message);
-             VARIANT_BOOL confirmed = VARIANT_FALSE;
-             HRESULT hr = self.confirm(message, &confirmed);
-             *result = Variant(confirmed != VARIANT_FALSE);
-             return hr;
-         },
-         method},
-        {15, "prompt",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             BStr message, defaultAnswer;
-             if (!arguments.empty()) dispatch_arguments::Text(arguments, 0, message);
-             if (arguments.size() > 1) dispatch_arguments::Text(arguments, 1, defaultAnswer);
-             return self.prompt(message, defaultAnswer, result);
-         },
-         method},
-        {16, "open",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             BStr url, name, features;
-             if (!arguments.empty()) dispatch_arguments::Text(arguments, 0, url);
-             if (arguments.size() > 1) dispatch_arguments::Text(arguments, 1, name);
-             if (arguments.size() > 2) dispatch_arguments::Text(arguments, 2, features);
-             ComPtr<IHTMLWindow2> opened;
-             HRESULT hr = self.open(url, name, features, VARIANT_FALSE, opened.put());
-             *result = opened ? Variant(ComPtr<IDispatch>(opened)) : Variant::Null();
-             return hr;
-         },
-         method},
-        {17, "close", [](Self& self, std::uint16_t, const Arguments&, Variant*) { return self.close(); },
-         method},
-        {18, "dialogArguments",
-         [](Self& self, std::uint16_t, const Arguments&, Variant* result) {
-             return self.get_dialogArguments(result);
-         }},
-        {19, "showModelessDialog",
-         [](Self& self, std::uint16_t, const Arguments& arguments, Variant* result) {
-             BStr url;
-             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, url); FAILED(hr)) return hr;
-             ComPtr<IHTMLWindow2> dialog;
-             HRESULT hr =
-                 self.showModelessDialog(url, arguments.size() > 1 ? &arguments[1] : nullptr,
-                                         arguments.size() > 2 ? &arguments[2] : nullptr, dialog.put());
-             *result = dialog ? Variant(ComPtr<IDispatch>(dialog)) : Variant::Null();
-             return hr;
-         },
-         method},
+        {1, "document", Getter(&Self::get_document)},
+        {2, "event", Getter(&Self::get_event)},
+        {3, "execScript", Method(&Self::execScript, {Variant("")})},
+        // A timer without a delay runs as soon as it can; the language is not read.
+        {4, "setTimeout", Method(&Self::setTimeout, {Variant(0), Variant()})},
+        {5, "clearTimeout", Method(&Self::clearTimeout, {Variant(0)})},
+        {6, "alert", Method(&Self::alert, {Variant("")})},
+        {7, "navigate", Method(&Self::navigate)},
+        {8, "onunload", dispatch::Property(&Self::get_onunload, &Self::put_onunload)},
+        {9, "onload", dispatch::Property(&Self::get_onload, &Self::put_onload)},
+        {10, "attachEvent", Method(&Self::attachEvent)},
+        {11, "detachEvent", Method(&Self::detachEvent)},
+        {12, "window", itself},
+        {13, "self", itself},
+        {14, "confirm", Method(&Self::confirm, {Variant("")})},
+        {15, "prompt", Method(&Self::prompt, {Variant(""), Variant("")})},
+        {16, "open", Method(&Self::open, {Variant(""), Variant(""), Variant(""), Variant(false)})},
+        {17, "close", Method(&Self::close)},
+        {18, "dialogArguments", Getter(&Self::get_dialogArguments)},
+        {19, "showModelessDialog", Method(&Self::showModelessDialog)},
     };
     return table;
 }

@@ -16,7 +16,6 @@
 namespace {
 
 using Table = DispatchTable<IHTMLDOMNode>;
-using Arguments = DispatchArguments;
 
 std::int32_t NodeTypeNumber(DomNodeType type)
 {
@@ -35,124 +34,28 @@ std::int32_t NodeTypeNumber(DomNodeType type)
     return 0;
 }
 
-template <class Getter>
-Table::Handler NodeProperty(Getter get)
-{
-    return [get](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
-        ComPtr<IHTMLDOMNode> related;
-        HRESULT hr = (node.*get)(related.put());
-        if (SUCCEEDED(hr)) *result = related ? Variant(ComPtr<IDispatch>(related)) : Variant::Null();
-        return hr;
-    };
-}
-
-HRESULT NodeArgument(const Arguments& arguments, std::size_t index, ComPtr<IHTMLDOMNode>& node)
-{
-    if (arguments.size() <= index) return DISP_E_BADPARAMCOUNT;
-    if (arguments[index].type() != VT_DISPATCH || !arguments[index].asDispatch()) return DISP_E_TYPEMISMATCH;
-    node = ComPtr<IDispatch>(arguments[index].asDispatch()).query<IHTMLDOMNode>();
-    return node ? S_OK : DISP_E_TYPEMISMATCH;
-}
-
-Variant NodeResult(const ComPtr<IHTMLDOMNode>& node)
-{
-    return node ? Variant(ComPtr<IDispatch>(node)) : Variant::Null();
-}
-
 }  // namespace
 
 const DispatchTable<IHTMLDOMNode>& HtmlDomNode::NodeMembers()
 {
+    using dispatch::Getter;
+    using dispatch::Method;
     static const Table table{
-        {2001, "nodeType",
-         [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
-             std::int32_t type = 0;
-             HRESULT hr = node.get_nodeType(&type);
-             *result = Variant(type);
-             return hr;
-         }},
-        {2002, "nodeName",
-         [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
-             BStr name;
-             HRESULT hr = node.get_nodeName(&name);
-             *result = Variant(std::move(name));
-             return hr;
-         }},
-        {2003, "nodeValue",
-         [](IHTMLDOMNode& node, std::uint16_t flags, const Arguments& arguments, Variant* result) {
-             if ((flags & DISPATCH_PROPERTYPUT) && !arguments.empty())
-                 return node.put_nodeValue(arguments[0]);
-             return node.get_nodeValue(result);
-         }},
-        {2004, "attributes",
-         [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
-             ComPtr<IDispatch> attributes;
-             HRESULT hr = node.get_attributes(attributes.put());
-             *result = attributes ? Variant(attributes) : Variant::Null();
-             return hr;
-         }},
-        {2005, "childNodes",
-         [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
-             ComPtr<IDispatch> children;
-             HRESULT hr = node.get_childNodes(children.put());
-             *result = Variant(children);
-             return hr;
-         }},
-        {2006, "parentNode", NodeProperty(&IHTMLDOMNode::get_parentNode)},
-        {2007, "firstChild", NodeProperty(&IHTMLDOMNode::get_firstChild)},
-        {2008, "lastChild", NodeProperty(&IHTMLDOMNode::get_lastChild)},
-        {2009, "previousSibling", NodeProperty(&IHTMLDOMNode::get_previousSibling)},
-        {2010, "nextSibling", NodeProperty(&IHTMLDOMNode::get_nextSibling)},
-        {2011, "hasChildNodes",
-         [](IHTMLDOMNode& node, std::uint16_t, const Arguments&, Variant* result) {
-             VARIANT_BOOL has = VARIANT_FALSE;
-             HRESULT hr = node.hasChildNodes(&has);
-             *result = Variant(has != VARIANT_FALSE);
-             return hr;
-         },
-         DispatchMemberKind::Method},
-        {2012, "appendChild",
-         [](IHTMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
-             ComPtr<IHTMLDOMNode> child, added;
-             HRESULT hr = NodeArgument(arguments, 0, child);
-             if (SUCCEEDED(hr)) hr = node.appendChild(child.get(), added.put());
-             *result = NodeResult(added);
-             return hr;
-         },
-         DispatchMemberKind::Method},
-        {2013, "insertBefore",
-         [](IHTMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
-             ComPtr<IHTMLDOMNode> child, added;
-             HRESULT hr = NodeArgument(arguments, 0, child);
-             if (SUCCEEDED(hr))
-                 hr = node.insertBefore(child.get(), arguments.size() > 1 ? arguments[1] : Variant(),
-                                        added.put());
-             *result = NodeResult(added);
-             return hr;
-         },
-         DispatchMemberKind::Method},
-        {2014, "removeChild",
-         [](IHTMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
-             ComPtr<IHTMLDOMNode> child, removed;
-             HRESULT hr = NodeArgument(arguments, 0, child);
-             if (SUCCEEDED(hr)) hr = node.removeChild(child.get(), removed.put());
-             *result = NodeResult(removed);
-             return hr;
-         },
-         DispatchMemberKind::Method},
-        {2015, "removeNode",
-         [](IHTMLDOMNode& node, std::uint16_t, const Arguments& arguments, Variant* result) {
-             bool deep = false;
-             if (!arguments.empty()) {
-                 Variant asBool;
-                 if (SUCCEEDED(arguments[0].changeType(VT_BOOL, asBool))) deep = asBool.asBool();
-             }
-             ComPtr<IHTMLDOMNode> removed;
-             HRESULT hr = node.removeNode(ToVariantBool(deep), removed.put());
-             *result = NodeResult(removed);
-             return hr;
-         },
-         DispatchMemberKind::Method},
+        {2001, "nodeType", Getter(&IHTMLDOMNode::get_nodeType)},
+        {2002, "nodeName", Getter(&IHTMLDOMNode::get_nodeName)},
+        {2003, "nodeValue", dispatch::Property(&IHTMLDOMNode::get_nodeValue, &IHTMLDOMNode::put_nodeValue)},
+        {2004, "attributes", Getter(&IHTMLDOMNode::get_attributes)},
+        {2005, "childNodes", Getter(&IHTMLDOMNode::get_childNodes)},
+        {2006, "parentNode", Getter(&IHTMLDOMNode::get_parentNode)},
+        {2007, "firstChild", Getter(&IHTMLDOMNode::get_firstChild)},
+        {2008, "lastChild", Getter(&IHTMLDOMNode::get_lastChild)},
+        {2009, "previousSibling", Getter(&IHTMLDOMNode::get_previousSibling)},
+        {2010, "nextSibling", Getter(&IHTMLDOMNode::get_nextSibling)},
+        {2011, "hasChildNodes", Method(&IHTMLDOMNode::hasChildNodes)},
+        {2012, "appendChild", Method(&IHTMLDOMNode::appendChild)},
+        {2013, "insertBefore", Method(&IHTMLDOMNode::insertBefore, {Variant()})},
+        {2014, "removeChild", Method(&IHTMLDOMNode::removeChild)},
+        {2015, "removeNode", Method(&IHTMLDOMNode::removeNode, {Variant(false)})},
     };
     return table;
 }

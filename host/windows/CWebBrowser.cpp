@@ -3,7 +3,6 @@
 #include "page/CHTMLDocument.h"
 #include "page/HtmlPage.h"
 #include "page/PageHost.h"
-#include "platform/com/DispatchArguments.h"
 #include "platform/com/ErrorInfo.h"
 #include "windows/BrowserWindow.h"
 
@@ -11,28 +10,9 @@ const DispatchTable<CWebBrowser>& CWebBrowser::Members()
 {
     using Self = CWebBrowser;
     static const DispatchTable<Self> table{
-        {1, "Document",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             ComPtr<IDispatch> document;
-             HRESULT hr = self.get_Document(document.put());
-             *result = document ? Variant(document) : Variant::Null();
-             return FAILED(hr) ? hr : S_OK;
-         }},
-        {2, "LocationURL",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             BStr url;
-             HRESULT hr = self.get_LocationURL(&url);
-             *result = Variant(std::move(url));
-             return hr;
-         }},
-        {3, "Navigate",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant*) {
-             BStr url;
-             if (HRESULT hr = dispatch_arguments::Text(arguments, 0, url); FAILED(hr)) return hr;
-             return self.Navigate(url, nullptr, nullptr, arguments.size() > 3 ? &arguments[3] : nullptr,
-                                  nullptr);
-         },
-         DispatchMemberKind::Method},
+        {1, "Document", dispatch::Getter(&Self::get_Document)},
+        {2, "LocationURL", dispatch::Getter(&Self::get_LocationURL)},
+        {3, "Navigate", dispatch::Method(&Self::Navigate)},
     };
     return table;
 }

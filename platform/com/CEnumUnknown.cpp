@@ -32,3 +32,11 @@ HRESULT CEnumUnknown::Clone(IEnumUnknown** copy)
     *copy = ComPtr<IEnumUnknown>(clone).detach();
     return S_OK;
 }
+
+std::vector<ComPtr<IUnknown>> ReadAll(IEnumUnknown* objects)
+{
+    std::vector<ComPtr<IUnknown>> read;
+    IUnknown* object = nullptr;
+    while (objects && objects->Next(1, &object, nullptr) == S_OK) read.push_back(ComPtr<IUnknown>::attach(object));
+    return read;
+}

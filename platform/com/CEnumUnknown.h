@@ -19,3 +19,7 @@ private:
     std::vector<ComPtr<IUnknown>> items_;
     std::size_t position_ = 0;
 };
+
+// The objects an enumerator has left, in its order, with a reference each;
+// none for a null enumerator.
+std::vector<ComPtr<IUnknown>> ReadAll(IEnumUnknown* objects);

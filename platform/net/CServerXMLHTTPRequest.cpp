@@ -133,84 +133,10 @@ std::int64_t PhaseLimit(long limit, std::initializer_list<long> earlier, std::in
     return total;
 }
 
-using Handler = DispatchTable<CServerXMLHTTPRequest>::Handler;
-
 const Variant& ArgumentAt(const DispatchArguments& arguments, std::size_t index)
 {
     static const Variant missing;
     return index < arguments.size() ? arguments[index] : missing;
-}
-
-HRESULT TextArgument(const DispatchArguments& arguments, std::size_t index, BStr& text)
-{
-    std::string converted;
-    HRESULT hr = TextOf(ArgumentAt(arguments, index), converted);
-    text = BStr(converted);
-    return hr;
-}
-
-HRESULT LongArgument(const DispatchArguments& arguments, std::size_t index, long& number)
-{
-    Variant converted;
-    HRESULT hr = ArgumentAt(arguments, index).changeType(VT_I4, converted);
-    if (FAILED(hr)) return error_info::Fail(hr, "Expected a number");
-    number = converted.asInt();
-    return S_OK;
-}
-
-Handler TextProperty(HRESULT (CServerXMLHTTPRequest::*getter)(BStr*))
-{
-    return [getter](CServerXMLHTTPRequest& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-        BStr text;
-        HRESULT hr = (self.*getter)(&text);
-        if (SUCCEEDED(hr) && result) *result = Variant(text);
-        return hr;
-    };
-}
-
-Handler NumberProperty(HRESULT (CServerXMLHTTPRequest::*getter)(long*))
-{
-    return [getter](CServerXMLHTTPRequest& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-        long number = 0;
-        HRESULT hr = (self.*getter)(&number);
-        if (SUCCEEDED(hr) && result) *result = Variant(static_cast<std::int32_t>(number));
-        return hr;
-    };
-}
-
-HRESULT InvokeOpen(CServerXMLHTTPRequest& self, const DispatchArguments& arguments)
-{
-    BStr method, url;
-    if (FAILED(TextArgument(arguments, 0, method)) || FAILED(TextArgument(arguments, 1, url)))
-        return E_INVALIDARG;
-    return self.open(method, url, ArgumentAt(arguments, 2), ArgumentAt(arguments, 3),
-                     ArgumentAt(arguments, 4));
-}
-
-HRESULT InvokeSetRequestHeader(CServerXMLHTTPRequest& self, const DispatchArguments& arguments)
-{
-    BStr name, value;
-    if (FAILED(TextArgument(arguments, 0, name)) || FAILED(TextArgument(arguments, 1, value)))
-        return E_INVALIDARG;
-    return self.setRequestHeader(name, value);
-}
-
-HRESULT InvokeGetResponseHeader(CServerXMLHTTPRequest& self, const DispatchArguments& arguments,
-                                Variant* result)
-{
-    BStr name, value;
-    if (FAILED(TextArgument(arguments, 0, name))) return E_INVALIDARG;
-    HRESULT hr = self.getResponseHeader(name, &value);
-    if (SUCCEEDED(hr) && result) *result = Variant(value);
-    return hr;
-}
-
-HRESULT InvokeResponseXml(CServerXMLHTTPRequest& self, Variant* result)
-{
-    ComPtr<IXMLDOMDocument> document;
-    HRESULT hr = self.get_responseXML(document.put());
-    if (SUCCEEDED(hr) && result) *result = Variant(ComPtr<IDispatch>(document));
-    return hr;
 }
 
 HRESULT InvokeOnReadyStateChange(CServerXMLHTTPRequest& self, std::uint16_t flags,
@@ -222,23 +148,6 @@ HRESULT InvokeOnReadyStateChange(CServerXMLHTTPRequest& self, std::uint16_t flag
     }
     if (result) *result = Variant(ComPtr<IDispatch>(self.onreadystatechange()));
     return S_OK;
-}
-
-HRESULT InvokeSetTimeouts(CServerXMLHTTPRequest& self, const DispatchArguments& arguments)
-{
-    long limits[4] = {};
-    for (std::size_t i = 0; i < 4; ++i)
-        if (FAILED(LongArgument(arguments, i, limits[i]))) return E_INVALIDARG;
-    return self.setTimeouts(limits[0], limits[1], limits[2], limits[3]);
-}
-
-HRESULT InvokeWaitForResponse(CServerXMLHTTPRequest& self, const DispatchArguments& arguments,
-                              Variant* result)
-{
-    VARIANT_BOOL completed = VARIANT_FALSE;
-    HRESULT hr = self.waitForResponse(ArgumentAt(arguments, 0), &completed);
-    if (SUCCEEDED(hr) && result) *result = Variant(completed == VARIANT_TRUE);
-    return hr;
 }
 
 }  // namespace
@@ -257,8 +166,8 @@ HRESULT CServerXMLHTTPRequest::open(const BStr& method, const BStr& url, const V
     request.method = NormalizedMethod(method.view());
     request.url = Url::Parse(url.view()).toString();
     request.settings = settings_;
-    if (!IsMissing(user) && FAILED(TextOf(user, request.user))) return E_INVALIDARG;
-    if (!IsMissing(password) && FAILED(TextOf(password, request.password))) return E_INVALIDARG;
+    if (HRESULT hr = IsMissing(user) ? S_OK : TextOf(user, request.user); FAILED(hr)) return hr;
+    if (HRESULT hr = IsMissing(password) ? S_OK : TextOf(password, request.password); FAILED(hr)) return hr;
     forgetExchange();
     request_ = std::move(request);
     async_ = !IsMissing(async) && asynchronous.asBool();
@@ -451,42 +360,24 @@ HRESULT CServerXMLHTTPRequest::waitForResponse(const Variant& timeoutSeconds, VA
 const DispatchTable<CServerXMLHTTPRequest>& CServerXMLHTTPRequest::Members()
 {
     using Self = CServerXMLHTTPRequest;
-    using Arguments = DispatchArguments;
-    constexpr auto method = DispatchMemberKind::Method;
+    using dispatch::Getter;
+    using dispatch::Method;
     static const DispatchTable<Self> table{
-        {1, "open",
-         [](Self& self, std::uint16_t, const Arguments& a, Variant*) { return InvokeOpen(self, a); }, method},
-        {2, "setRequestHeader",
-         [](Self& self, std::uint16_t, const Arguments& a, Variant*) {
-             return InvokeSetRequestHeader(self, a);
-         },
-         method},
-        {3, "getResponseHeader",
-         [](Self& self, std::uint16_t, const Arguments& a, Variant* r) {
-             return InvokeGetResponseHeader(self, a, r);
-         },
-         method},
-        {4, "getAllResponseHeaders", TextProperty(&Self::getAllResponseHeaders), method},
-        {5, "send",
-         [](Self& self, std::uint16_t, const Arguments& a, Variant*) { return self.send(ArgumentAt(a, 0)); },
-         method},
-        {6, "abort", [](Self& self, std::uint16_t, const Arguments&, Variant*) { return self.abort(); },
-         method},
-        {7, "status", NumberProperty(&Self::get_status)},
-        {8, "statusText", TextProperty(&Self::get_statusText)},
-        {9, "responseXML",
-         [](Self& self, std::uint16_t, const Arguments&, Variant* r) { return InvokeResponseXml(self, r); }},
-        {10, "responseText", TextProperty(&Self::get_responseText)},
-        {11, "readyState", NumberProperty(&Self::get_readyState)},
+        // Left out: synchronous, no user, no password.
+        {1, "open", Method(&Self::open, {Variant(), Variant(), Variant()})},
+        {2, "setRequestHeader", Method(&Self::setRequestHeader)},
+        {3, "getResponseHeader", Method(&Self::getResponseHeader)},
+        {4, "getAllResponseHeaders", Method(&Self::getAllResponseHeaders)},
+        {5, "send", Method(&Self::send, {Variant()})},
+        {6, "abort", Method(&Self::abort)},
+        {7, "status", Getter(&Self::get_status)},
+        {8, "statusText", Getter(&Self::get_statusText)},
+        {9, "responseXML", Getter(&Self::get_responseXML)},
+        {10, "responseText", Getter(&Self::get_responseText)},
+        {11, "readyState", Getter(&Self::get_readyState)},
         {12, "onreadystatechange", &InvokeOnReadyStateChange},
-        {13, "setTimeouts",
-         [](Self& self, std::uint16_t, const Arguments& a, Variant*) { return InvokeSetTimeouts(self, a); },
-         method},
-        {14, "waitForResponse",
-         [](Self& self, std::uint16_t, const Arguments& a, Variant* r) {
-             return InvokeWaitForResponse(self, a, r);
-         },
-         method},
+        {13, "setTimeouts", Method(&Self::setTimeouts)},
+        {14, "waitForResponse", Method(&Self::waitForResponse, {Variant()})},
     };
     return table;
 }

@@ -4,7 +4,6 @@
 #include "platform/xml/CXMLDOMNode.h"
 #include "platform/xml/XmlNodeBridge.h"
 #include "platform/xml/XmlText.h"
-#include "platform/xml/XmlVariants.h"
 
 namespace {
 
@@ -105,34 +104,11 @@ HRESULT CXMLDOMNamedNodeMap::removeNamedItem(const BStr& name, IXMLDOMNode** rem
 const DispatchTable<CXMLDOMNamedNodeMap>& CXMLDOMNamedNodeMap::Members()
 {
     using Self = CXMLDOMNamedNodeMap;
+    // A missing item is a null result, not a failure.
     static const DispatchTable<Self> table{
-        {DISPID_VALUE, "item",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             Variant index;
-             if (arguments.empty() || FAILED(arguments[0].changeType(VT_I4, index))) return DISP_E_TYPEMISMATCH;
-             ComPtr<IXMLDOMNode> node;
-             HRESULT hr = self.get_item(index.asInt(), node.put());
-             if (FAILED(hr)) return hr;
-             *result = xml_variant::FromNode(node);
-             return S_OK;  // a missing item is a null result, not a failure
-         }, DispatchMemberKind::Method},
-        {1, "length",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             *result = Variant(static_cast<std::int32_t>(self.items().size()));
-             return S_OK;
-         }},
-        {2, "getNamedItem",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             std::string name;
-             if (arguments.empty()) return DISP_E_BADPARAMCOUNT;
-             HRESULT hr = xml_variant::ToText(arguments[0], name);
-             if (FAILED(hr)) return hr;
-             ComPtr<IXMLDOMNode> node;
-             hr = self.getNamedItem(BStr(name), node.put());
-             if (FAILED(hr)) return hr;
-             *result = xml_variant::FromNode(node);
-             return S_OK;  // a missing item is a null result, not a failure
-         }, DispatchMemberKind::Method},
+        {DISPID_VALUE, "item", dispatch::Method(&Self::get_item)},
+        {1, "length", dispatch::Getter(&Self::get_length)},
+        {2, "getNamedItem", dispatch::Method(&Self::getNamedItem)},
     };
     return table;
 }

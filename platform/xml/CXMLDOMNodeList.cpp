@@ -1,6 +1,5 @@
 #include "platform/xml/CXMLDOMNodeList.h"
 
-#include "platform/xml/XmlVariants.h"
 
 CXMLDOMNodeList::CXMLDOMNodeList(std::vector<ComPtr<IXMLDOMNode>> nodes) : nodes_(std::move(nodes)) {}
 
@@ -34,22 +33,11 @@ HRESULT CXMLDOMNodeList::reset()
 
 const DispatchTable<CXMLDOMNodeList>& CXMLDOMNodeList::Members()
 {
-    auto item = [](CXMLDOMNodeList& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-        Variant index;
-        if (arguments.empty() || FAILED(arguments[0].changeType(VT_I4, index))) return DISP_E_TYPEMISMATCH;
-        ComPtr<IXMLDOMNode> node;
-        HRESULT hr = self.get_item(index.asInt(), node.put());
-        if (FAILED(hr)) return hr;
-        *result = xml_variant::FromNode(node);
-        return S_OK;  // past the end is a null item, not a failure
-    };
-    static const DispatchTable<CXMLDOMNodeList> table{
-        {DISPID_VALUE, "item", item, DispatchMemberKind::Method},
-        {1, "length",
-         [](CXMLDOMNodeList& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             *result = Variant(static_cast<std::int32_t>(self.nodes_.size()));
-             return S_OK;
-         }},
+    using Self = CXMLDOMNodeList;
+    // Past the end is a null item, not a failure.
+    static const DispatchTable<Self> table{
+        {DISPID_VALUE, "item", dispatch::Method(&Self::get_item)},
+        {1, "length", dispatch::Getter(&Self::get_length)},
     };
     return table;
 }

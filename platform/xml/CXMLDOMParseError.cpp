@@ -44,31 +44,11 @@ const DispatchTable<CXMLDOMParseError>& CXMLDOMParseError::Members()
 {
     using Self = CXMLDOMParseError;
     static const DispatchTable<Self> table{
-        {1, "errorCode",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             *result = Variant(static_cast<std::int32_t>(self.failure_.code));
-             return S_OK;
-         }},
-        {2, "reason",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             *result = Variant(self.failure_.reason);
-             return S_OK;
-         }},
-        {3, "line",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             *result = Variant(static_cast<std::int32_t>(self.failure_.line));
-             return S_OK;
-         }},
-        {4, "linepos",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             *result = Variant(static_cast<std::int32_t>(self.failure_.position));
-             return S_OK;
-         }},
-        {5, "url",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             *result = Variant(self.url_);
-             return S_OK;
-         }},
+        {1, "errorCode", dispatch::Getter(&Self::get_errorCode)},
+        {2, "reason", dispatch::Getter(&Self::get_reason)},
+        {3, "line", dispatch::Getter(&Self::get_line)},
+        {4, "linepos", dispatch::Getter(&Self::get_linepos)},
+        {5, "url", dispatch::Getter(&Self::get_url)},
     };
     return table;
 }

@@ -92,40 +92,10 @@ const DispatchTable<CXMLSchemaCollection>& CXMLSchemaCollection::Members()
 {
     using Self = CXMLSchemaCollection;
     static const DispatchTable<Self> table{
-        {1, "add",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant*) {
-             if (arguments.size() != 2) return DISP_E_BADPARAMCOUNT;
-             Variant namespaceURI;
-             if (FAILED(arguments[0].changeType(VT_BSTR, namespaceURI))) return DISP_E_TYPEMISMATCH;
-             return self.add(namespaceURI.asString(), arguments[1]);
-         }, DispatchMemberKind::Method},
-        {2, "length",
-         [](Self& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             long length = 0;
-             HRESULT hr = self.get_length(&length);
-             if (result) *result = Variant(static_cast<std::int32_t>(length));
-             return hr;
-         }},
-        {3, "namespaceURI",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             Variant index;
-             if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
-             if (FAILED(arguments[0].changeType(VT_I4, index))) return DISP_E_TYPEMISMATCH;
-             BStr namespaceURI;
-             HRESULT hr = self.get_namespaceURI(index.asInt(), &namespaceURI);
-             if (SUCCEEDED(hr) && result) *result = Variant(namespaceURI);
-             return hr;
-         }},
-        {4, "getSchema",
-         [](Self& self, std::uint16_t, const DispatchArguments& arguments, Variant* result) {
-             Variant namespaceURI;
-             if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
-             if (FAILED(arguments[0].changeType(VT_BSTR, namespaceURI))) return DISP_E_TYPEMISMATCH;
-             ComPtr<ISchema> schema;
-             HRESULT hr = self.getSchema(namespaceURI.asString(), schema.put());
-             if (result) *result = Variant(ComPtr<IUnknown>(schema));
-             return hr;
-         }, DispatchMemberKind::Method},
+        {1, "add", dispatch::Method(&Self::add)},
+        {2, "length", dispatch::Getter(&Self::get_length)},
+        {3, "namespaceURI", dispatch::Getter(&Self::get_namespaceURI)},
+        {4, "getSchema", dispatch::Method(&Self::getSchema)},
     };
     return table;
 }

@@ -133,46 +133,18 @@ HRESULT CXSLProcessor::addObject(IDispatch* object, const BStr& namespaceURI)
 
 const DispatchTable<CXSLProcessor>& CXSLProcessor::Members()
 {
-    using Arguments = const DispatchArguments&;
-    static const DispatchTable<CXSLProcessor> table{
-        {1, "input",
-         [](CXSLProcessor& self, std::uint16_t flags, Arguments arguments, Variant* result) {
-             if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))
-                 return arguments.size() == 1 ? self.put_input(arguments[0]) : DISP_E_BADPARAMCOUNT;
-             return result ? self.get_input(result) : E_POINTER;
-         }},
-        {2, "output",
-         [](CXSLProcessor& self, std::uint16_t, Arguments, Variant* result) {
-             return result ? self.get_output(result) : E_POINTER;
-         }},
-        {3, "ownerTemplate",
-         [](CXSLProcessor& self, std::uint16_t, Arguments, Variant* result) {
-             if (result) *result = Variant(ComPtr<IDispatch>(self.owner_));
-             return S_OK;
-         }},
-        {4, "transform",
-         [](CXSLProcessor& self, std::uint16_t, Arguments, Variant* result) {
-             VARIANT_BOOL done = VARIANT_FALSE;
-             HRESULT hr = self.transform(&done);
-             if (result) *result = Variant(done == VARIANT_TRUE);
-             return hr;
-         }, DispatchMemberKind::Method},
-        {5, "reset", [](CXSLProcessor& self, std::uint16_t, Arguments, Variant*) { return self.reset(); }, DispatchMemberKind::Method},
-        {6, "addParameter",
-         [](CXSLProcessor& self, std::uint16_t, Arguments arguments, Variant*) {
-             if (arguments.size() < 2 || arguments.size() > 3 || arguments[0].type() != VT_BSTR)
-                 return DISP_E_BADPARAMCOUNT;
-             BStr namespaceURI = arguments.size() == 3 && arguments[2].type() == VT_BSTR ? arguments[2].asString()
-                                                                                         : BStr("");
-             return self.addParameter(arguments[0].asString(), arguments[1], namespaceURI);
-         }, DispatchMemberKind::Method},
-        {7, "addObject",
-         [](CXSLProcessor& self, std::uint16_t, Arguments arguments, Variant*) {
-             if (arguments.size() != 2 || arguments[1].type() != VT_BSTR) return DISP_E_BADPARAMCOUNT;
-             ComPtr<IDispatch> object;
-             if (IUnknown* unknown = ObjectIn(arguments[0])) unknown->QueryInterface(IDispatch::iid, object.putVoid());
-             return self.addObject(object.get(), arguments[1].asString());
-         }, DispatchMemberKind::Method},
+    using Self = CXSLProcessor;
+    using dispatch::Getter;
+    using dispatch::Method;
+    static const DispatchTable<Self> table{
+        {1, "input", dispatch::Property(&Self::get_input, &Self::put_input)},
+        {2, "output", Getter(&Self::get_output)},
+        {3, "ownerTemplate", Getter(&Self::get_ownerTemplate)},
+        {4, "transform", Method(&Self::transform)},
+        {5, "reset", Method(&Self::reset)},
+        // A parameter without a namespace is in no namespace.
+        {6, "addParameter", Method(&Self::addParameter, {Variant("")})},
+        {7, "addObject", Method(&Self::addObject)},
     };
     return table;
 }

@@ -66,29 +66,10 @@ HRESULT CXSLTemplate::createProcessor(IXSLProcessor** processor)
 
 const DispatchTable<CXSLTemplate>& CXSLTemplate::Members()
 {
-    static const DispatchTable<CXSLTemplate> table{
-        {1, "stylesheet",
-         [](CXSLTemplate& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) {
-             if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
-                 if (arguments.size() != 1) return DISP_E_BADPARAMCOUNT;
-                 const Variant& value = arguments[0];
-                 IUnknown* object = value.type() == VT_DISPATCH ? value.asDispatch() : value.asUnknown();
-                 ComPtr<IXMLDOMNode> node;
-                 if (object) object->QueryInterface(IXMLDOMNode::iid, node.putVoid());
-                 return self.putref_stylesheet(node.get());
-             }
-             ComPtr<IXMLDOMNode> node;
-             HRESULT hr = self.get_stylesheet(node.put());
-             if (result) *result = Variant(ComPtr<IDispatch>(node));
-             return hr;
-         }},
-        {2, "createProcessor",
-         [](CXSLTemplate& self, std::uint16_t, const DispatchArguments&, Variant* result) {
-             ComPtr<IXSLProcessor> processor;
-             HRESULT hr = self.createProcessor(processor.put());
-             if (SUCCEEDED(hr) && result) *result = Variant(ComPtr<IDispatch>(processor));
-             return hr;
-         }, DispatchMemberKind::Method},
+    using Self = CXSLTemplate;
+    static const DispatchTable<Self> table{
+        {1, "stylesheet", dispatch::Property(&Self::get_stylesheet, &Self::putref_stylesheet)},
+        {2, "createProcessor", dispatch::Method(&Self::createProcessor)},
     };
     return table;
 }

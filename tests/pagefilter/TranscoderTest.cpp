@@ -12,6 +12,7 @@
 #include "platform/com/CMemoryStream.h"
 #include "platform/com/ClassTable.h"
 #include "platform/xml/IXMLDOMDocument.h"
+#include "tests/TemporaryFolder.h"
 #include "tests/platform/net/TestHttpServer.h"
 
 namespace {
@@ -53,16 +54,6 @@ std::string Utf16LittleEndian(const std::u16string& text)
     std::string bytes = "\xFF\xFE";
     for (char16_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
     return bytes;
-}
-
-std::string TemporaryFile(const std::string& content)
-{
-    std::string path = (std::filesystem::temp_directory_path() / "vqtranscoderXXXXXX").string();
-    int descriptor = mkstemp(path.data());
-    EXPECT_GE(descriptor, 0);
-    close(descriptor);
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
 }
 
 struct PageCase {
@@ -295,7 +286,8 @@ TEST(Transcoder, OneObjectTranscodesPageAfterPage)
 
 TEST(Transcoder, ExternalEntitiesAreNotRead)
 {
-    std::string path = TemporaryFile("SECRET-CONTENT");
+    TemporaryFolder folder("vqtranscoder");
+    std::string path = folder.write("secret", "SECRET-CONTENT");
     Transcoded transcoded =
         Transcode("<!DOCTYPE html [<!ENTITY ext SYSTEM \"file://" + path +
                   "\"><!ENTITY % pe SYSTEM \"file://" + path + "\"> %pe;]><html><body>&ext;</body></html>");

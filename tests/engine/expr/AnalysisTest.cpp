@@ -42,7 +42,7 @@ protected:
     {
         ComPtr<IEnumUnknown> nodes;
         (analyzer->*get)(nodes.put());
-        return Drain(nodes.get());
+        return ReadAll(nodes.get());
     }
     std::vector<ComPtr<IUnknown>> Nodes(const char* path) { return Select(root.get(), path); }
 };
@@ -126,7 +126,7 @@ TEST_F(AnalysisTest, EachAnalysisCollectsAfresh)
     Variant result;
     ASSERT_EQ(analyzer->analyze(IdentityOf(Element("r/a[2]")).get(), 0, 1, &result), S_OK);
     EXPECT_TRUE(Set(analyzer.get(), &IVQXPathAnalyzer::get_all).empty());
-    EXPECT_EQ(Drain(before.get()).size(), 2u);
+    EXPECT_EQ(ReadAll(before.get()).size(), 2u);
     ASSERT_EQ(analyzer->analyze(IdentityOf(root).get(), 0, 1, &result), S_OK);
     analyzer->releaseResult();
     EXPECT_TRUE(Set(analyzer.get(), &IVQXPathAnalyzer::get_all).empty());

@@ -65,14 +65,6 @@ std::vector<ComPtr<IUnknown>> Select(IXMLDOMNode* context, const std::string& pa
     return nodes;
 }
 
-std::vector<ComPtr<IUnknown>> Drain(IEnumUnknown* nodes)
-{
-    std::vector<ComPtr<IUnknown>> drained;
-    IUnknown* node = nullptr;
-    while (nodes->Next(1, &node, nullptr) == S_OK) drained.push_back(ComPtr<IUnknown>::attach(node));
-    return drained;
-}
-
 namespace {
 
 ComPtr<IXMLDOMDocument> StylesheetOf(IVQXPathAnalyzer* analyzer)

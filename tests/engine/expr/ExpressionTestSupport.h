@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/expr/IVQXPathEvaluator.h"
+#include "platform/com/CEnumUnknown.h"
 #include "platform/com/ComObject.h"
 #include "platform/xml/IXMLDOMDocument.h"
 
@@ -24,8 +25,6 @@ ComPtr<IVQXPathEvaluator> NewEvaluator();
 ComPtr<IXMLDOMDocument> LoadXml(const std::string& text);
 // The nodes that a plain XPath selection reaches, for comparing identities.
 std::vector<ComPtr<IUnknown>> Select(IXMLDOMNode* context, const std::string& path);
-// Drains an enumerator.
-std::vector<ComPtr<IUnknown>> Drain(IEnumUnknown* nodes);
 // The select text of the compiled stylesheet's xsl:value-of.
 std::string SelectText(IVQXPathAnalyzer* analyzer);
 // The analysis branch of an analyzer's stylesheet, one line per instruction,

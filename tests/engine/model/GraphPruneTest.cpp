@@ -120,7 +120,7 @@ TEST_F(GraphPrune, DeepDocumentsArePrunedAndPropagatedWithoutRecursion)
     ASSERT_EQ(Set("/d/switch", "off"), S_OK);
     ComPtr<IEnumUnknown> changed;
     ASSERT_EQ(graph->recalculate(changed.put()), S_OK);
-    EXPECT_EQ(expr_test::Drain(changed.get()).size(), static_cast<std::size_t>(kDepth + 2));
+    EXPECT_EQ(ReadAll(changed.get()).size(), static_cast<std::size_t>(kDepth + 2));
     VARIANT_BOOL relevant = VARIANT_TRUE;
     ASSERT_EQ(graph->isRelevant(IdentityOf(parent).get(), &relevant), S_OK);
     EXPECT_EQ(relevant, VARIANT_FALSE);

@@ -94,7 +94,7 @@ std::set<std::string> PathsOf(IEnumUnknown* nodes)
 {
     std::set<std::string> paths;
     if (!nodes) return paths;
-    for (const auto& node : expr_test::Drain(nodes))
+    for (const auto& node : ReadAll(nodes))
         paths.insert(mdg::MDGNodePath::Of(node.query<IXMLDOMNode>().get()));
     return paths;
 }

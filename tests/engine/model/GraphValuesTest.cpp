@@ -88,5 +88,49 @@ TEST_F(GraphValues, ACalculateReportsWhetherItHasAnExpression)
     EXPECT_FALSE(Ask(&IMDGraph::hasCalculate, "/d/a"));  // a value vertex only
 }
 
+// Page script drives the graph by name: every member of its interface
+// answers, with ids in the interface's order.
+TEST_F(GraphValues, ScriptReachesEveryMemberByNameInOrder)
+{
+    const char* const members[] = {"evaluate", "insertCalculate", "insertReadonly", "insertConstraint",
+                                   "insertRequired", "insertRelevant", "markNodeAsChanged", "rebuild",
+                                   "recalculate", "clear", "clearDispatchFlags", "setNodeValue",
+                                   "setNodeValueAndMark", "getNodeValue", "isValid", "shouldDispatchValid",
+                                   "isReadonly", "shouldDispatchReadonly", "isRelevant", "shouldDispatchRelevant",
+                                   "isRequired", "shouldDispatchRequired", "shouldDispatchValueChanged",
+                                   "hasCalculate", "pruneInstance", "SchemaHandler", "Evaluator"};
+    for (std::size_t slot = 0; slot < std::size(members); ++slot) {
+        DISPID id = DISPID_UNKNOWN;
+        EXPECT_EQ(graph->GetIDsOfNames(members[slot], &id), S_OK) << members[slot];
+        EXPECT_EQ(id, static_cast<DISPID>(slot + 1)) << members[slot];
+    }
+
+    Load("<d><a>20</a><b/></d>");
+    const Variant b(ComPtr<IDispatch>(Node("/d/b").get()));
+    const Variant calculate(IdentityOf(Analyzer("../a * 2", STRING_TYPE)));
+    Variant result;
+    ASSERT_EQ(InvokeByName(graph.get(), "insertCalculate", DISPATCH_METHOD,
+                           {calculate, Variant(), b, Variant(0), Variant(1)}, &result),
+              S_OK);
+    ASSERT_EQ(InvokeByName(graph.get(), "rebuild", DISPATCH_METHOD, {}, &result), S_OK);
+    ASSERT_EQ(InvokeByName(graph.get(), "recalculate", DISPATCH_METHOD, {}, &result), S_OK);
+    ASSERT_EQ(InvokeByName(graph.get(), "getNodeValue", DISPATCH_METHOD, {b}, &result), S_OK);
+    EXPECT_EQ(result, Variant("40"));
+    ASSERT_EQ(InvokeByName(graph.get(), "evaluate", DISPATCH_METHOD,
+                           {Variant("../a + 1"), b, Variant(2), Variant(), Variant(1), Variant(0)}, &result),
+              S_OK);
+    EXPECT_EQ(result, Variant(21.0));
+    ASSERT_EQ(InvokeByName(graph.get(), "pruneInstance", DISPATCH_METHOD,
+                           {Variant(ComPtr<IDispatch>(Node("/d").get())), Variant("")}, &result),
+              S_OK);
+    ASSERT_EQ(result.type(), VT_DISPATCH);
+    EXPECT_TRUE(ComPtr<IDispatch>(result.asDispatch()).query<IXMLDOMDocument>());
+
+    // A node argument that is no node is refused before the graph runs.
+    EXPECT_EQ(InvokeByName(graph.get(), "isValid", DISPATCH_METHOD, {Variant("/d/b")}, &result),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(InvokeByName(graph.get(), "setNodeValue", DISPATCH_METHOD, {b}, &result), DISP_E_BADPARAMCOUNT);
+}
+
 }  // namespace
 }  // namespace graph_test

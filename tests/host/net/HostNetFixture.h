@@ -6,6 +6,7 @@
 
 #include "loop/EventLoop.h"
 #include "net/HostNetworking.h"
+#include "tests/TemporaryFolder.h"
 #include "tests/platform/net/TestRoutes.h"
 
 // A host thread's networking on a virtual-clock loop, the test server with
@@ -14,7 +15,6 @@
 class HostNetFixture : public ::testing::Test {
 protected:
     HostNetFixture();
-    ~HostNetFixture() override;
 
     UrlLoader& loader() { return networking_.loader(); }
     // Writes a file into the temporary folder and returns its path.
@@ -23,6 +23,7 @@ protected:
     EventLoop loop_;
     HostNetworking networking_{loop_};
     TestHttpServer server_;
-    std::string folder_;
+    TemporaryFolder temporary_{"vqnet"};
+    const std::string& folder_ = temporary_.path();
     std::vector<std::string> errorLines_;
 };

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/TemporaryFolder.h"
+
 // A fresh temporary folder for a registry file, made the process's registry
 // (and VQFORMS_REGISTRY) for the life of the object, so that a test never
 // reads or writes the user's registry. The folder goes with the object.
@@ -10,9 +12,9 @@ public:
     TemporaryRegistry();
     TemporaryRegistry(const TemporaryRegistry&) = delete;
     TemporaryRegistry& operator=(const TemporaryRegistry&) = delete;
-    ~TemporaryRegistry();
+    ~TemporaryRegistry() = default;
 
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const { return folder_.path(); }
     // FOLDER/registry.
     const std::string& file() const { return file_; }
 
@@ -23,6 +25,6 @@ public:
     std::vector<std::string> entries() const;
 
 private:
-    std::string folder_;
+    TemporaryFolder folder_{"vqregistry"};
     std::string file_;
 };

@@ -19,6 +19,7 @@
 #include "platform/xml/ISAXErrorHandler.h"
 #include "platform/xml/ISAXXMLReader.h"
 #include "platform/xml/IXMLDOMDocument.h"
+#include "tests/TemporaryFolder.h"
 
 namespace {
 
@@ -149,16 +150,6 @@ std::string Utf16(const std::u16string& text, bool bigEndian)
         bytes += bigEndian ? std::string{high, low} : std::string{low, high};
     }
     return bytes;
-}
-
-std::string TemporaryFile(const std::string& content)
-{
-    std::string path = (std::filesystem::temp_directory_path() / "vqsaxXXXXXX").string();
-    int descriptor = mkstemp(path.data());
-    EXPECT_GE(descriptor, 0);
-    close(descriptor);
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
 }
 
 struct EventCase {
@@ -339,7 +330,8 @@ TEST(SaxReader, EntityBombStaysBounded)
 
 TEST(SaxReader, ExternalEntityIsNotRead)
 {
-    std::string path = TemporaryFile("SECRET-CONTENT");
+    TemporaryFolder folder("vqsax");
+    std::string path = folder.write("secret", "SECRET-CONTENT");
     std::string document = "<!DOCTYPE a [<!ENTITY ext SYSTEM \"file://" + path +
                            "\"><!ENTITY % pe SYSTEM \"file://" + path + "\"> %pe;]><a>&ext;</a>";
     auto recorder = MakeObject<Recorder>();
@@ -408,7 +400,8 @@ TEST(SaxReader, RefusesOtherInput)
 
 TEST(SaxReader, ParsesALocalUrl)
 {
-    std::string path = TemporaryFile("<a>file</a>");
+    TemporaryFolder folder("vqsax");
+    std::string path = folder.write("local.xml", "<a>file</a>");
     auto recorder = MakeObject<Recorder>();
     ComPtr<ISAXXMLReader> reader = NewReader(recorder);
     ASSERT_TRUE(reader);

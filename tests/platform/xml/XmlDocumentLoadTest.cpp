@@ -7,6 +7,7 @@
 
 #include "platform/os/ModuleResources.h"
 #include "platform/xml/UrlFetcher.h"
+#include "tests/TemporaryFolder.h"
 #include "tests/platform/xml/XmlDomTestSupport.h"
 
 using namespace dom_test;
@@ -32,18 +33,6 @@ ParseErrorFields ParseErrorOf(const ComPtr<IXMLDOMDocument>& document)
     error->get_reason(&reason);
     fields.reason = reason.str();
     return fields;
-}
-
-std::string TemporaryDirectory()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "vqdomXXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 }  // namespace
@@ -137,9 +126,9 @@ TEST(XmlDocumentLoad, WhitespaceOnlyTextIsDroppedUnlessPreservedOrAskedFor)
 
 TEST(XmlDocumentLoad, FileUrlsAndAbsolutePathsLoad)
 {
-    std::string directory = TemporaryDirectory();
-    std::string path = directory + "/with space.xml";
-    WriteFile(path, "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xe9</a>");
+    TemporaryFolder folder("vqdom");
+    const std::string& directory = folder.path();
+    std::string path = folder.write("with space.xml", "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xe9</a>");
     for (std::string url : {"file://" + directory + "/with%20space.xml", path, "file:" + path}) {
         auto document = NewDocument();
         VARIANT_BOOL loaded = VARIANT_FALSE;
@@ -149,7 +138,6 @@ TEST(XmlDocumentLoad, FileUrlsAndAbsolutePathsLoad)
         document->get_url(&loadedUrl);
         EXPECT_EQ(loadedUrl.str(), url);
     }
-    std::filesystem::remove_all(directory);
 }
 
 TEST(XmlDocumentLoad, UnreachableUrlsFailClearly)

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/TemporaryFolder.h"
 #include "tests/platform/xml/XmlDomTestSupport.h"
 
 using namespace dom_test;
@@ -36,8 +37,9 @@ TEST(XmlDocumentSave, IntoAnotherDocumentMakesAnIndependentCopy)
 
 TEST(XmlDocumentSave, ToAFileWritesTheSerialisationInItsDeclaredEncoding)
 {
-    std::string directory = (std::filesystem::temp_directory_path() / "vqdomsaveXXXXXX").string();
-    ASSERT_NE(mkdtemp(directory.data()), nullptr);
+    TemporaryFolder folder("vqdomsave");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string& directory = folder.path();
     struct Case {
         std::string text;
         std::string expected;
@@ -62,5 +64,4 @@ TEST(XmlDocumentSave, ToAFileWritesTheSerialisationInItsDeclaredEncoding)
     EXPECT_TRUE(FAILED(document->save(Variant(directory + "/missing/dir/out.xml"))));
     EXPECT_FALSE(error_info::Take().empty());
     EXPECT_EQ(document->save(Variant("relative.xml")), E_INVALIDARG);
-    std::filesystem::remove_all(directory);
 }

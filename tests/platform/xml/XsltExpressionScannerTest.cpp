@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/xml/XsltExpressionScanner.h"
+#include "tests/CaseNames.h"
 
 namespace {
 
@@ -10,6 +11,8 @@ struct ScanCase {
     const char* expression;
     std::vector<Name> expected;
 };
+
+void PrintTo(const ScanCase& scan, std::ostream* out) { *out << '"' << scan.expression << '"'; }
 
 class ExpressionScanning : public testing::TestWithParam<ScanCase> {};
 
@@ -38,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"document('x')", {{"", "document", true}}},
         ScanCase{"'unterminated", {}},
         ScanCase{"p:", {}},
-        ScanCase{"é-name(1)", {{"", "é-name", true}}}));
+        ScanCase{"é-name(1)", {{"", "é-name", true}}}),
+    [](const testing::TestParamInfo<ScanCase>& info) { return CaseName(info.index, info.param.expression); });
 
 TEST(ExpressionScanning, HostileTextNeverBreaksTheScanner)
 {

@@ -11,6 +11,7 @@
 #include "platform/xml/IXMLDOMDocument.h"
 #include "platform/xml/IXSLProcessor.h"
 #include "platform/xml/XmlNodeBridge.h"
+#include "tests/CaseNames.h"
 
 namespace {
 
@@ -281,6 +282,8 @@ struct InputCase {
     const char* expected;
 };
 
+void PrintTo(const InputCase& input, std::ostream* out) { *out << '"' << input.select << '"'; }
+
 class InputNodes : public testing::TestWithParam<InputCase> {};
 
 TEST_P(InputNodes, AreTheCurrentNodeAtPositionOneOfOne)
@@ -297,7 +300,10 @@ TEST_P(InputNodes, AreTheCurrentNodeAtPositionOneOfOne)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, InputNodes,
                          testing::Values(InputCase{"/r/a", "a=text 1/1"}, InputCase{"/r/a/@id", "id=7 1/1"},
-                                         InputCase{"/r/a/text()", "=text 1/1"}, InputCase{"/", "=text 1/1"}));
+                                         InputCase{"/r/a/text()", "=text 1/1"}, InputCase{"/", "=text 1/1"}),
+                         [](const testing::TestParamInfo<InputCase>& info) {
+                             return CaseName(info.index, info.param.select);
+                         });
 
 TEST(XsltInput, IsRequiredAndMustBeANodeOfTheDom)
 {
