@@ -50,11 +50,14 @@ struct Conversion;
 namespace detail {
 
 // VariantChangeType into `type`, then `read` takes the value from the result.
+// Page script passes null where it means "nothing" (alert(null),
+// setTimeout(f, null)): a null argument reads as an empty one, the type's
+// empty text, zero or false, as it always has.
 template <class Read>
 HRESULT ChangeType(const Variant& value, VarType type, Read read)
 {
     Variant converted;
-    HRESULT hr = value.changeType(type, converted);
+    HRESULT hr = (value.type() == VT_NULL ? Variant() : value).changeType(type, converted);
     if (SUCCEEDED(hr)) read(converted);
     return hr;
 }

@@ -214,6 +214,10 @@ TEST(DispatchAdapters, PropertyWritesConvertTheValueToTheSetterType)
         {"on", Variant(1), Variant(true)},
         {"on", Variant("false"), Variant(false)},
         {"payload", Variant::Null(), Variant::Null()},
+        // Script's null where a value is expected reads as the empty value.
+        {"name", Variant::Null(), Variant(BStr(""))},
+        {"count", Variant::Null(), Variant(std::int32_t{0})},
+        {"on", Variant::Null(), Variant(false)},
         {"payload", Variant("kept"), Variant("kept")},
     };
     for (const Case& c : cases) {
@@ -232,9 +236,7 @@ TEST(DispatchAdapters, BadWritesAreRefusedAndChangeNothing)
     };
     const Case cases[] = {
         {"count", {Variant("many")}, DISP_E_TYPEMISMATCH},
-        {"count", {Variant::Null()}, DISP_E_TYPEMISMATCH},
         {"count", {}, DISP_E_BADPARAMCOUNT},
-        {"name", {Variant::Null()}, DISP_E_TYPEMISMATCH},
         // Read-only properties are not written, not even through the getter.
         {"ratio", {Variant(1.0)}, DISP_E_MEMBERNOTFOUND},
         {"shade", {Variant(1)}, DISP_E_MEMBERNOTFOUND},
