@@ -2,7 +2,7 @@
 // quantity and a calculated line total, and a grand total sums the line
 // totals. Measures the model's rebuild (MIP insertion and ordering), the
 // first full recalculation, and the edit path of a form: one changed
-// quantity and the recalculation that follows.
+// quantity and the recalculation that follows; and the graph's Graphviz form.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -141,6 +141,20 @@ void MemoryPerNode(benchmark::State& state)
     state.counters["bytes_per_node"] = perNode;
 }
 
+// The graph in Graphviz form: every vertex is named by its node's path, so
+// the time must grow with the rows, not with their square.
+void Graphviz(benchmark::State& state)
+{
+    OrderForm form(static_cast<int>(state.range(0)));
+    form.build();
+    for (auto _ : state) {
+        BStr dot;
+        form.graph->get_graphviz(&dot);
+        benchmark::DoNotOptimize(dot);
+    }
+}
+
+BENCHMARK(Graphviz)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(InsertMips)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rebuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstRecalculation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);

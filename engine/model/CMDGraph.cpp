@@ -262,7 +262,10 @@ void CMDGraph::computeCalculate(MDGVertex& vertex, const ComPtr<IUnknown>& ident
                                    " gave a value that is not text");
         return;
     }
-    if (setValue(vertex.node.get(), text.asString(), false) != S_OK) return;
+    HRESULT written = setValue(vertex.node.get(), text.asString(), false);
+    if (FAILED(written)) computeFailures_.push_back("The calculate of " + mdg::MDGNodePath::Of(vertex.node.get()) +
+                                                    " was not written: " + error_info::Take());
+    if (written != S_OK) return;
     mdg::AddNode(changed_, identity);
     states_.add(identity, flags::kDispatchValueChanged | flags::kDispatchReadonly | flags::kDispatchValid |
                               flags::kDispatchRelevant);

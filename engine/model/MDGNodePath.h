@@ -13,6 +13,7 @@ public:
     static std::string Of(IXMLDOMNode* node);
 
 private:
+    friend class MDGNodePaths;
     static std::string StepOf(IXMLDOMNode* node);
     static std::string NameTestOf(IXMLDOMNode* node);
     static int CountSiblingsNamed(IXMLDOMNode* node, const std::string& test, bool following);

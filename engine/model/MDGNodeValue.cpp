@@ -1,7 +1,10 @@
 #include "engine/model/MDGNodeValue.h"
 
+#include "engine/model/MDGNodePath.h"
 #include "engine/model/MDGNodeTree.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/XmlCharacters.h"
 
 namespace mdg {
 
@@ -59,6 +62,10 @@ HRESULT MDGNodeValue::Read(IXMLDOMNode* node, BStr& value)
 
 HRESULT MDGNodeValue::Write(IXMLDOMNode* node, const BStr& value)
 {
+    std::string refusal = xml_characters::WhyNotXmlText(value.view());
+    if (!refusal.empty())
+        return error_info::Fail(E_INVALIDARG, "The value cannot be put into " + MDGNodePath::Of(node) +
+                                                  ", which XML could then not hold: " + refusal);
     DOMNodeType type = MDGNodeTree::TypeOf(node);
     if (CarriesOwnValue(type)) return WriteOwnValue(node, value);
     if (type != NODE_ELEMENT) return S_FALSE;

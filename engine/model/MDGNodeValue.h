@@ -11,7 +11,8 @@ public:
     // A string; E_FAIL for nodes that carry no value (documents, for example).
     static HRESULT Read(IXMLDOMNode* node, BStr& value);
     // S_OK when the value changed, S_FALSE when the node already had it or
-    // cannot carry one.
+    // cannot carry one; E_INVALIDARG with error information, and nothing
+    // changed, for a value an XML document cannot hold (see xml_characters).
     static HRESULT Write(IXMLDOMNode* node, const BStr& value);
 
 private:

@@ -5,6 +5,7 @@
 
 #include "engine/model/LoopsInMDGException.h"
 #include "engine/model/MDGNodePath.h"
+#include "engine/model/MDGNodePaths.h"
 #include "engine/model/MultipleMIPsException.h"
 
 namespace mdg {
@@ -199,12 +200,13 @@ bool MDGraphData::hasCalculate(IUnknown* identity) const
 std::string MDGraphData::graphviz() const
 {
     std::unordered_map<const MDGVertex*, std::size_t> numbers;
+    MDGNodePaths paths;
     std::string dot = "digraph mdg {\n";
     for (const auto& vertex : vertices_) {
         std::size_t number = numbers.size();
         numbers[vertex.get()] = number;
         dot += "  v" + std::to_string(number) + " [label=" +
-               QuotedForGraphviz(MDGNodePath::Of(vertex->node.get()) + " " + vertex->kindName()) + "];\n";
+               QuotedForGraphviz(paths.of(vertex->node.get()) + " " + vertex->kindName()) + "];\n";
     }
     for (const auto& vertex : vertices_)
         for (const MDGVertex* dependent : vertex->dependents)

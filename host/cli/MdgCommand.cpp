@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <ostream>
 
 #include "engine/model/IMDGraph.h"
@@ -289,7 +290,18 @@ void MdgRun::applySets()
             exitCode_ = 1;
             continue;
         }
-        graph_->setNodeValueAndMark(node.get(), Variant(set.text));
+        VARIANT_BOOL calculated = VARIANT_FALSE;
+        graph_->hasCalculate(node.get(), &calculated);
+        if (calculated) {
+            errors_ << "vqforms mdg: --set " << set.path << ": the value is calculated; not changed\n";
+            exitCode_ = 1;
+            continue;
+        }
+        if (FAILED(graph_->setNodeValueAndMark(node.get(), Variant(set.text)))) {
+            errors_ << "vqforms mdg: --set " << set.path << ": " << OneLine(error_info::Take()) << "\n";
+            exitCode_ = 1;
+            continue;
+        }
         recalculate();
     }
 }
@@ -305,18 +317,70 @@ std::string MdgRun::statesOf(IXMLDOMNode* node)
            (required ? "required" : "optional") + " " + (valid ? "valid" : "invalid");
 }
 
+// An element's step as libxml2's node paths write it: "prefix:name", or
+// "*" in a default namespace, numbered only among siblings it could be
+// confused with. All the children of a parent are numbered in one pass,
+// so that a wide document costs no more than a deep one.
+struct StepName {
+    std::string name;
+    std::string kind;  // siblings of the same kind are numbered together; "" for "*", which counts all
+};
+
+StepName StepNameOf(const xmlNode* element)
+{
+    const std::string name = reinterpret_cast<const char*>(element->name);
+    if (!element->ns) return {name, "no namespace:" + name};
+    if (!element->ns->prefix) return {"*", ""};
+    std::string qualified = reinterpret_cast<const char*>(element->ns->prefix) + (":" + name);
+    return {qualified, "prefix:" + qualified};
+}
+
+std::vector<std::string> ChildPaths(const std::vector<ComPtr<IXMLDOMNode>>& elements, const std::string& parentPath)
+{
+    std::vector<StepName> steps;
+    std::unordered_map<std::string, std::size_t> totals;
+    for (const auto& element : elements) {
+        const xmlNode* node = xml_bridge::NodeOf(element.get());
+        steps.push_back(node ? StepNameOf(node) : StepName{"(node)", "(node)"});
+        if (!steps.back().kind.empty()) ++totals[steps.back().kind];
+    }
+    std::vector<std::string> paths;
+    std::unordered_map<std::string, std::size_t> numbers;
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        const StepName& step = steps[index];
+        const std::size_t total = step.kind.empty() ? steps.size() : totals[step.kind];
+        const std::size_t number = step.kind.empty() ? index + 1 : ++numbers[step.kind];
+        paths.push_back(parentPath + "/" + step.name + (total > 1 ? "[" + std::to_string(number) + "]" : ""));
+    }
+    return paths;
+}
+
+std::string AttributePath(IXMLDOMNode* attribute, const std::string& elementPath)
+{
+    const xmlNode* node = xml_bridge::NodeOf(attribute);
+    std::string name = reinterpret_cast<const char*>(node->name);
+    if (node->ns && node->ns->prefix) name = reinterpret_cast<const char*>(node->ns->prefix) + (":" + name);
+    return elementPath + "/@" + name;
+}
+
 // Every element and attribute in document order, walked with a stack of its
-// own so that deep documents are no danger.
+// own so that deep documents are no danger; each path is made from its
+// parent's.
 void MdgRun::dumpStates()
 {
-    std::vector<ComPtr<IXMLDOMNode>> stack;
+    struct Visit {
+        ComPtr<IXMLDOMNode> node;
+        std::string path;
+    };
+    std::vector<Visit> stack;
     ComPtr<IXMLDOMElement> root;
     document_->get_documentElement(root.put());
-    if (root) stack.push_back(root);
+    if (root) stack.push_back({root, ChildPaths({root}, "").front()});
     while (!stack.empty()) {
-        ComPtr<IXMLDOMNode> node = std::move(stack.back());
+        Visit visit = std::move(stack.back());
         stack.pop_back();
-        out_ << PathOf(node.get()) << "\t" << statesOf(node.get()) << "\n";
+        IXMLDOMNode* node = visit.node.get();
+        out_ << visit.path << "\t" << statesOf(node) << "\n";
         ComPtr<IXMLDOMNamedNodeMap> attributes;
         long count = 0;
         if (node->get_attributes(attributes.put()) == S_OK && attributes) attributes->get_length(&count);
@@ -324,7 +388,7 @@ void MdgRun::dumpStates()
             ComPtr<IXMLDOMNode> attribute;
             attributes->get_item(index, attribute.put());
             if (attribute && xml_bridge::NodeOf(attribute.get()))
-                out_ << PathOf(attribute.get()) << "\t" << statesOf(attribute.get()) << "\n";
+                out_ << AttributePath(attribute.get(), visit.path) << "\t" << statesOf(attribute.get()) << "\n";
         }
         std::vector<ComPtr<IXMLDOMNode>> children;
         ComPtr<IXMLDOMNode> child;
@@ -337,7 +401,9 @@ void MdgRun::dumpStates()
             child->get_nextSibling(next.put());
             child = next;
         }
-        stack.insert(stack.end(), children.rbegin(), children.rend());
+        std::vector<std::string> paths = ChildPaths(children, visit.path);
+        for (std::size_t index = children.size(); index-- > 0;)
+            stack.push_back({std::move(children[index]), std::move(paths[index])});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "pagefilter/filters/CVQMimeFilter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/net/MimeTypes.h"
@@ -10,6 +11,7 @@ HRESULT CVQMimeFilter::Start(const BStr& url, IInternetProtocolSink* sink, IInte
 {
     if (!sink) return E_POINTER;
     buffer_.clear();
+    url_ = url.str();
     position_ = 0;
     allRead_ = mimeTypeReported_ = done_ = passingThrough_ = false;
     outgoing_ = sink;
@@ -104,6 +106,7 @@ HRESULT CVQMimeFilter::ReportData(std::uint32_t flags, ULONG progress, ULONG pro
     if (!drainUnderlyingProtocol()) {
         if (buffer_.size() <= kMaxBufferedBytes) return S_OK;
         passingThrough_ = true;
+        reportPassingThrough();
         return handOnUnchanged(flags, progress, progressMax);
     }
     return handOnWhole();
@@ -153,6 +156,12 @@ void CVQMimeFilter::reportSniffedType()
     if (type == "text/xml") type = "text/html";
     mimeTypeReported_ = true;
     outgoing_->ReportProgress(BINDSTATUS_MIMETYPEAVAILABLE, BStr(type));
+}
+
+void CVQMimeFilter::reportPassingThrough() const
+{
+    std::fprintf(stderr, "vqforms: %s is larger than the %zu MiB the page filter holds; it goes on unchanged\n",
+                 url_.empty() ? "a document" : url_.c_str(), kMaxBufferedBytes / (1024 * 1024));
 }
 
 HRESULT CVQMimeFilter::handOnWhole()

@@ -17,7 +17,8 @@
 //
 // A document larger than kMaxBufferedBytes is not held back: what was
 // buffered goes on unchanged and the rest passes straight through, so a huge
-// or endless download cannot exhaust memory.
+// or endless download cannot exhaust memory. A line on standard error says
+// that the document went on as it came.
 class CVQMimeFilter : public ComObject<IInternetProtocol, IInternetProtocolSink, IClassFactory> {
 public:
     static constexpr std::size_t kMaxBufferedBytes = 32 * 1024 * 1024;
@@ -52,6 +53,7 @@ protected:
     std::string& buffer() { return buffer_; }
 
 private:
+    void reportPassingThrough() const;
     // Rewrites the buffered document in place; leaving it as it is passes
     // the document on unchanged.
     virtual void RewriteBuffer() = 0;
@@ -67,6 +69,7 @@ private:
     ComPtr<IInternetProtocol> underlying_;
     ComPtr<IInternetProtocolSink> outgoing_;
     std::string buffer_;
+    std::string url_;
     std::size_t position_ = 0;
     bool allRead_ = false;
     bool mimeTypeReported_ = false;

@@ -107,6 +107,13 @@ bool IsInstance(Namespace space, std::string_view localName)
     return space == Namespace::XForms && localName == "instance";
 }
 
+// The page's own head: the HTML head element that is a child of the root
+// (depth 2), not an element of that name in instance data or elsewhere.
+bool IsPageHead(Namespace space, std::string_view localName, int depth, int instanceDepth)
+{
+    return depth == 2 && instanceDepth == 0 && IsHtml(space) && AsciiCase::equalIgnoringCase(localName, "head");
+}
+
 bool IsSchemaRoot(Namespace space, std::string_view localName, int instanceDepth)
 {
     return space == Namespace::Schema && localName == "schema" && instanceDepth == 0;
@@ -170,6 +177,7 @@ HRESULT CTranscoder::startDocument()
     wroteXFormsElement_ = false;
     rootStartTagEnd_.reset();
     instanceDepth_ = 0;
+    depth_ = 0;
     styleText_.clear();
     output_.write(kByteOrderMark);
     return S_OK;
@@ -212,7 +220,8 @@ HRESULT CTranscoder::startElement(const BStr& uri, const BStr& localName, const 
     if (rootPending_ && !rootDeclaresPrefix_) output_.write(kAddedDeclaration);
     if (rootPending_) rootStartTagEnd_ = output_.size();
     rootPending_ = false;
-    startTagOpen_ = !(inject_ && AsciiCase::equalIgnoringCase(localName.view(), "head"));
+    ++depth_;
+    startTagOpen_ = !(inject_ && IsPageHead(space, localName.view(), depth_, instanceDepth_));
     if (!startTagOpen_) {
         output_.write('>');
         output_.write(kImport);
@@ -224,6 +233,7 @@ HRESULT CTranscoder::startElement(const BStr& uri, const BStr& localName, const 
 HRESULT CTranscoder::endElement(const BStr& uri, const BStr& localName, const BStr& qName)
 {
     const Namespace space = NamespaceOf(uri.view());
+    --depth_;
     if (collectStyle_ && !startTagOpen_) writeStyleText();
     collectStyle_ = false;
     if (IsInstance(space, localName.view())) --instanceDepth_;
@@ -385,18 +395,20 @@ void CTranscoder::noteRootDeclaration(std::string_view qName, std::string_view v
     if (kXForms.substr(0, value.size()) != value) inject_ = false;
 }
 
-// An element without content. The browser ignores "/>" on a script, style,
-// title or textarea and would read the rest of the page as its text, so
-// these get their end tag (a script with a line of comment in it, so that
-// the browser keeps it); an empty schema still closes its wrapper.
+// An element without content. The browser ignores "/>" on the page's own
+// script, style, title or textarea and would read the rest of the page as
+// its text, so these get their end tag (a script with a line of comment in
+// it, so that the browser keeps it); an empty schema still closes its
+// wrapper. Instance data and elements of other namespaces stay as written.
 void CTranscoder::closeEmptyElement(Namespace space, std::string_view localName)
 {
     startTagOpen_ = false;
-    if (AsciiCase::equalIgnoringCase(localName, "script")) {
+    const bool pageElement = IsHtml(space) && instanceDepth_ == 0;
+    if (pageElement && AsciiCase::equalIgnoringCase(localName, "script")) {
         inRawText_ = false;
         return output_.write(">//</script>");
     }
-    if (IsHtml(space) && instanceDepth_ == 0 && NeedsEndTag(localName)) {
+    if (pageElement && NeedsEndTag(localName)) {
         inRawText_ = false;
         output_.write("></");
         output_.write(localName);

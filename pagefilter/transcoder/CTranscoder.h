@@ -20,8 +20,9 @@ inline constexpr CLSID CLSID_Transcoder{
 // HTML text that the browser lays out and the engine understands:
 // - every XForms element gets the prefix "xforms", and the root element
 //   declares that prefix;
-// - the behaviour import follows the head start tag (the root start tag
-//   when a page with XForms elements has no head);
+// - the behaviour import follows the start tag of the page's head (the
+//   HTML head that is a child of the root; the root start tag when a page
+//   with XForms elements has no head);
 // - XHTML elements lose their prefix; canvas and XML Events listener
 //   elements become XForms elements; an XML Schema inside a model is
 //   wrapped in an "xforms:schema" element;
@@ -98,5 +99,7 @@ private:
     // page without a head.
     std::optional<std::size_t> rootStartTagEnd_;
     int instanceDepth_ = 0;
+    // The elements open, the current one included (the root is 1).
+    int depth_ = 0;
     std::string styleText_;
 };

@@ -89,6 +89,26 @@ HRESULT Registry::load()
 {
     tree_.markDeleted();
     tree_ = RegistryTree();
+    return readInto(tree_);
+}
+
+// Under the file lock: the keys become what the file holds now, with the
+// changes other processes made since it was read. A file that cannot be
+// read leaves the keys as they are (and is not written over).
+void Registry::refresh()
+{
+    RegistryTree fresh;
+    if (FAILED(readInto(fresh))) debug_output::Write(error_info::Take() + "\n");
+    if (!unreadable_) tree_.adopt(fresh);
+}
+
+bool Registry::fileExists() const
+{
+    return AtomicFile::Exists(filePath_);
+}
+
+HRESULT Registry::readInto(RegistryTree& tree)
+{
     damage_.clear();
     damagedText_.reset();
     unreadable_ = false;
@@ -100,7 +120,7 @@ HRESULT Registry::load()
         damage_ = error_info::Take() + "; the registry starts empty and the file is not written";
         return error_info::Fail(REGISTRY_E_DAMAGED, damage_);
     }
-    RegistryTextReader reader(tree_);
+    RegistryTextReader reader(tree);
     reader.read(text);
     if (reader.problems().empty()) return S_OK;
     damagedText_ = std::move(text);

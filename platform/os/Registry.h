@@ -18,6 +18,10 @@
 // is next written the damaged file is kept beside it as FILE.damaged (or
 // FILE.damaged.2, …), so nothing of it is lost. A file that exists but cannot
 // be read at all is never written over.
+//
+// Each change is made under an advisory lock on FILE.lock (see
+// RegistryFileLock) to the keys as the file holds them at that moment, so
+// that processes changing one registry at once keep each other's changes.
 class Registry {
 public:
     explicit Registry(std::string filePath);
@@ -44,6 +48,9 @@ private:
     friend class RegistryKey;
 
     HRESULT load();
+    HRESULT readInto(RegistryTree& tree);
+    void refresh();
+    bool fileExists() const;
     HRESULT save();
     HRESULT keepDamagedCopy();
     std::string describeDamage(const std::vector<std::string>& problems) const;

@@ -1,7 +1,11 @@
 #include "platform/os/RegistryKey.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/Registry.h"
+#include "platform/os/RegistryFileLock.h"
 #include "platform/os/RegistryResults.h"
 #include "platform/os/RegistryTextFormat.h"
 
@@ -17,6 +21,12 @@ std::vector<std::string_view> NamesOf(std::string_view path)
         path.remove_prefix(std::min(path.size(), name.size() + 1));
     }
     return names;
+}
+
+// The keys from the root to the key of this path ("HKEY_CLASSES_ROOT\\CLSID": 1).
+std::size_t DepthOf(std::string_view path)
+{
+    return static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\'));
 }
 
 }  // namespace
@@ -35,6 +45,19 @@ HRESULT RegistryKey::whileLocked(Action action) const
     return action();
 }
 
+template <class Action>
+HRESULT RegistryKey::whileChanging(bool onlyTakesAway, Action action) const
+{
+    if (!isOpen()) return error_info::Fail(E_INVALIDARG, "The registry key is not open");
+    std::lock_guard guard(registry_->lock_);
+    std::optional<RegistryFileLock> fileLock;
+    if (!registry_->unreadable_ && (!onlyTakesAway || registry_->fileExists()))
+        fileLock.emplace(registry_->filePath_);
+    if (fileLock && fileLock->held()) registry_->refresh();
+    if (node_->deleted()) return error_info::Fail(REGISTRY_E_KEYDELETED, "The key " + path_ + " was deleted");
+    return action();
+}
+
 HRESULT RegistryKey::open(std::string_view subkeyPath, RegistryKey* key) const
 {
     return whileLocked([&] {
@@ -48,12 +71,17 @@ HRESULT RegistryKey::open(std::string_view subkeyPath, RegistryKey* key) const
 
 HRESULT RegistryKey::create(std::string_view subkeyPath, RegistryKey* key) const
 {
-    return whileLocked([&] {
-        std::vector<std::string_view> names = NamesOf(subkeyPath);
-        for (std::string_view name : names) {
-            if (!RegistryTextFormat::IsKeyName(name))
-                return error_info::Fail(E_INVALIDARG, "A key cannot be named \"" + std::string(name) + "\"");
-        }
+    std::vector<std::string_view> names = NamesOf(subkeyPath);
+    for (std::string_view name : names) {
+        if (!RegistryTextFormat::IsKeyName(name))
+            return error_info::Fail(E_INVALIDARG, "A key cannot be named \"" + std::string(name) + "\"");
+    }
+    if (isOpen() && DepthOf(path_) + names.size() > RegistryTextFormat::kMostKeyDepth)
+        return error_info::Fail(E_INVALIDARG, "Keys lie at most " +
+                                                  std::to_string(RegistryTextFormat::kMostKeyDepth) +
+                                                  " levels deep; the key asked for below " + path_ + " would lie " +
+                                                  std::to_string(DepthOf(path_) + names.size()) + " levels deep");
+    return whileChanging(false, [&] {
         std::shared_ptr<RegistryNode> node = node_;
         std::string path = path_;
         bool created = false;
@@ -69,10 +97,9 @@ HRESULT RegistryKey::create(std::string_view subkeyPath, RegistryKey* key) const
 
 HRESULT RegistryKey::deleteSubtree(std::string_view subkeyPath) const
 {
-    return whileLocked([&] {
-        std::vector<std::string_view> names = NamesOf(subkeyPath);
-        if (names.empty())
-            return error_info::Fail(E_INVALIDARG, "No subkey of " + path_ + " named to delete");
+    std::vector<std::string_view> names = NamesOf(subkeyPath);
+    if (isOpen() && names.empty()) return error_info::Fail(E_INVALIDARG, "No subkey of " + path_ + " named to delete");
+    return whileChanging(true, [&] {
         std::shared_ptr<RegistryNode> parent;
         std::string path;
         HRESULT hr = walk(std::span(names).first(names.size() - 1), &parent, &path);
@@ -104,7 +131,7 @@ HRESULT RegistryKey::queryValue(std::string_view name, RegistryValue* value) con
 
 HRESULT RegistryKey::setValue(std::string_view name, const RegistryValue& value) const
 {
-    return whileLocked([&] {
+    return whileChanging(false, [&] {
         node_->setValue(name, value);
         return registry_->save();
     });
@@ -112,7 +139,7 @@ HRESULT RegistryKey::setValue(std::string_view name, const RegistryValue& value)
 
 HRESULT RegistryKey::deleteValue(std::string_view name) const
 {
-    return whileLocked([&] {
+    return whileChanging(true, [&] {
         if (!node_->removeValue(name))
             return error_info::Fail(REGISTRY_E_NOTFOUND, "No " + describeValue(name));
         return registry_->save();

@@ -50,6 +50,11 @@ private:
     // Runs the action with the registry locked, once the key is known to be usable.
     template <class Action>
     HRESULT whileLocked(Action action) const;
+    // Runs a change the same way, with the registry file locked and read
+    // again first. A change that only takes away needs no lock while there
+    // is no file.
+    template <class Action>
+    HRESULT whileChanging(bool onlyTakesAway, Action action) const;
     // Follows the names from this key; REGISTRY_E_NOTFOUND names the first missing key.
     HRESULT walk(std::span<const std::string_view> names, std::shared_ptr<RegistryNode>* node,
                  std::string* path) const;

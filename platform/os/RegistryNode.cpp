@@ -1,6 +1,7 @@
 #include "platform/os/RegistryNode.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/com/DispatchTable.h"
 
@@ -65,6 +66,39 @@ bool RegistryNode::removeValue(std::string_view name)
 
 void RegistryNode::markDeleted()
 {
-    deleted_ = true;
-    for (const auto& key : subkeys_) key->markDeleted();
+    std::vector<RegistryNode*> pending{this};
+    while (!pending.empty()) {
+        RegistryNode* key = pending.back();
+        pending.pop_back();
+        key->deleted_ = true;
+        for (const auto& subkey : key->subkeys_) pending.push_back(subkey.get());
+    }
+}
+
+// Key by key with a list of its own: keys missing here are taken from
+// `fresh` whole.
+void RegistryNode::adopt(RegistryNode& fresh)
+{
+    std::vector<std::pair<RegistryNode*, RegistryNode*>> pending{{this, &fresh}};
+    while (!pending.empty()) {
+        auto [kept, read] = pending.back();
+        pending.pop_back();
+        kept->values_ = std::move(read->values_);
+        std::vector<std::shared_ptr<RegistryNode>> subkeys;
+        std::unordered_set<const RegistryNode*> stayed;
+        subkeys.reserve(read->subkeys_.size());
+        for (auto& readSubkey : read->subkeys_) {
+            std::shared_ptr<RegistryNode> existing = kept->findSubkey(readSubkey->name());
+            if (!existing) {
+                subkeys.push_back(std::move(readSubkey));
+                continue;
+            }
+            pending.emplace_back(existing.get(), readSubkey.get());
+            stayed.insert(existing.get());
+            subkeys.push_back(std::move(existing));
+        }
+        for (const auto& old : kept->subkeys_)
+            if (!stayed.contains(old.get())) old->markDeleted();
+        kept->subkeys_ = std::move(subkeys);
+    }
 }

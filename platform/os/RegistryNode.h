@@ -33,6 +33,12 @@ public:
     // Marks this key and everything under it deleted.
     void markDeleted();
 
+    // Makes this key hold what `fresh` holds (the same key as read again
+    // from the file): the values and subkeys of `fresh`, in its order. Keys
+    // present in both stay the same objects, so that handles on them go on
+    // working; keys that are gone are marked deleted.
+    void adopt(RegistryNode& fresh);
+
 private:
     std::string name_;
     std::vector<std::shared_ptr<RegistryNode>> subkeys_;

@@ -25,4 +25,9 @@ public:
     // Whether a key may have this name: not empty, no backslash (it parts the
     // keys of a path) and no control character (the file holds one key a line).
     static bool IsKeyName(std::string_view name);
+
+    // How deep keys nest below a root at most. The file names every key by
+    // its whole path, so deeper keys would make it grow with the square of
+    // the depth.
+    static constexpr std::size_t kMostKeyDepth = 512;
 };

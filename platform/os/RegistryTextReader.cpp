@@ -119,6 +119,11 @@ std::shared_ptr<RegistryNode> RegistryTextReader::keyOf(std::string_view line, s
             *reason = "a key name is empty or holds a control character";
             return nullptr;
         }
+        if (names.size() > RegistryTextFormat::kMostKeyDepth) {
+            *reason = "the key lies more than " + std::to_string(RegistryTextFormat::kMostKeyDepth) +
+                      " levels deep";
+            return nullptr;
+        }
     }
     std::shared_ptr<RegistryNode> key = tree_.root(*root);
     for (std::string_view name : names) key = key->subkey(name);

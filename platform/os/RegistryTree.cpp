@@ -16,3 +16,8 @@ void RegistryTree::markDeleted()
 {
     for (const auto& root : roots_) root->markDeleted();
 }
+
+void RegistryTree::adopt(RegistryTree& fresh)
+{
+    for (std::size_t index = 0; index < roots_.size(); ++index) roots_[index]->adopt(*fresh.roots_[index]);
+}

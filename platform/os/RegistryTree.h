@@ -13,6 +13,8 @@ public:
     const std::shared_ptr<RegistryNode>& root(RegistryRoot root) const;
     // Marks every key deleted: the tree is being replaced.
     void markDeleted();
+    // Takes over what `fresh` holds; see RegistryNode::adopt.
+    void adopt(RegistryTree& fresh);
 
 private:
     std::array<std::shared_ptr<RegistryNode>, std::size(kRegistryRoots)> roots_;

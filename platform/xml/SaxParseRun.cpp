@@ -44,6 +44,7 @@ HRESULT SaxParseRun::parse(std::string_view bytes, bool alreadyDecoded)
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         return error_info::Fail(kParseErrorBase, "The document is too large");
     const char* encoding = alreadyDecoded ? "UTF-8" : nullptr;
+    inputSize_ = bytes.size();
     return run(
         [&](int options) {
             return xmlCtxtReadMemory(parser_, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
@@ -55,6 +56,7 @@ HRESULT SaxParseRun::parse(std::string_view bytes, bool alreadyDecoded)
 HRESULT SaxParseRun::parse(IStream& stream)
 {
     stream_ = &stream;
+    inputSize_ = 0;
     HRESULT hr = run(
         [&](int options) {
             return xmlCtxtReadIO(parser_, ReadStream, nullptr, this, nullptr, nullptr, options);
@@ -74,6 +76,8 @@ HRESULT SaxParseRun::run(const std::function<xmlDocPtr(int options)>& read, int 
     xmlFreeDoc(read(XML_PARSE_RECOVER | XML_PARSE_NONET | options));
     xmlFreeParserCtxt(parser_);
     parser_ = nullptr;
+    parsePlaceholders_.clear();
+    decodePlaceholders_.clear();
     return outcome();
 }
 
@@ -84,7 +88,10 @@ int SaxParseRun::ReadStream(void* context, char* buffer, int length)
     ULONG read = 0;
     HRESULT hr = length > 0 ? run.stream_->Read(buffer, static_cast<ULONG>(length), &read) : S_OK;
     if (FAILED(hr)) run.streamFailure_ = hr;
-    return FAILED(hr) ? -1 : static_cast<int>(std::min<ULONG>(read, static_cast<ULONG>(length)));
+    if (FAILED(hr)) return -1;
+    read = std::min<ULONG>(read, static_cast<ULONG>(length));
+    run.inputSize_ += read;
+    return static_cast<int>(read);
 }
 
 void SaxParseRun::InstallEntityLoader()
@@ -114,7 +121,7 @@ xmlSAXHandler SaxParseRun::Handler()
     handler.isStandalone = xmlSAX2IsStandalone;
     handler.hasInternalSubset = xmlSAX2HasInternalSubset;
     handler.hasExternalSubset = xmlSAX2HasExternalSubset;
-    handler.getEntity = xmlSAX2GetEntity;
+    handler.getEntity = GetEntity;
     handler.getParameterEntity = xmlSAX2GetParameterEntity;
     handler.entityDecl = xmlSAX2EntityDecl;
     handler.attributeDecl = xmlSAX2AttributeDecl;
@@ -198,6 +205,75 @@ void SaxParseRun::Reference(void* context, const xmlChar* name)
     if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY) return;
     SaxParseRun& run = Of(context);
     if (ISAXContentHandler* handler = run.content()) run.deliver(handler->skippedEntity(BStr(View(name))));
+}
+
+// Every entity reference outside the document type declaration asks here
+// for its entity. A reference to an internal entity made in the document
+// itself counts against the expansion the input allows; those made inside
+// an entity's text were counted with it.
+xmlEntityPtr SaxParseRun::GetEntity(void* context, const xmlChar* name)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
+    if (parser->inSubset != 0) return entity;
+    SaxParseRun& run = Of(context);
+    if (run.expansionRefused_) {
+        // Without this libxml2 would look the entity up once more itself.
+        parser->wellFormed = 0;
+        return nullptr;
+    }
+    if (!entity) return run.placeholder(name);
+    if (entity->etype != XML_INTERNAL_GENERAL_ENTITY || parser != run.parser_ || run.decodingAttribute_)
+        return entity;
+    if (run.expansion_.count(parser->myDoc, entity, run.inputSize_)) return entity;
+    run.refuseExpansion(parser);
+    parser->wellFormed = 0;
+    return nullptr;
+}
+
+xmlEntityPtr SaxParseRun::placeholder(const xmlChar* name)
+{
+    const std::string key(View(name));
+    OwnedEntity& slot = (decodingAttribute_ ? decodePlaceholders_ : parsePlaceholders_)[key];
+    if (slot) return slot.get();
+    const std::string content = decodingAttribute_ ? "&#38;" + key + ";" : "";
+    auto* entity = static_cast<xmlEntityPtr>(xmlMalloc(sizeof(xmlEntity)));
+    if (!entity) return nullptr;
+    std::memset(entity, 0, sizeof(xmlEntity));
+    entity->type = XML_ENTITY_DECL;
+    entity->etype = XML_INTERNAL_GENERAL_ENTITY;
+    entity->name = xmlStrdup(name);
+    entity->content = xmlStrdup(reinterpret_cast<const xmlChar*>(content.c_str()));
+    entity->length = static_cast<int>(content.size());
+    slot.reset(entity);
+    return entity;
+}
+
+void SaxParseRun::FreeEntity::operator()(xmlEntityPtr entity) const
+{
+    if (entity->children) xmlFreeNodeList(entity->children);
+    xmlFree(const_cast<xmlChar*>(entity->name));
+    xmlFree(entity->content);
+    xmlFree(entity->orig);
+    xmlFree(const_cast<xmlChar*>(entity->URI));
+    xmlFree(entity);
+}
+
+// The document stops at the reference that made the expansion too large;
+// the handlers hear of it as a fatal error.
+void SaxParseRun::refuseExpansion(xmlParserCtxtPtr context)
+{
+    if (!expansionRefused_) {
+        expansionRefused_ = true;
+        const std::string message = expansion_.refusal(inputSize_);
+        const long line = xmlSAX2GetLineNumber(parser_), column = xmlSAX2GetColumnNumber(parser_);
+        const HRESULT code = kParseErrorBase + XML_ERR_ENTITY_LOOP;
+        if (!firstError_) firstError_ = xml_parser::ParseFailure{code, message, line, column};
+        if (ISAXErrorHandler* handler = FAILED(handlerFailure_) ? nullptr : settings_.errors.get())
+            deliver(handler->fatalError(line, column, BStr(message), code));
+    }
+    xmlStopParser(parser_);
+    if (context != parser_) xmlStopParser(context);
 }
 
 void SaxParseRun::Error(void* context, xmlErrorPtr error)
@@ -319,7 +395,9 @@ std::string_view SaxParseRun::attributeValue(const xmlChar* value, const xmlChar
     if (written.find('&') == std::string_view::npos) return written;
     if (expandedValuesUsed_ == expandedValues_.size()) expandedValues_.emplace_back();
     std::string& text = expandedValues_[expandedValuesUsed_++];
+    decodingAttribute_ = true;
     xmlChar* expanded = xmlStringLenDecodeEntities(parser_, value, length, XML_SUBSTITUTE_REF, 0, 0, 0);
+    decodingAttribute_ = false;
     text.assign(expanded ? View(expanded) : written);
     xmlFree(expanded);
     return text;

@@ -3,14 +3,17 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/IStream.h"
 #include "platform/xml/ISAXContentHandler.h"
+#include "platform/xml/EntityExpansion.h"
 #include "platform/xml/ISAXErrorHandler.h"
 #include "platform/xml/SaxAttributes.h"
 #include "platform/xml/SaxNames.h"
@@ -21,10 +24,13 @@
 //
 // Nothing external is read: no DTD loading, no entity substitution, no
 // network, and an entity loader that refuses every request made for these
-// parses. Entities declared in the internal subset are expanded within
-// libxml2's limits on amplification; an undeclared or external entity is
-// reported as a skipped entity and the parse goes on. Whitespace between
-// elements arrives as characters (no content models are known).
+// parses. Entities declared in the internal subset are expanded while
+// their expansion stays in proportion to the input (see EntityExpansion);
+// past that the document is refused with a fatal error. An undeclared or
+// external entity in content is reported as a skipped entity and the parse
+// goes on; an undeclared one in an attribute value stays in the value as
+// its reference ("a&nbsp;b"). Whitespace between elements arrives as
+// characters (no content models are known).
 //
 // Namespace declarations are reported as prefix mappings around their
 // element. With namespace prefixes on (or namespaces off) they also appear
@@ -71,6 +77,7 @@ private:
     static void IgnorableWhitespace(void* context, const xmlChar* text, int length);
     static void ProcessingInstruction(void* context, const xmlChar* target, const xmlChar* data);
     static void Reference(void* context, const xmlChar* name);
+    static xmlEntityPtr GetEntity(void* context, const xmlChar* name);
     static void Error(void* context, xmlErrorPtr error);
 
     // The content handler while events are wanted: none after a handler
@@ -89,6 +96,11 @@ private:
     void endElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri);
     std::string_view attributeValue(const xmlChar* value, const xmlChar* end);
     void report(const xmlError& error);
+    // Stands for an undeclared entity: empty while parsing (so that libxml2
+    // keeps the reference in an attribute value and reports it in content),
+    // its own reference as text while an attribute value is decoded.
+    xmlEntityPtr placeholder(const xmlChar* name);
+    void refuseExpansion(xmlParserCtxtPtr context);
     HRESULT outcome();
 
     Settings settings_;
@@ -108,4 +120,17 @@ private:
     IStream* stream_ = nullptr;  // the input of a stream parse, while it runs
     HRESULT streamFailure_ = S_OK;
     bool started_ = false;
+    // The bytes of input read so far.
+    std::size_t inputSize_ = 0;
+    EntityExpansion expansion_;
+    bool expansionRefused_ = false;
+    // An attribute value's references are being expanded (they were counted
+    // when the value was read).
+    bool decodingAttribute_ = false;
+    struct FreeEntity {
+        void operator()(xmlEntityPtr entity) const;
+    };
+    using OwnedEntity = std::unique_ptr<xmlEntity, FreeEntity>;
+    std::unordered_map<std::string, OwnedEntity> parsePlaceholders_;
+    std::unordered_map<std::string, OwnedEntity> decodePlaceholders_;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text/CharacterClasses.h"
+#include "platform/xml/XmlEntitySubstitution.h"
 #include "platform/xml/XmlTreeEditing.h"
 
 namespace xml_parser {
@@ -136,9 +137,10 @@ ParseResult Parse(std::string_view bytes, const ParseSettings& settings)
     ParseRun run;
     parser->_private = &run;
     parser->sax->serror = CollectError;
-    // No DTD loading, no entity substitution (external entities are then
-    // never read) and no "huge" mode, whose absence keeps libxml2's limits
-    // on depth, text size and entity amplification.
+    // No DTD loading, no entity substitution by libxml2 (external entities
+    // are then never read; internal ones are substituted afterwards, within
+    // a bound on their expansion) and no "huge" mode, whose absence keeps
+    // libxml2's limits on depth and text size.
     int options = XML_PARSE_NONET | (settings.alreadyDecoded ? XML_PARSE_IGNORE_ENC : 0);
     xmlDocPtr document =
         xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()),
@@ -149,6 +151,11 @@ ParseResult Parse(std::string_view bytes, const ParseSettings& settings)
     if (!wellFormed) {
         xmlFreeDoc(document);
         return Failed(run.firstError.value_or(ParseFailure{kParseErrorBase, "The document could not be parsed", 0, 0}));
+    }
+    std::string refusal = xml_entities::SubstituteInternalEntities(document, bytes.size());
+    if (!refusal.empty()) {
+        xmlFreeDoc(document);
+        return Failed({kParseErrorBase + XML_ERR_ENTITY_LOOP, refusal, 0, 0});
     }
     if (!settings.preserveWhiteSpace) DropWhitespaceText(document);
     if (auto declaration = DeclarationData(bytes)) AddDeclarationNode(document, *declaration);

@@ -6,7 +6,8 @@
 
 // Turns bytes into a libxml2 document the way every DOM load wants it:
 // never fetching a DTD or an external entity, never touching the network,
-// bounded against entity expansion, whitespace-only text dropped unless
+// internal entities substituted and bounded against entity expansion,
+// whitespace-only text dropped unless
 // asked to keep it, and the XML declaration kept as a leading "xml"
 // processing instruction.
 namespace xml_parser {

@@ -112,6 +112,52 @@ TEST(MdgCommand, DatatypesComeFromTypeOptionsAndSchemas)
     }
 }
 
+// Each step is numbered among the siblings it could be confused with, the
+// same whether the paths are made one by one or for the whole document.
+TEST(MdgCommand, PathsNameEachNodeAmongItsSiblings)
+{
+    const std::string paths = std::string(VQ_TEST_DATA) + "/mdg/paths.xml";
+    const struct {
+        std::string dump, expected;
+    } cases[]{
+        {"states",
+         "/r\treadonly relevant optional valid\n"
+         "/r/a[1]\treadonly relevant optional valid\n"
+         "/r/b\treadonly relevant optional valid\n"
+         "/r/a[2]\treadonly relevant optional valid\n"
+         "/r/p:c\treadonly relevant optional valid\n"
+         "/r/p:c/@p:x\treadonly relevant optional valid\n"
+         "/r/p:c/@y\treadonly relevant optional valid\n"
+         "/r/c\treadonly relevant optional valid\n"
+         "/r/*[6]\treadonly relevant optional valid\n"
+         "/r/*[6]/*[1]\treadonly relevant optional valid\n"
+         "/r/*[6]/*[2]\treadonly relevant optional valid\n"
+         "/r/*[6]/*[3]\treadonly relevant optional valid\n"},
+        {"dot",
+         "digraph mdg {\n"
+         "  v0 [label=\"/r readonly\"];\n"
+         "  v1 [label=\"/r/a[1] readonly\"];\n"
+         "  v2 [label=\"/r/b readonly\"];\n"
+         "  v3 [label=\"/r/a[2] readonly\"];\n"
+         "  v4 [label=\"/r/p:c readonly\"];\n"
+         "  v5 [label=\"/r/c readonly\"];\n"
+         "  v6 [label=\"/r/d readonly\"];\n"
+         "  v7 [label=\"/r/d/e[1] readonly\"];\n"
+         "  v8 [label=\"/r/d/e[2] readonly\"];\n"
+         "  v9 [label=\"/r/d/e[3] readonly\"];\n"
+         "  v10 [label=\"/r/p:c/@p:x relevant\"];\n"
+         "  v11 [label=\"/r/p:c/@y relevant\"];\n"
+         "}\n"},
+    };
+    for (const auto& test : cases) {
+        std::ostringstream out, errors;
+        int exitCode = MdgCommand::Run(
+            {paths, "--readonly", "//*=true()", "--relevant", "//@*=true()", "--dump", test.dump}, out, errors);
+        EXPECT_EQ(exitCode, 0) << errors.str();
+        EXPECT_EQ(out.str(), test.expected) << test.dump;
+    }
+}
+
 TEST(MdgCommand, FailuresAreNamedAndEndTheRunWithAnError)
 {
     struct Case {
@@ -131,6 +177,17 @@ TEST(MdgCommand, FailuresAreNamedAndEndTheRunWithAnError)
         {{"--readonly", "/order/row[1]=true()", "--set", "/order/row[1]/price=3"},
          1,
          "vqforms mdg: --set /order/row[1]/price: the node is readonly; not changed\n"},
+        {{"--calculate", "/order/grand=sum(../row/price)", "--set", "/order/grand=5"},
+         1,
+         "vqforms mdg: --set /order/grand: the value is calculated; not changed\n"},
+        {{"--set", "/order/grand=a\x01" "b", "--dump", "pruned"},
+         1,
+         "vqforms mdg: --set /order/grand: The value cannot be put into /order/grand, which XML could then not "
+         "hold: byte 2 is U+0001, a character XML cannot hold\n"},
+        {{"--set", "/order/row[1]/@id=\xC3", "--dump", "instance"},
+         1,
+         "vqforms mdg: --set /order/row[1]/@id: The value cannot be put into /order/row[1]/@id, which XML could "
+         "then not hold: byte 1 is not UTF-8 text\n"},
         {{"--calculate", "/order/grand"}, 2, "vqforms mdg: --calculate takes PATH=EXPR\n"},
         {{"--set", "/order/nothing=1"}, 2, "vqforms mdg: --set /order/nothing selects no node\n"},
         {{"--dump", "everything"}, 2, "vqforms mdg: --dump is one of instance, states, dot, pruned\n"},
@@ -139,6 +196,8 @@ TEST(MdgCommand, FailuresAreNamedAndEndTheRunWithAnError)
         Outcome outcome = RunMdg(c.arguments);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.message;
         EXPECT_TRUE(outcome.errors.starts_with(c.message)) << outcome.errors;
+        EXPECT_EQ(outcome.out.find('\x01'), std::string::npos) << "a refused value is not written";
+        EXPECT_EQ(outcome.out.find('\xC3'), std::string::npos) << "a refused value is not written";
     }
 }
 

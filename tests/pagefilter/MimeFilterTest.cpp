@@ -218,8 +218,12 @@ TEST(MimeFilter, AHugeDownloadIsNotHeldBackButPassesThroughUnchanged)
     download->add(head + body, S_OK);
     download->add("", E_PENDING);
     download->add("</body></html>", S_FALSE);
-    filter->Start(BStr("http://127.0.0.1/"), download.get(), nullptr, 0, 0);
+    filter->Start(BStr("http://127.0.0.1/huge.xhtml"), download.get(), nullptr, 0, 0);
+    testing::internal::CaptureStderr();
     sink->ReportData(BSCF_FIRSTDATANOTIFICATION, 0, 0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, "vqforms: http://127.0.0.1/huge.xhtml is larger than the 32 MiB the page filter holds; it "
+                    "goes on unchanged\n");
     ASSERT_EQ(download->dataReports.size(), 1u) << "what is buffered goes on at once";
     std::string delivered = ReadAll(*filter, 1 << 20);
     EXPECT_EQ(delivered.size(), head.size() + body.size());

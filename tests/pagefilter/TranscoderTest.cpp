@@ -99,6 +99,33 @@ const PageCase kPageCases[] = {
     {"OnlyTheRootDecidesTheImport", "<html><head xmlns:xforms='urn:other'/></html>",
      "<html" + std::string(kAddedDeclaration) + "><head xmlns:xforms=\"urn:other\">" + kImport +
          "</head></html>"},
+    {"HeadInInstanceDataGetsNoImport",
+     "<html xmlns='http://www.w3.org/1999/xhtml' xmlns:xf='http://www.w3.org/2002/xforms'><head><xf:model>"
+     "<xf:instance><data xmlns=''><head>T</head></data></xf:instance></xf:model></head><body/></html>",
+     "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:xf=\"http://www.w3.org/2002/xforms\"" +
+         std::string(kAddedDeclaration) + "><head>" + kImport +
+         "<xforms:model><xforms:instance><data xmlns=\"\"><head>T</head></data></xforms:instance></xforms:model>"
+         "</head><body/></html>"},
+    {"HeadDeeperThanTheRootsChildGetsNoImport", "<html><body><div><head>x</head></div></body></html>",
+     "<html" + std::string(kAddedDeclaration) + "><body><div><head>x</head></div></body></html>"},
+    {"HeadOfAnotherNamespaceGetsNoImport", "<html><o:head xmlns:o='urn:o'>x</o:head><head/></html>",
+     "<html" + std::string(kAddedDeclaration) + "><o:head xmlns:o=\"urn:o\">x</o:head><head>" + kImport +
+         "</head></html>"},
+    {"EmptyScriptsOfInstanceDataAndOtherNamespacesStayAsWritten",
+     "<html xmlns:xf='http://www.w3.org/2002/xforms'><head><xf:model><xf:instance><d xmlns=''><Script/>"
+     "<script/><title/><style/></d></xf:instance></xf:model></head><body><o:script xmlns:o='urn:o'/><SCRIPT/>"
+     "</body></html>",
+     "<html xmlns:xf=\"http://www.w3.org/2002/xforms\"" + std::string(kAddedDeclaration) + "><head>" + kImport +
+         "<xforms:model><xforms:instance><d xmlns=\"\"><Script/><script/><title/><style/></d></xforms:instance>"
+         "</xforms:model></head><body><o:script xmlns:o=\"urn:o\"/><SCRIPT>//</script></body></html>"},
+    {"EntitiesInAttributeValuesStayInTheirElement",
+     "<html xmlns='http://www.w3.org/1999/xhtml' xmlns:xf='http://www.w3.org/2002/xforms'><head><xf:model>"
+     "<xf:instance><d xmlns='' v='x&foo;y'>&foo;</d></xf:instance></xf:model></head>"
+     "<body><p title='a&nbsp;b'>c&nbsp;d</p></body></html>",
+     "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:xf=\"http://www.w3.org/2002/xforms\"" +
+         std::string(kAddedDeclaration) + "><head>" + kImport +
+         "<xforms:model><xforms:instance><d xmlns=\"\" v=\"x&amp;foo;y\">&foo;</d></xforms:instance>"
+         "</xforms:model></head><body><p title=\"a&amp;nbsp;b\">c&nbsp;d</p></body></html>"},
     {"XhtmlElementsLoseTheirPrefix",
      "<h:html xmlns:h='http://www.w3.org/1999/xhtml'><h:body><h:p>x</h:p></h:body></h:html>",
      "<html xmlns:h=\"http://www.w3.org/1999/xhtml\"" + std::string(kAddedDeclaration) +
@@ -230,6 +257,15 @@ std::string EntityBomb()
     return bomb + "]><html><body>&a10;</body></html>";
 }
 
+// One large entity referenced many times: each reference is small, the
+// whole grows with the square of the page.
+std::string QuadraticEntityBomb()
+{
+    std::string page = "<!DOCTYPE html [<!ENTITY big \"" + std::string(50 * 1024, 'b') + "\">]><html><body>";
+    for (int i = 0; i < 2000; ++i) page += i % 2 ? "&big;" : "<p title='&big;'/>";
+    return page + "</body></html>";
+}
+
 struct BadPageCase {
     const char* name;
     std::string page;
@@ -251,6 +287,7 @@ const BadPageCase kBadPageCases[] = {
     {"BinaryJunk", std::string("\x00\x9f\xff<\x01>&\xfe\x80", 9)},
     {"TextAfterTheRoot", "<html/>junk"},
     {"EntityBomb", EntityBomb()},
+    {"QuadraticEntityBomb", QuadraticEntityBomb()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadPages, testing::ValuesIn(kBadPageCases),

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "GraphTestSupport.h"
+#include "platform/com/ErrorInfo.h"
 
 namespace graph_test {
 namespace {
@@ -70,6 +71,42 @@ TEST_F(GraphValues, WritingReplacesTheTextAndKeepsTheRest)
         EXPECT_EQ(graph->setNodeValue(Identity(c.path).get(), Variant(c.value)), c.result);
         EXPECT_EQ(Xml("/d"), c.after);
         EXPECT_EQ(Value(c.path), c.value);
+    }
+}
+
+TEST_F(GraphValues, ValuesXmlCannotHoldAreRefusedAndChangeNothing)
+{
+    struct Case {
+        std::string value, reason;
+    };
+    const std::vector<Case> refused{
+        {"a\x01" "b", "byte 2 is U+0001, a character XML cannot hold"},
+        {std::string("a\0b", 3), "byte 2 is U+0000"},
+        {"\x1F", "byte 1 is U+001F"},
+        {"ok\xEF\xBF\xBE", "byte 3 is U+FFFE"},
+        {"\xFF", "byte 1 is not UTF-8 text"},
+        {"a\xC0\xAF", "byte 2 is not UTF-8 text"},
+        {"\xED\xA0\x80", "byte 1 is not UTF-8 text"},
+        {"\xF4\x90\x80\x80", "byte 1 is not UTF-8 text"},
+        {"cut \xE2\x82", "byte 5 is not UTF-8 text"},
+    };
+    for (const std::string path : {"/d/a", "/d/@b", "/d/a/text()"}) {
+        for (const auto& c : refused) {
+            SCOPED_TRACE(path + " " + c.reason);
+            Load("<d b='1'><a>old</a></d>");
+            EXPECT_EQ(graph->setNodeValue(Identity(path).get(), Variant(c.value)), E_INVALIDARG);
+            EXPECT_NE(error_info::Take().find(c.reason), std::string::npos);
+            EXPECT_EQ(graph->setNodeValueAndMark(Identity(path).get(), Variant(c.value)), E_INVALIDARG);
+            error_info::Take();
+            EXPECT_EQ(Xml("/d"), "<d b=\"1\"><a>old</a></d>");
+        }
+    }
+    const std::vector<std::string> accepted{"\t\n\r", "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF", "caf\xC3\xA9",
+                                            "\xED\x9F\xBF"};
+    for (const auto& value : accepted) {
+        Load("<d><a>old</a></d>");
+        EXPECT_EQ(graph->setNodeValue(Identity("/d/a").get(), Variant(value)), S_OK) << value;
+        EXPECT_EQ(Value("/d/a"), value);
     }
 }
 

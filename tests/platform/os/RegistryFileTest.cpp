@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <functional>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/Registry.h"
 #include "platform/os/RegistryResults.h"
+#include "platform/os/RegistryTextFormat.h"
 
 namespace {
 
@@ -46,7 +49,8 @@ TEST(RegistryFile, IsWholeAfterEachChangeAndNoTemporaryFileStays)
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(temporary.folder() + "/vqforms"))
             files.push_back(entry.path().filename().string());
-        EXPECT_EQ(files, std::vector<std::string>{"registry"}) << "change " << i;
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"registry", "registry.lock"})) << "change " << i;
         Registry fromFile(temporary.folder() + "/vqforms/registry");
         EXPECT_EQ(fromFile.damage(), "") << "change " << i;
         EXPECT_EQ(RegistryDump(fromFile), RegistryDump(registry)) << "change " << i;
@@ -129,7 +133,7 @@ TEST(RegistryFile, ADamagedFileIsKeptBesideBeforeItIsWritten)
     EXPECT_EQ(key.setValue("w", RegistryValue::Dword(2)), S_OK);
 
     EXPECT_EQ(temporary.entries(),
-              (std::vector<std::string>{"registry", "registry.damaged", "registry.damaged.2"}));
+              (std::vector<std::string>{"registry", "registry.damaged", "registry.damaged.2", "registry.lock"}));
     EXPECT_EQ(temporary.read("registry.damaged"), "an older damaged copy");
     EXPECT_EQ(temporary.read("registry.damaged.2"), damaged);
     Registry rewritten(temporary.file());
@@ -183,6 +187,145 @@ TEST(RegistryFile, ReopeningClosesTheKeysOfTheFileBefore)
     temporary.write("junk\n", "damaged");
     EXPECT_EQ(registry.reopen(temporary.folder() + "/damaged"), REGISTRY_E_DAMAGED);
     EXPECT_NE(error_info::Take().find("line 1"), std::string::npos);
+}
+
+std::string KeyPathOfDepth(std::size_t depth)
+{
+    std::string path;
+    for (std::size_t level = 0; level < depth; ++level) path += (level ? "\\k" : "k");
+    return path;
+}
+
+TEST(RegistryFile, KeysNestAtMostTheMostDepthAndDeeperLinesAreDamage)
+{
+    const std::size_t most = RegistryTextFormat::kMostKeyDepth;
+    const struct {
+        std::size_t depth;
+        bool read;
+    } cases[]{{1, true}, {most, true}, {most + 1, false}, {200000, false}};
+    for (const auto& test : cases) {
+        TemporaryRegistry temporary;
+        const std::string text = "[HKCU\\" + KeyPathOfDepth(test.depth) + "]\n\"v\" = REG_DWORD 1\n";
+        temporary.write(text);
+        Registry registry(temporary.file());
+        RegistryKey key;
+        HRESULT opened = registry.root(RegistryRoot::CurrentUser).open(KeyPathOfDepth(test.depth), &key);
+        if (test.read) {
+            EXPECT_EQ(registry.damage(), "") << test.depth;
+            EXPECT_EQ(opened, S_OK) << test.depth;
+        } else {
+            EXPECT_NE(registry.damage().find("line 1: the key lies more than " + std::to_string(most) + " levels deep"),
+                      std::string::npos)
+                << registry.damage();
+            EXPECT_EQ(opened, REGISTRY_E_NOTFOUND) << test.depth;
+            error_info::Take();
+        }
+        // Writing keeps the damaged file beside and writes what was read.
+        EXPECT_EQ(registry.root(RegistryRoot::CurrentUser).setValue("w", RegistryValue::Dword(2)), S_OK);
+        Registry rewritten(temporary.file());
+        EXPECT_EQ(rewritten.damage(), "") << test.depth;
+        EXPECT_EQ(temporary.read("registry.damaged"), test.read ? "" : text) << test.depth;
+    }
+}
+
+TEST(RegistryFile, KeysAreNotCreatedDeeperThanTheMostDepth)
+{
+    const std::size_t most = RegistryTextFormat::kMostKeyDepth;
+    TemporaryRegistry temporary;
+    Registry registry(temporary.file());
+    RegistryKey root = registry.root(RegistryRoot::CurrentUser), half, key;
+    ASSERT_EQ(root.create(KeyPathOfDepth(most / 2), &half), S_OK);
+    const struct {
+        RegistryKey* from;
+        std::size_t depth;
+        HRESULT result;
+    } cases[]{{&root, most, S_OK}, {&root, most + 1, E_INVALIDARG}, {&half, most - most / 2, S_OK},
+              {&half, most - most / 2 + 1, E_INVALIDARG}, {&root, 200000, E_INVALIDARG}};
+    for (const auto& test : cases) {
+        EXPECT_EQ(test.from->create(KeyPathOfDepth(test.depth), &key), test.result) << test.depth;
+        if (test.result == S_OK) continue;
+        EXPECT_NE(error_info::Take().find("Keys lie at most " + std::to_string(most) + " levels deep"),
+                  std::string::npos);
+    }
+    Registry fromFile(temporary.file());
+    EXPECT_EQ(fromFile.damage(), "");
+    EXPECT_EQ(RegistryDump(fromFile), RegistryDump(registry));
+}
+
+// Each registry object stands for a process of its own: it has its own keys
+// in memory and its own lock on the file.
+TEST(RegistryFile, ChangesMadeAtOnceKeepEachOther)
+{
+    constexpr int kWriters = 4, kValuesEach = 25;
+    TemporaryRegistry temporary;
+    std::vector<std::thread> writers;
+    std::vector<HRESULT> outcomes(kWriters, S_OK);
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back([&, writer] {
+            Registry registry(temporary.file());
+            RegistryKey key;
+            HRESULT hr = registry.root(RegistryRoot::ClassesRoot).create("Library" + std::to_string(writer), &key);
+            for (int value = 0; value < kValuesEach && SUCCEEDED(hr); ++value)
+                hr = key.setValue("v" + std::to_string(value), RegistryValue::Dword(static_cast<std::uint32_t>(value)));
+            outcomes[static_cast<std::size_t>(writer)] = hr;
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(outcomes, std::vector<HRESULT>(kWriters, S_OK));
+    Registry all(temporary.file());
+    EXPECT_EQ(all.damage(), "");
+    for (int writer = 0; writer < kWriters; ++writer) {
+        std::vector<RegistryNamedValue> values;
+        RegistryKey key;
+        ASSERT_EQ(all.root(RegistryRoot::ClassesRoot).open("Library" + std::to_string(writer), &key), S_OK);
+        ASSERT_EQ(key.enumerateValues(&values), S_OK);
+        EXPECT_EQ(values.size(), static_cast<std::size_t>(kValuesEach)) << "library " << writer;
+    }
+}
+
+TEST(RegistryFile, AChangeIsMadeToWhatTheFileHoldsNow)
+{
+    TemporaryRegistry temporary;
+    Registry first(temporary.file()), second(temporary.file());
+    RegistryKey firstKey, secondKey, gone;
+    ASSERT_EQ(first.root(RegistryRoot::CurrentUser).create("Shared", &firstKey), S_OK);
+    ASSERT_EQ(first.root(RegistryRoot::CurrentUser).create("Gone", &gone), S_OK);
+    ASSERT_EQ(second.root(RegistryRoot::CurrentUser).create("Shared", &secondKey), S_OK);
+    ASSERT_EQ(second.root(RegistryRoot::CurrentUser).deleteSubtree("Gone"), S_OK);
+    const struct {
+        const char* what;
+        std::function<HRESULT()> change;
+        HRESULT result;
+    } steps[]{
+        {"the first writes through a key the second also wrote", [&] { return firstKey.setValue("a", RegistryValue::Dword(1)); }, S_OK},
+        {"the second keeps the first's value", [&] { return secondKey.setValue("b", RegistryValue::Dword(2)); }, S_OK},
+        {"a key the other deleted is gone", [&] { return gone.setValue("c", RegistryValue::Dword(3)); }, REGISTRY_E_KEYDELETED},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.change(), step.result) << step.what;
+        error_info::Take();
+    }
+    Registry fromFile(temporary.file());
+    EXPECT_EQ(RegistryDump(fromFile), "HKEY_LOCAL_MACHINE\nHKEY_CURRENT_USER\nHKEY_CURRENT_USER\\Shared\n"
+                                      "HKEY_CURRENT_USER\\Shared a = REG_DWORD 1\n"
+                                      "HKEY_CURRENT_USER\\Shared b = REG_DWORD 2\nHKEY_CLASSES_ROOT\n");
+}
+
+TEST(RegistryFile, AFileDamagedByAnotherIsKeptBesideBeforeTheNextChange)
+{
+    TemporaryRegistry temporary;
+    Registry registry(temporary.file());
+    RegistryKey key;
+    ASSERT_EQ(registry.root(RegistryRoot::CurrentUser).create("Mine", &key), S_OK);
+    const std::string damaged = "[HKCU\\Theirs]\nnot a line\n";
+    temporary.write(damaged);
+    EXPECT_EQ(key.setValue("v", RegistryValue::Dword(1)), REGISTRY_E_KEYDELETED) << "the file no longer holds it";
+    error_info::Take();
+    EXPECT_EQ(registry.root(RegistryRoot::CurrentUser).setValue("w", RegistryValue::Dword(2)), S_OK);
+    EXPECT_EQ(temporary.read("registry.damaged"), damaged);
+    Registry fromFile(temporary.file());
+    EXPECT_EQ(RegistryDump(fromFile), "HKEY_LOCAL_MACHINE\nHKEY_CURRENT_USER\nHKEY_CURRENT_USER w = REG_DWORD 2\n"
+                                      "HKEY_CURRENT_USER\\Theirs\nHKEY_CLASSES_ROOT\n");
 }
 
 // Sets or clears environment variables for the life of the object.

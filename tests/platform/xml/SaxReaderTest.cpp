@@ -213,6 +213,12 @@ const EventCase kEventCases[] = {
     {"UndeclaredEntitySkipped",
      "<p>a&nbsp;b</p>",
      {"start {}p p", "text a", "skipped nbsp", "text b", "end {}p p"}},
+    {"UndeclaredEntityInAnAttributeValueStaysInTheValue",
+     "<p title=\"a&nbsp;b\">x&nbsp;</p>",
+     {"start {}p p @{}title title=a&nbsp;b", "text x", "skipped nbsp", "end {}p p"}},
+    {"DeclaredAndUndeclaredEntitiesInOneAttributeValue",
+     "<!DOCTYPE p [<!ENTITY e \"E&u;\">]><p t=\"&e;&v;&#38;&amp;\"/>",
+     {"start {}p p @{}t t=E&u;&v;&&", "end {}p p"}},
     {"InternalEntityExpanded",
      "<!DOCTYPE a [<!ENTITY co \"Co &#38;#38; Ltd\">]><a t=\"&co;\">&co;</a>",
      {"start {}a a @{}t t=Co & Ltd", "text Co & Ltd", "end {}a a"}},
@@ -326,6 +332,35 @@ TEST(SaxReader, EntityBombStaysBounded)
     EXPECT_TRUE(FAILED(reader->parse(Variant(bomb))));
     EXPECT_FALSE(recorder->problems.empty());
     EXPECT_LT(recorder->textLength(), 20'000'000u);
+}
+
+// Documents of about the same size whose references expand to a little or
+// to very much, in content and in attribute values.
+TEST(SaxReader, EntityExpansionIsBoundedByTheInput)
+{
+    const struct {
+        std::size_t entityBytes, references;
+        bool read;
+    } cases[]{{1024, 100, true}, {100 * 1024, 10, true}, {100 * 1024, 200, false}, {1024, 5000, false}};
+    for (const auto& test : cases) {
+        std::string text = "<!DOCTYPE r [<!ENTITY big '" + std::string(test.entityBytes, 'b') + "'>]><r>";
+        for (std::size_t i = 0; i < test.references; ++i) text += i % 2 ? "&big;" : "<i a='&big;'/>";
+        text += "</r>";
+        auto recorder = MakeObject<Recorder>();
+        ComPtr<ISAXXMLReader> reader = NewReader(recorder);
+        ASSERT_TRUE(reader);
+        HRESULT hr = reader->parse(Variant(text));
+        std::string reason = error_info::Take();
+        if (test.read) {
+            EXPECT_EQ(hr, S_OK) << reason;
+            EXPECT_EQ(recorder->textLength(), (test.references / 2) * (test.entityBytes + 5));
+            continue;
+        }
+        EXPECT_TRUE(FAILED(hr));
+        EXPECT_NE(reason.find("it is refused as an entity bomb"), std::string::npos) << reason;
+        EXPECT_EQ(recorder->problems.front(), "fatal");
+        EXPECT_LT(recorder->textLength(), 2'000'000u);
+    }
 }
 
 TEST(SaxReader, ExternalEntityIsNotRead)

@@ -253,6 +253,62 @@ TEST(XmlDocumentSafety, EntityExpansionBombsFailQuickly)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
+TEST(XmlEntities, InternalEntitiesAreTextAndExternalOnesStayUnread)
+{
+    const std::string declarations =
+        "<!DOCTYPE r [<!ENTITY e 'xyz'><!ENTITY f '<b>&e;</b>'><!ENTITY amp2 'x&#38;#38;y'>"
+        "<!ENTITY p '<q:c xmlns:q=\"urn:q\">in</q:c>'><!ENTITY x SYSTEM 'file:///etc/hostname'>]>";
+    const struct {
+        std::string body, expression;
+        long count;
+        std::string text;  // of the first node selected
+        std::string xml;   // of the root
+    } cases[]{
+        {"<r>a&e;b</r>", "/r/text()", 1, "axyzb", "<r>axyzb</r>"},
+        {"<r>&e;</r>", "/r/text()", 1, "xyz", "<r>xyz</r>"},
+        {"<r>1&f;2</r>", "/r/b/text()", 1, "xyz", "<r>1<b>xyz</b>2</r>"},
+        {"<r t='1&e;2'/>", "/r/@t", 1, "1xyz2", "<r t=\"1xyz2\"/>"},
+        {"<r>&amp2;</r>", "/r/text()", 1, "x&y", "<r>x&amp;y</r>"},
+        {"<r>&p;</r>", "/r/*[local-name()='c']", 1, "in", "<r><q:c xmlns:q=\"urn:q\">in</q:c></r>"},
+        {"<r>a&x;b</r>", "/r/text()", 2, "a", "<r>a&x;b</r>"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.body);
+        auto document = Parse(declarations + test.body);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(Count(document, test.expression), test.count);
+        EXPECT_EQ(Text(SelectOne(document, test.expression)), test.text);
+        EXPECT_EQ(Xml(Root(document)), test.xml);
+    }
+}
+
+// Documents of about the same size whose references expand to a little or
+// to very much.
+TEST(XmlDocumentSafety, EntityExpansionIsBoundedByTheInput)
+{
+    const std::string kilobyte(1024, 'k');
+    const struct {
+        std::size_t entityBytes, references;
+        bool loads;
+    } cases[]{{1024, 100, true}, {100 * 1024, 10, true}, {100 * 1024, 200, false}, {1024, 5000, false}};
+    for (const auto& test : cases) {
+        std::string text = "<!DOCTYPE r [<!ENTITY big '" + std::string(test.entityBytes, 'b') + "'>]><r>";
+        for (std::size_t i = 0; i < test.references; ++i) text += i % 2 ? "&big;" : "<i a='&big;'/>";
+        text += "</r>";
+        auto document = NewDocument();
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        document->loadXML(BStr(text), &loaded);
+        EXPECT_EQ(loaded == VARIANT_TRUE, test.loads) << test.entityBytes << " x " << test.references;
+        if (test.loads) {
+            EXPECT_EQ(Text(document).size(), test.entityBytes * (test.references / 2));
+            continue;
+        }
+        std::string reason = error_info::Take();
+        EXPECT_NE(reason.find("it is refused as an entity bomb"), std::string::npos) << reason;
+        EXPECT_NE(ParseErrorOf(document).code, 0);
+    }
+}
+
 TEST(XmlDocumentSafety, DeepNestingIsRefusedNotRecursedInto)
 {
     std::string text;

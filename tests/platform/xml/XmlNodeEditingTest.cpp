@@ -111,7 +111,7 @@ TEST(XmlNodeEditing, RemoveAndReplaceChildReturnTheOldNode)
 
 TEST(XmlNodeEditing, TheDocumentTypeStaysBecauseEntityReferencesPointIntoIt)
 {
-    auto document = Parse("<!DOCTYPE a [<!ENTITY e 'v'>]><a>&e;</a>");
+    auto document = Parse("<!DOCTYPE a [<!ENTITY e SYSTEM 'unread.txt'>]><a>v&e;</a>");
     ComPtr<IXMLDOMNode> doctype;
     ASSERT_EQ(document->get_firstChild(doctype.put()), S_OK);
     DOMNodeType type = NODE_INVALID;
@@ -119,7 +119,7 @@ TEST(XmlNodeEditing, TheDocumentTypeStaysBecauseEntityReferencesPointIntoIt)
     ASSERT_EQ(type, NODE_DOCUMENT_TYPE);
     EXPECT_EQ(document->removeChild(doctype.get(), nullptr), E_FAIL);
     EXPECT_EQ(Text(document), "v");
-    EXPECT_EQ(Xml(Root(document)), "<a>&e;</a>");
+    EXPECT_EQ(Xml(Root(document)), "<a>v&e;</a>");
 }
 
 TEST(XmlNodeEditing, CloneCopiesShallowOrDeepAndKeepsNamespaces)
