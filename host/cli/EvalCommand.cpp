@@ -108,11 +108,20 @@ ComPtr<IUnknown> ContextNode(const EvalOptions& options, IXMLDOMDocument* docume
     return IdentityOf(node);
 }
 
-// One line for a node: where it is, then its string value.
+// One line for a node: where it is, then its string value. A namespace node
+// is told by its prefix.
 std::string DescribeNode(IUnknown* node)
 {
     BStr text;
-    if (auto domNode = ComPtr<IUnknown>(node).query<IXMLDOMNode>()) domNode->get_text(&text);
+    BStr name;
+    if (auto domNode = ComPtr<IUnknown>(node).query<IXMLDOMNode>()) {
+        domNode->get_text(&text);
+        domNode->get_nodeName(&name);
+    }
+    if (name.str() == "xmlns" || name.str().starts_with("xmlns:")) {
+        std::string prefix = name.str() == "xmlns" ? "" : name.str().substr(6);
+        return "namespace::" + prefix + "\t" + text.str();
+    }
     return PathOf(node) + "\t" + text.str();
 }
 void PrintNodeList(IDispatch* nodes, std::ostream& out)
@@ -173,6 +182,14 @@ ComPtr<IVQXPathEvaluator> CreateEvaluator()
     return evaluator;
 }
 
+// The engine's reason names the expression itself; only when it gives none
+// does the message name it here.
+std::string Reason(const std::string& expression)
+{
+    std::string reason = OneLine(error_info::Take());
+    return reason.empty() ? "\"" + expression + "\" failed" : reason;
+}
+
 int Evaluate(const EvalOptions& options, std::ostream& out, std::ostream& errors)
 {
     ComPtr<IVQXPathEvaluator> evaluator = CreateEvaluator();
@@ -187,15 +204,14 @@ int Evaluate(const EvalOptions& options, std::ostream& out, std::ostream& errors
                      : evaluator->createExpression(BStr(options.expression), resolver.get(), options.type,
                                                    expression.put());
     if (hr != S_OK) {
-        errors << "vqforms eval: cannot compile \"" << options.expression << "\": " << OneLine(error_info::Take())
-               << "\n";
+        errors << "vqforms eval: cannot compile: " << Reason(options.expression) << "\n";
         return 1;
     }
     Variant result;
     hr = options.analyze ? analyzer->analyze(context.get(), options.position, options.size, &result)
                          : expression->evaluate(context.get(), options.position, options.size, &result);
     if (hr != S_OK) {
-        errors << "vqforms eval: \"" << options.expression << "\" failed: " << OneLine(error_info::Take()) << "\n";
+        errors << "vqforms eval: " << Reason(options.expression) << "\n";
         return 1;
     }
     if (options.analyze) PrintAnalysis(analyzer.get(), out);
