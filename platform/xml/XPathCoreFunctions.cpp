@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/com/NumberText.h"
 
@@ -95,12 +94,9 @@ bool ConvertArguments(xmlXPathParserContextPtr parser, int argumentCount, const 
         xmlXPathErr(parser, XPATH_STACK_ERROR);
         return false;
     }
-    std::vector<xmlXPathObjectPtr> arguments(static_cast<std::size_t>(argumentCount));
-    for (int i = argumentCount - 1; i >= 0; --i) arguments[static_cast<std::size_t>(i)] = valuePop(parser);
-    for (int i = 0; i < argumentCount; ++i) {
-        Expects expects = i == 0 ? signature.first : signature.rest;
-        valuePush(parser, Converted(arguments[static_cast<std::size_t>(i)], expects));
-    }
+    xmlXPathObjectPtr* first = parser->valueTab + (parser->valueNr - argumentCount);
+    for (int i = 0; i < argumentCount; ++i) first[i] = Converted(first[i], i == 0 ? signature.first : signature.rest);
+    parser->value = parser->valueTab[parser->valueNr - 1];
     return true;
 }
 
@@ -152,9 +148,14 @@ void StringLength(xmlXPathParserContextPtr parser, int argumentCount)
 {
     xmlXPathObjectPtr argument = PopArgumentOrContextNode(parser, argumentCount);
     if (!argument) return;
-    std::string text = StringOf(argument);
+    std::size_t count = 0;
+    if (argument->type == XPATH_STRING && argument->stringval) {
+        count = CharacterCount(reinterpret_cast<const char*>(argument->stringval));
+    } else {
+        count = CharacterCount(StringOf(argument));
+    }
     xmlXPathFreeObject(argument);
-    valuePush(parser, xmlXPathNewFloat(static_cast<double>(CharacterCount(text))));
+    valuePush(parser, xmlXPathNewFloat(static_cast<double>(count)));
 }
 
 // The closest integer, halves towards positive infinity; negative values
