@@ -1,6 +1,5 @@
 #include "engine/expr/CVQXPathEvaluator.h"
 
-#include <algorithm>
 #include <map>
 
 #include "common/ServerObject.h"
