@@ -94,9 +94,10 @@ bool ConvertArguments(xmlXPathParserContextPtr parser, int argumentCount, const 
         xmlXPathErr(parser, XPATH_STACK_ERROR);
         return false;
     }
+    if (argumentCount == 0) return true;
     xmlXPathObjectPtr* first = parser->valueTab + (parser->valueNr - argumentCount);
     for (int i = 0; i < argumentCount; ++i) first[i] = Converted(first[i], i == 0 ? signature.first : signature.rest);
-    parser->value = parser->valueTab[parser->valueNr - 1];
+    parser->value = parser->valueTab[parser->valueNr - 1];  // the top may have been replaced
     return true;
 }
 

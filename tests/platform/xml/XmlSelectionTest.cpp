@@ -86,6 +86,9 @@ TEST(XmlSelection, NumberAndStringConversionsFollowXPath)
         {"/a[sum(v[position() = 4]) = 2.5]", 1},
         {"/a[string(sum(v)) = 'NaN']", 1},
         {"/a[string-length(1 div 3) = 18]", 1},
+        {"//v[normalize-space() = '2.5']", 1},
+        {"//v[string() = '-']", 1},
+        {"//v[string-length() = 3]", 2},
     };
     for (const auto& [expression, count] : cases) EXPECT_EQ(Count(document, expression), count) << expression;
 }
