@@ -10,6 +10,7 @@
 #include "engine/expr/IVQXPathEvaluator.h"
 #include "platform/com/ClassTable.h"
 #include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/XPathCoreFunctions.h"
 #include "platform/xml/XmlNodeBridge.h"
 
 namespace {
@@ -27,6 +28,9 @@ const NamedExpression kExpressions[] = {
     // The same sum over a value read from the document: evaluated every time.
     {"arithmetic_on_node", "(string-length(name(/root)) + 3) * 2 div 7 - 10 mod 3"},
     {"strings", "concat(substring('abcdef', 2, 3), translate('abc', 'b', 'B'), string-length('hello'))"},
+    // Number and text conversions over values read from the document.
+    {"conversions", "concat(/root/item[1] div 3, substring('abcdef', /root/item[2]), round(/root/item[3]), "
+                    "string-length(number(/root/item[4]) * 1000000))"},
 };
 
 // A document of 1,000 item elements with numbers as their text.
@@ -96,12 +100,13 @@ void Analyze(benchmark::State& state, const char* text)
     }
 }
 
-void Libxml2(benchmark::State& state, const char* text)
+void RunLibxml2(benchmark::State& state, const char* text, bool productConversions)
 {
     Fixture& fixture = TheFixture();
     xmlXPathCompExprPtr compiled = xmlXPathCompile(reinterpret_cast<const xmlChar*>(text));
     xmlXPathContextPtr context = xmlXPathNewContext(fixture.libxmlDocument);
     context->node = reinterpret_cast<xmlNodePtr>(fixture.libxmlDocument);
+    if (productConversions) xpath_core_functions::Install(context);
     for (auto _ : state) {
         xmlXPathObjectPtr result = xmlXPathCompiledEval(compiled, context);
         benchmark::DoNotOptimize(result);
@@ -110,6 +115,12 @@ void Libxml2(benchmark::State& state, const char* text)
     xmlXPathFreeContext(context);
     xmlXPathFreeCompExpr(compiled);
 }
+
+void Libxml2(benchmark::State& state, const char* text) { RunLibxml2(state, text, false); }
+
+// libxml2's evaluation with the product's number and text conversions in
+// place of its own: what the conversions cost by themselves.
+void Libxml2ProductConversions(benchmark::State& state, const char* text) { RunLibxml2(state, text, true); }
 
 // Heap held by one compiled expression (processor, stylesheet, objects).
 void MemoryPerExpression(benchmark::State& state)
@@ -135,6 +146,8 @@ void RegisterAll()
         benchmark::RegisterBenchmark(("evaluate/" + name).c_str(), Evaluate, expression.text);
         benchmark::RegisterBenchmark(("analyze/" + name).c_str(), Analyze, expression.text);
         benchmark::RegisterBenchmark(("libxml2/" + name).c_str(), Libxml2, expression.text);
+        benchmark::RegisterBenchmark(("libxml2_product_conversions/" + name).c_str(), Libxml2ProductConversions,
+                                     expression.text);
     }
     benchmark::RegisterBenchmark("memory/compiled_expression", MemoryPerExpression)->Iterations(1);
 }

@@ -67,8 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool usesNow = false;
     bool usesIndex = false;
     if (CXPathCompiler::Rewrite(
-            expression, [](std::string_view prefix) { Require(!prefix.empty()); }, rewritten, usesNow,
-            usesIndex)) {
+            expression,
+            [](std::string_view prefix) {
+                Require(!prefix.empty());
+                return std::string(prefix);
+            },
+            rewritten, usesNow, usesIndex)) {
         CheckParse(rewritten);
     }
     return 0;

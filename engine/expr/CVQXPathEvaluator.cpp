@@ -1,11 +1,14 @@
 #include "engine/expr/CVQXPathEvaluator.h"
 
+#include <map>
+
 #include "common/ServerObject.h"
 #include "engine/expr/CVQXPathExpression.h"
 #include "engine/expr/CXFormsXPathFunctions.h"
 #include "engine/expr/CXPathCompiler.h"
 #include "engine/expr/EngineNamespaces.h"
 #include "engine/expr/XPathConstantDetector.h"
+#include "engine/expr/XPathErrorText.h"
 #include "engine/expr/XPathSpan.h"
 #include "engine/expr/XPathSpanInstrumenter.h"
 #include "platform/com/ClassTable.h"
@@ -15,8 +18,14 @@
 
 namespace {
 
+using xpath_error_text::DescribeFault;
+using xpath_error_text::Quoted;
+
 constexpr const char* kXsltNamespace = "http://www.w3.org/1999/XSL/Transform";
 constexpr int kTemplateResourceId = 208;
+// The stem of the prefixes that stand for the page's in a stylesheet; the
+// stylesheet declares no other prefix that starts with it.
+constexpr const char* kPagePrefixStem = "vqp";
 
 // The conversion wrapped around the expression for a typed result.
 const char* ConversionFor(VQXPathResultType type)
@@ -30,14 +39,15 @@ const char* ConversionFor(VQXPathResultType type)
 }
 
 // Why an expression is not valid XPath, with where, when the engine's own
-// parser can tell; the stylesheet engine's reasons name the generated text.
-std::string ExplainCompileFailure(const BStr& expression, std::string otherwise)
+// parser can tell; otherwise the stylesheet engine's own reason (which
+// speaks of the generated stylesheet, so it is kept out of the message).
+std::string ExplainCompileFailure(const BStr& expression)
 {
     CXPathCompiler compiler;
-    if (compiler.Parse(expression.view()) || !compiler.lastError()) return otherwise;
+    if (compiler.Parse(expression.view()) || !compiler.lastError())
+        return "The expression " + Quoted(expression.view(), 0) + " is not valid XPath";
     const XPathCompilerException& error = *compiler.lastError();
-    return error.message + " at character " + std::to_string(error.position + 1) + " of \"" + expression.str() +
-           "\"";
+    return DescribeFault(error.message, expression.view(), error.position);
 }
 
 HRESULT SetUpDocument(IXMLDOMDocument* document, bool async)
@@ -124,13 +134,15 @@ HRESULT CVQXPathEvaluator::CreateExpressionObject(const BStr& expression, IVQXPa
     if (HRESULT hr = CopyTemplate(stylesheet, valueOf); FAILED(hr)) return hr;
     Usage usage;
     if (FAILED(PrepareStylesheet(expression, stylesheet.get(), valueOf.get(), resolver, type, usage, analyze)))
-        return error_info::Fail(E_FAIL, ExplainCompileFailure(expression, error_info::Take()));
+        return E_FAIL;
     // The stylesheet engine rejects what is not valid XPath, an unknown
     // function and a prefix that no declaration covers.
     ComPtr<IXSLProcessor> processor;
     if (FAILED(xslTemplate->putref_stylesheet(stylesheet.get())) ||
-        FAILED(xslTemplate->createProcessor(processor.put())))
-        return error_info::Fail(E_FAIL, ExplainCompileFailure(expression, error_info::Take()));
+        FAILED(xslTemplate->createProcessor(processor.put()))) {
+        debug_output::Write("Expression stylesheet refused: " + error_info::Take() + "\n");
+        return error_info::Fail(E_FAIL, ExplainCompileFailure(expression));
+    }
     auto expressionObject = MakeObject<ServerObject<CVQXPathExpression>>();
     if (HRESULT hr = RegisterExtensions(processor.get(), resolver); FAILED(hr)) return hr;
     expressionObject->SetProcessor(processor.get());
@@ -169,20 +181,27 @@ HRESULT CVQXPathEvaluator::PrepareStylesheet(const BStr& expression, IXMLDOMDocu
     std::string select = std::string(engine_namespaces::kContextPrefix) + ":Result(";
     const char* conversion = ConversionFor(type);
     if (conversion) select += conversion;
-    auto declarePrefix = [&](std::string_view prefix) {
-        BStr uri;
-        if (resolver && resolver->lookupNamespaceURI(BStr(prefix), &uri) == S_OK)
-            valueOf->setAttribute(BStr("xmlns:" + std::string(prefix)), Variant(uri));
-    };
-    if (!CXPathCompiler::Rewrite(expression.view(), declarePrefix, select, usage.now, usage.index))
-        return error_info::Fail(E_FAIL, "The expression \"" + expression.str() + "\" is not valid XPath");
-    select += conversion ? "))" : ")";
-
     ComPtr<IXMLDOMNode> templateNode;
     valueOf->get_parentNode(templateNode.put());
     auto templateElement = templateNode.query<IXMLDOMElement>();
     if (!templateElement) return E_FAIL;
-    if (resolver) resolver->attachAllNamespaces(templateElement.get());
+    // The page's prefixes are written as prefixes of the engine's choosing,
+    // declared on the template, so that none of them can stand for another
+    // namespace than the page meant nor hide one of the stylesheet's own.
+    std::map<std::string, std::string, std::less<>> generatedPrefixes;
+    auto mapPrefix = [&](std::string_view prefix) -> std::string {
+        if (auto known = generatedPrefixes.find(prefix); known != generatedPrefixes.end()) return known->second;
+        BStr uri;
+        if (!resolver || resolver->lookupNamespaceURI(BStr(prefix), &uri) != S_OK) return {};
+        std::string generated = kPagePrefixStem + std::to_string(generatedPrefixes.size() + 1);
+        templateElement->setAttribute(BStr("xmlns:" + generated), Variant(uri));
+        return generatedPrefixes.emplace(std::string(prefix), generated).first->second;
+    };
+    CXPathCompiler::RewriteError rewriteError;
+    if (!CXPathCompiler::Rewrite(expression.view(), mapPrefix, select, usage.now, usage.index, &rewriteError))
+        return error_info::Fail(E_FAIL, DescribeFault(rewriteError.message, expression.view(), rewriteError.position));
+    select += conversion ? "))" : ")";
+
     HRESULT hr = valueOf->setAttribute(BStr("select"), Variant(select));
     if (FAILED(hr) || !analyze) return hr;
     return AddAnalysisBranch(select, stylesheet, templateElement.get(), type);

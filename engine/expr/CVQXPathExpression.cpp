@@ -1,8 +1,13 @@
 #include "engine/expr/CVQXPathExpression.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "common/ServerObject.h"
 #include "engine/expr/CVQXPathExpressionCtx.h"
+#include "engine/expr/CXPathCompiler.h"
 #include "engine/expr/EngineNamespaces.h"
+#include "engine/expr/XPathErrorText.h"
 #include "platform/com/CEnumUnknown.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/DebugOutput.h"
@@ -138,12 +143,20 @@ HRESULT CVQXPathExpression::RunEvaluation(IUnknown* contextNode, long contextPos
         return S_OK;
     }
     running_ = true;
+    resultStored_ = false;
     contextPosition_ = contextPosition;
     contextSize_ = contextSize;
     processor_->reset();
     HRESULT hr = processor_->put_input(Variant(ComPtr<IUnknown>(contextNode)));
+    if (FAILED(hr)) ReportUnusableContext(contextNode);
     if (SUCCEEDED(hr)) hr = Transform(analyze);
     running_ = false;
+    if (hr == S_OK && !resultStored_) {
+        // A run that never reached the result is a failure, never an empty
+        // value.
+        error_info::Set("Evaluating " + xpath_error_text::Quoted(expression_.view()) + " gave no result");
+        hr = S_FALSE;
+    }
     if (hr != S_OK) {
         result_.clear();
         return S_FALSE;
@@ -167,6 +180,64 @@ HRESULT CVQXPathExpression::Transform(bool analyze)
     return S_FALSE;
 }
 
+namespace {
+
+std::string Trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '.')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+// Writes the page's names in place of the engine's own function names.
+std::string WithPageNames(std::string text)
+{
+    for (std::size_t at = text.find('('); at != std::string::npos; at = text.find('(', at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
+            --start;
+        std::string_view page = CXPathCompiler::PageNameOf(std::string_view(text).substr(start, at - start));
+        if (page.empty()) continue;
+        text.replace(start, at - start, page);
+        at = start + page.size();
+    }
+    return text;
+}
+
+// The stylesheet engine's account of a failed run, in the page's terms: the
+// causes it names, without the generated stylesheet's file and line.
+std::string PageTermsOf(std::string_view reason)
+{
+    constexpr std::string_view kTransformationFailed = "The transformation failed: ";
+    constexpr std::string_view kXPathError = "XPath error: ";
+    constexpr std::string_view kNotFoundStart = "xmlXPathCompOpEval: function ";
+    constexpr std::string_view kNotFoundEnd = " not found";
+    if (reason.starts_with(kTransformationFailed)) reason.remove_prefix(kTransformationFailed.size());
+    std::string causes;
+    std::string missingFunction;
+    while (!reason.empty()) {
+        std::size_t end = reason.find('\n');
+        std::string line = Trimmed(reason.substr(0, end));
+        reason.remove_prefix(end == std::string_view::npos ? reason.size() : end + 1);
+        if (line.empty() || line.starts_with("runtime error: file ") ||
+            line.starts_with("XPath evaluation returned no result") || line.starts_with("in expression:"))
+            continue;
+        if (line.starts_with(kNotFoundStart) && line.ends_with(kNotFoundEnd)) {
+            missingFunction = line.substr(kNotFoundStart.size(),
+                                          line.size() - kNotFoundStart.size() - kNotFoundEnd.size());
+            continue;
+        }
+        if (line.starts_with(kXPathError)) line.erase(0, kXPathError.size());
+        if (causes.find(line) != std::string::npos) continue;
+        causes += (causes.empty() ? "" : "; ") + line;
+    }
+    if (!missingFunction.empty())
+        return WithPageNames("the function " + missingFunction + "() is not available here");
+    return WithPageNames(causes.empty() ? std::string("the expression could not be evaluated") : causes);
+}
+
+}  // namespace
+
 // A failed run is a missing value to the caller; developers see why, with
 // the stylesheet that failed.
 void CVQXPathExpression::ReportFailedTransform()
@@ -179,7 +250,20 @@ void CVQXPathExpression::ReportFailedTransform()
     debug_output::Write("Evaluation failed: " + reason + "\n" + xml.str() + "\n");
     // Callers treat the failure as a missing value; one that wants to tell
     // why still finds the reason.
-    error_info::Set(reason);
+    error_info::Set("Evaluating " + xpath_error_text::Quoted(expression_.view()) + " failed: " + PageTermsOf(reason));
+}
+
+// The stylesheet engine takes the nodes of the tree as input; a namespace
+// node (a declaration to the DOM) is not one of them.
+void CVQXPathExpression::ReportUnusableContext(IUnknown* contextNode)
+{
+    std::string reason = error_info::Take();
+    auto node = ComPtr<IUnknown>(contextNode).query<IXMLDOMNode>();
+    BStr name;
+    if (node) node->get_nodeName(&name);
+    if (name.str() == "xmlns" || name.str().starts_with("xmlns:"))
+        reason = "a namespace node cannot be the context node";
+    error_info::Set("Evaluating " + xpath_error_text::Quoted(expression_.view()) + " failed: " + reason);
 }
 
 const DispatchTable<CVQXPathExpression>& CVQXPathExpression::Members()

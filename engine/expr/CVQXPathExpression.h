@@ -38,7 +38,11 @@ public:
     // Read and written by the context object during a run.
     long contextPosition() const { return contextPosition_; }
     long contextSize() const { return contextSize_; }
-    void storeResult(const Variant& value) { result_ = value; }
+    void storeResult(const Variant& value)
+    {
+        result_ = value;
+        resultStored_ = true;
+    }
 
     static const DispatchTable<CVQXPathExpression>& Members();
 
@@ -50,11 +54,13 @@ private:
                           bool analyze);
     HRESULT Transform(bool analyze);
     void ReportFailedTransform();
+    void ReportUnusableContext(IUnknown* contextNode);
     static HRESULT EnumerateSet(const NodeSet& set, IEnumUnknown** nodes);
 
     ComPtr<IXSLProcessor> processor_;
     BStr expression_;
     Variant result_;
+    bool resultStored_ = false;  // whether the run reached the Result call
     long contextPosition_ = 0;
     long contextSize_ = 1;
     NodeSet predicates_;

@@ -43,6 +43,15 @@ constexpr FunctionRewrite kContextFunctionRewrites[] = {
     {"position", kContextPrefix, "ContextPosition"},
 };
 
+// The functions of XPath 1.0 itself, and current(), that expressions call
+// unprefixed besides the forms functions. The functions XSLT adds are left
+// out: an expression is XPath, whatever evaluates it.
+constexpr std::string_view kCoreFunctions[] = {
+    "last", "position", "count", "id", "local-name", "namespace-uri", "name", "string", "concat",
+    "starts-with", "contains", "substring-before", "substring-after", "substring", "string-length",
+    "normalize-space", "translate", "boolean", "not", "true", "false", "lang", "number", "sum", "floor",
+    "ceiling", "round", "current"};
+
 // Pages must not load documents of their own.
 constexpr std::string_view kForbiddenFunction = "document";
 
@@ -106,33 +115,114 @@ bool StartsUnionOperand(XPathTokenKind kind)
 
 }  // namespace
 
-bool CXPathCompiler::Rewrite(std::string_view expression, const PrefixDeclarer& declarePrefix,
-                             std::string& output, bool& usesNow, bool& usesIndex)
+namespace {
+
+bool IsCoreFunction(std::string_view name)
+{
+    return std::ranges::find(kCoreFunctions, name) != std::end(kCoreFunctions);
+}
+
+bool IsFormsFunction(std::string_view name)
+{
+    return FindRewrite(kFunctionRewrites, name) != nullptr;
+}
+
+// Whether the call whose name ends at `nameEnd` has an empty argument list.
+bool HasNoArguments(std::string_view expression, std::size_t nameEnd)
+{
+    auto skipSpace = [&](std::size_t at) {
+        while (at < expression.size() && std::string_view(" \t\r\n").find(expression[at]) != std::string_view::npos)
+            ++at;
+        return at;
+    };
+    std::size_t at = skipSpace(nameEnd);
+    if (at >= expression.size() || expression[at] != '(') return false;
+    at = skipSpace(at + 1);
+    return at < expression.size() && expression[at] == ')';
+}
+
+// libxml2 reads a number of an expression digit by digit; that is exact for
+// an integer of up to 15 digits, and for a fraction below 1 of up to 15
+// digits (one rounding, in the division by a power of ten), not otherwise.
+bool IsReadExactly(std::string_view number)
+{
+    constexpr std::size_t kExactDigits = 15;
+    std::size_t point = number.find('.');
+    if (point == std::string_view::npos) return number.size() <= kExactDigits;
+    std::string_view integerPart = number.substr(0, point);
+    if (integerPart.find_first_not_of('0') != std::string_view::npos) return false;
+    return number.size() - point - 1 <= kExactDigits;
+}
+
+// What is wrong with an unprefixed function call, or "" when nothing is.
+std::string ProblemWithCall(std::string_view expression, std::string_view name, std::size_t nameEnd)
+{
+    if (name == kForbiddenFunction) return "The function document() is not allowed: forms may not load documents";
+    if (!IsCoreFunction(name) && !IsFormsFunction(name)) return "Unknown function " + std::string(name) + "()";
+    if ((name == "last" || name == "position") && !HasNoArguments(expression, nameEnd))
+        return "The function " + std::string(name) + "() takes no arguments";
+    return {};
+}
+
+}  // namespace
+
+bool CXPathCompiler::Rewrite(std::string_view expression, const PrefixMapper& mapPrefix, std::string& output,
+                             bool& usesNow, bool& usesIndex, RewriteError* error)
 {
     usesNow = false;
     usesIndex = false;
     const std::size_t originalSize = output.size();
     XPathTokenizer tokenizer;
     tokenizer.reset(expression);
+    auto refuse = [&](std::string message) {
+        output.resize(originalSize);
+        if (error) *error = RewriteError{std::move(message), tokenizer.tokenStart()};
+        return false;
+    };
     int bracketDepth = 0;
     for (XPathTokenKind kind = tokenizer.next(); kind != End; kind = tokenizer.next()) {
         const std::string_view text = tokenizer.tokenText();
-        if (kind == Error || (kind == FunctionName && text == kForbiddenFunction)) {
-            output.resize(originalSize);
-            return false;
-        }
-        if (kind == LeftBracket) ++bracketDepth;
-        if (kind == RightBracket) --bracketDepth;
-        if (kind == QualifiedName || kind == PrefixedStar) declarePrefix(text.substr(0, text.find(':')));
-        if (kind != FunctionName) {
+        if (kind == Error) return refuse("Unexpected character");
+        if (kind == Number && !IsReadExactly(text)) {
+            output += "number('";
             output += text;
+            output += "')";
             continue;
         }
+        if (kind == Variable) return refuse("Unknown variable " + std::string(text) + " (expressions have no variables)");
+        if (kind == LeftBracket) ++bracketDepth;
+        if (kind == RightBracket) --bracketDepth;
+        std::string_view name = text;
+        const bool prefixed =
+            (kind == QualifiedName || kind == PrefixedStar || kind == FunctionName) && text.find(':') != text.npos;
+        if (prefixed) {
+            std::string_view prefix = text.substr(0, text.find(':'));
+            name = text.substr(prefix.size());  // from the ':' on
+            std::string written = prefix == "xml" ? std::string(prefix) : mapPrefix(prefix);
+            if (written.empty()) return refuse("Undeclared namespace prefix '" + std::string(prefix) + "'");
+            output += written;
+        }
+        if (kind != FunctionName || prefixed) {
+            output += name;
+            continue;
+        }
+        std::string problem = ProblemWithCall(expression, text, tokenizer.tokenStart() + text.size());
+        if (!problem.empty()) return refuse(std::move(problem));
         usesNow = usesNow || text == "now";
         usesIndex = usesIndex || text == "index";
         AppendFunctionName(text, bracketDepth == 0, output);
     }
     return true;
+}
+
+std::string_view CXPathCompiler::PageNameOf(std::string_view engineName)
+{
+    for (std::span<const FunctionRewrite> rewrites : {std::span<const FunctionRewrite>(kFunctionRewrites),
+                                                      std::span<const FunctionRewrite>(kContextFunctionRewrites)}) {
+        auto found = std::ranges::find(rewrites, engineName, &FunctionRewrite::localName);
+        if (found != rewrites.end()) return found->name;
+    }
+    return {};
 }
 
 std::unique_ptr<XPathSpan> CXPathCompiler::Parse(std::string_view expression)

@@ -25,16 +25,37 @@ public:
     // to the stack.
     static constexpr int kMaxNesting = 256;
 
-    using PrefixDeclarer = std::function<void(std::string_view prefix)>;
+    // Gives the prefix to write in place of a prefix of the expression, or ""
+    // when the prefix is not declared.
+    using PrefixMapper = std::function<std::string(std::string_view prefix)>;
+
+    // Why Rewrite refused an expression: what is wrong, in the page's terms,
+    // and the byte offset of the token at fault.
+    struct RewriteError {
+        std::string message;
+        std::size_t position = 0;
+    };
 
     // Appends `expression` to `output` with the forms functions renamed to the
     // engine's (last() and position() only outside predicates, where they
-    // mean the evaluation context's size and position). Calls `declarePrefix`
-    // with the prefix of every prefix:name and prefix:* name test. Sets
-    // `usesNow` and `usesIndex` when now() or index() is called. Returns false,
-    // leaving `output` as it was, for a lexical error or a call of document().
-    static bool Rewrite(std::string_view expression, const PrefixDeclarer& declarePrefix, std::string& output,
-                        bool& usesNow, bool& usesIndex);
+    // mean the evaluation context's size and position) and every namespace
+    // prefix (of name tests and of function names; "xml" excepted) replaced
+    // by what `mapPrefix` gives for it. A number that the stylesheet engine
+    // would not read exactly (one with a fraction and an integer part, or
+    // with more digits than a double holds exactly) is written as a call of
+    // number() on its text, which reads it exactly. Sets `usesNow` and `usesIndex` when
+    // now() or index() is called. Returns false, leaving `output` as it was
+    // and saying why in `error` when given, for a lexical error, a variable
+    // reference (expressions have no variables), an undeclared prefix, a
+    // call of a function that is neither XPath's nor the forms' (document()
+    // and the XSLT-only functions among them) or last() or position() called
+    // with arguments.
+    static bool Rewrite(std::string_view expression, const PrefixMapper& mapPrefix, std::string& output,
+                        bool& usesNow, bool& usesIndex, RewriteError* error = nullptr);
+
+    // The page's name of a function the engine implements under another
+    // name ("instance" for the engine's "GetInstance"); "" for other names.
+    static std::string_view PageNameOf(std::string_view engineName);
 
     // The root span covering the whole expression, or null for a syntax error
     // (then lastError() tells which and where). Tokens left over after a

@@ -1,8 +1,8 @@
 #pragma once
 
 // The engine's own namespaces, and the fixed prefixes under which the first
-// three are declared in every expression's stylesheet. The prefixes are long
-// and unlikely so that they never meet a prefix of a page.
+// three are declared in every expression's stylesheet. A page's own prefixes
+// never appear in a stylesheet: the compiler writes them as generated ones.
 namespace engine_namespaces {
 
 inline constexpr const char* kFunctionsNamespace = "http://vqforms.org/xforms/functions";

@@ -9,17 +9,11 @@
 
 #include "host/cli/CommandLineTools.h"
 #include "host/components/ComponentLoader.h"
+#include "platform/com/AsciiCase.h"
 
 namespace command_line {
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // CLI11's words for what is wrong, in the words the commands use.
 std::string Describe(const CLI::ParseError& error, const CLI::App& app)
@@ -43,7 +37,7 @@ std::string Describe(const CLI::ParseError& error, const CLI::App& app)
     }
     if (dynamic_cast<const CLI::RequiredError*>(&error) && text.ends_with(" is required")) {
         const std::string name = text.substr(0, text.size() - std::string(" is required").size());
-        if (!name.starts_with("-")) return "no " + Lower(name) + " given";
+        if (!name.starts_with("-")) return "no " + AsciiCase::lower(name) + " given";
     }
     return text;
 }

@@ -24,6 +24,7 @@ using command_line::Failure;
 using command_line::ParseWholeNumber;
 using command_line::UsageError;
 using command_line_tools::LoadDocument;
+using command_line_tools::OneLine;
 using command_line_tools::PathOf;
 
 struct EvalOptions {
@@ -109,11 +110,20 @@ ComPtr<IUnknown> ContextNode(const EvalOptions& options, IXMLDOMDocument* docume
     return IdentityOf(node);
 }
 
-// One line for a node: where it is, then its string value.
+// One line for a node: where it is, then its string value. A namespace node
+// is told by its prefix.
 std::string DescribeNode(IUnknown* node)
 {
     BStr text;
-    if (auto domNode = ComPtr<IUnknown>(node).query<IXMLDOMNode>()) domNode->get_text(&text);
+    BStr name;
+    if (auto domNode = ComPtr<IUnknown>(node).query<IXMLDOMNode>()) {
+        domNode->get_text(&text);
+        domNode->get_nodeName(&name);
+    }
+    if (name.str() == "xmlns" || name.str().starts_with("xmlns:")) {
+        std::string prefix = name.str() == "xmlns" ? "" : name.str().substr(6);
+        return "namespace::" + prefix + "\t" + text.str();
+    }
     return PathOf(node) + "\t" + text.str();
 }
 void PrintNodeList(IDispatch* nodes, std::ostream& out)
@@ -170,6 +180,14 @@ ComPtr<IVQXPathEvaluator> CreateEvaluator()
     return evaluator;
 }
 
+// The engine's reason names the expression itself; only when it gives none
+// does the message name it here.
+std::string Reason(const std::string& expression)
+{
+    std::string reason = OneLine(error_info::Take());
+    return reason.empty() ? "\"" + expression + "\" failed" : reason;
+}
+
 int Evaluate(const EvalOptions& options, std::ostream& out)
 {
     ComPtr<IVQXPathEvaluator> evaluator = CreateEvaluator();
@@ -183,13 +201,13 @@ int Evaluate(const EvalOptions& options, std::ostream& out)
                      ? evaluator->createAnalyzer(BStr(options.expression), resolver.get(), options.type, analyzer.put())
                      : evaluator->createExpression(BStr(options.expression), resolver.get(), options.type,
                                                    expression.put());
-    if (hr != S_OK) throw Failure("cannot compile \"" + options.expression + "\": " + error_info::Take());
+    if (hr != S_OK) throw Failure("cannot compile: " + Reason(options.expression));
     Variant result;
     // The engine takes the position from 0.
     const long position = options.position - 1;
     hr = options.analyze ? analyzer->analyze(context.get(), position, options.size, &result)
                          : expression->evaluate(context.get(), position, options.size, &result);
-    if (hr != S_OK) throw Failure("\"" + options.expression + "\" failed: " + error_info::Take());
+    if (hr != S_OK) throw Failure(Reason(options.expression));
     if (options.analyze) PrintAnalysis(analyzer.get(), out);
     PrintResult(result, out);
     return 0;

@@ -73,6 +73,30 @@ ComPtr<IXMLDOMNode> WrapNamespaceDeclaration(xmlNsPtr declaration, xmlNodePtr el
         MakeObject<CXMLDOMNamespaceDeclaration>(declaration, element, TreeOf(element, keeper)).get());
 }
 
+ComPtr<IXMLDOMNode> WrapXPathNamespaceNode(xmlNsPtr copy, bool includePredefined)
+{
+    auto* element = reinterpret_cast<xmlNodePtr>(copy->next);
+    if (!element || element->type != XML_ELEMENT_NODE || !element->doc) return {};
+    for (xmlNodePtr holder = element; holder && holder->type == XML_ELEMENT_NODE; holder = holder->parent) {
+        for (xmlNsPtr declared = holder->nsDef; declared; declared = declared->next) {
+            if (xmlStrEqual(declared->prefix, copy->prefix))
+                return xmlStrEqual(declared->href, copy->href) ? WrapNamespaceDeclaration(declared, holder)
+                                                               : ComPtr<IXMLDOMNode>();
+        }
+    }
+    if (!includePredefined || !xmlStrEqual(copy->prefix, BAD_CAST "xml")) return {};
+    // xmlNewNs refuses the "xml" prefix; the object frees this with xmlFreeNs.
+    auto* predefined = static_cast<xmlNsPtr>(xmlMalloc(sizeof(xmlNs)));
+    if (!predefined) return {};
+    *predefined = xmlNs{};
+    predefined->type = XML_NAMESPACE_DECL;
+    predefined->href = xmlStrdup(XML_XML_NAMESPACE);
+    predefined->prefix = xmlStrdup(BAD_CAST "xml");
+    ComPtr<CXMLDOMDocument> keeper;
+    return ComPtr<IXMLDOMNode>(
+        MakeObject<CXMLDOMNamespaceDeclaration>(predefined, nullptr, TreeOf(element, keeper)).get());
+}
+
 xmlNodePtr NodeOf(IUnknown* object)
 {
     if (CXMLDOMNode* node = CXMLDOMNode::From(object)) return node->liveNode();

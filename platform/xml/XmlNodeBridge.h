@@ -19,6 +19,14 @@ ComPtr<IXMLDOMNode> WrapNode(xmlNodePtr node);
 // The attribute object that stands for a namespace declaration of `element`.
 ComPtr<IXMLDOMNode> WrapNamespaceDeclaration(xmlNsPtr declaration, xmlNodePtr element);
 
+// The object for a namespace node of an XPath result (a copy whose `next`
+// is the element it is in scope on): the attribute object of the
+// declaration it comes from. The predefined "xml" namespace has no
+// declaration; it gets a detached declaration object of its own when
+// `includePredefined`, none otherwise. Null for a namespace node that no
+// declaration stands for.
+ComPtr<IXMLDOMNode> WrapXPathNamespaceNode(xmlNsPtr copy, bool includePredefined);
+
 // The libxml2 node behind a DOM object of this layer, or null when the
 // object is not one of ours. A namespace-declaration attribute yields null.
 xmlNodePtr NodeOf(IUnknown* object);

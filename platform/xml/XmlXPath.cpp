@@ -7,6 +7,8 @@
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/text/CharacterClasses.h"
+#include "platform/xml/HiddenXmlDeclaration.h"
+#include "platform/xml/XPathCoreFunctions.h"
 #include "platform/xml/XmlNodeBridge.h"
 #include "platform/xml/XmlText.h"
 
@@ -32,25 +34,9 @@ void CollectFirstError(void* context, xmlErrorPtr error)
     }
 }
 
-// An XPath namespace node is a copy whose `next` is the element it is in
-// scope on; the DOM object stands for the declaration it comes from.
-ComPtr<IXMLDOMNode> WrapNamespaceNode(xmlNsPtr copy)
-{
-    auto* element = reinterpret_cast<xmlNodePtr>(copy->next);
-    for (xmlNodePtr holder = element; holder && holder->type == XML_ELEMENT_NODE; holder = holder->parent) {
-        for (xmlNsPtr declared = holder->nsDef; declared; declared = declared->next) {
-            if (xmlStrEqual(declared->prefix, copy->prefix))
-                return xmlStrEqual(declared->href, copy->href)
-                           ? xml_bridge::WrapNamespaceDeclaration(declared, holder)
-                           : ComPtr<IXMLDOMNode>();
-        }
-    }
-    return {};  // the predefined "xml" namespace has no declaration
-}
-
 ComPtr<IXMLDOMNode> WrapResult(xmlNodePtr node)
 {
-    if (node->type == XML_NAMESPACE_DECL) return WrapNamespaceNode(reinterpret_cast<xmlNsPtr>(node));
+    if (node->type == XML_NAMESPACE_DECL) return xml_bridge::WrapXPathNamespaceNode(reinterpret_cast<xmlNsPtr>(node), false);
     return xml_bridge::WrapNode(node);
 }
 
@@ -95,12 +81,14 @@ HRESULT Select(xmlNodePtr context, const std::string& expression, const Namespac
     std::unique_ptr<xmlXPathContext, ContextFree> evaluation(xmlXPathNewContext(context->doc));
     if (!evaluation) return error_info::Fail(E_OUTOFMEMORY, "Out of memory");
     evaluation->node = context;
+    xpath_core_functions::Install(evaluation.get());
     std::string message;
     evaluation->error = CollectFirstError;
     evaluation->userData = &message;
     for (const auto& [prefix, uri] : bindings)
         xmlXPathRegisterNs(evaluation.get(), xml_text::ToXml(prefix), xml_text::ToXml(uri));
 
+    HiddenXmlDeclaration hidden(context->doc, context);
     std::unique_ptr<xmlXPathObject, ObjectFree> result(
         xmlXPathEvalExpression(xml_text::ToXml(expression), evaluation.get()));
     if (!result) {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/com/ErrorInfo.h"
+#include "platform/xml/XPathCoreFunctions.h"
 #include "platform/xml/XsltValueMarshal.h"
 
 namespace {
@@ -43,6 +44,9 @@ xmlXPathFunction XsltExtensionObjects::Lookup(void* self, const xmlChar* name, c
 {
     auto* objects = static_cast<XsltExtensionObjects*>(self);
     if (namespaceURI && objects->objectFor(namespaceURI)) return &XsltExtensionObjects::Call;
+    if (!namespaceURI) {
+        if (xmlXPathFunction core = xpath_core_functions::Find(name)) return core;
+    }
     return objects->fallbackLookup_ ? objects->fallbackLookup_(objects->fallbackData_, name, namespaceURI) : nullptr;
 }
 

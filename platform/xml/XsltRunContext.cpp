@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/xml/HiddenXmlDeclaration.h"
 #include "platform/xml/XmlNodeBridge.h"
 #include "platform/xml/XsltCompiledStylesheet.h"
 #include "platform/xml/XsltErrorCapture.h"
@@ -131,6 +132,7 @@ XsltRunContext::~XsltRunContext()
 
 bool XsltRunContext::run(xmlNodePtr node, const XsltParameters& parameters)
 {
+    HiddenXmlDeclaration hidden(document_, node);
     context_->state = XSLT_STATE_OK;
     prepareGlobals(parameters);
     context_->node = node;

@@ -12,7 +12,18 @@ namespace {
 
 bool HasNodeObject(xmlNodePtr node)
 {
-    return node->type != XML_NAMESPACE_DECL && !XSLT_IS_RES_TREE_FRAG(node->doc);
+    return node->type == XML_NAMESPACE_DECL || !XSLT_IS_RES_TREE_FRAG(node->doc);
+}
+
+ComPtr<IXMLDOMNode> ObjectOf(xmlNodePtr node)
+{
+    if (node->type == XML_NAMESPACE_DECL) {
+        auto* copy = reinterpret_cast<xmlNsPtr>(node);
+        auto* element = reinterpret_cast<xmlNodePtr>(copy->next);
+        if (!element || element->type != XML_ELEMENT_NODE || XSLT_IS_RES_TREE_FRAG(element->doc)) return {};
+        return xml_bridge::WrapXPathNamespaceNode(copy, true);
+    }
+    return xml_bridge::WrapNode(node);
 }
 
 Variant NodeListOf(xmlNodeSetPtr nodes)
@@ -23,7 +34,7 @@ Variant NodeListOf(xmlNodeSetPtr nodes)
     for (int i = 0; i < count; ++i) {
         xmlNodePtr node = nodes->nodeTab[i];
         if (!HasNodeObject(node)) continue;
-        if (ComPtr<IXMLDOMNode> object = xml_bridge::WrapNode(node)) objects.push_back(std::move(object));
+        if (ComPtr<IXMLDOMNode> object = ObjectOf(node)) objects.push_back(std::move(object));
     }
     return Variant(ComPtr<IDispatch>(xml_bridge::MakeNodeList(std::move(objects))));
 }

@@ -175,3 +175,42 @@ TEST(EvalCommand, HostileExpressionsReadNoFile)
 }
 
 }  // namespace
+
+// Every kind of node can be the context, namespace nodes are printed, the
+// page's prefixes cannot hide the engine's, and an evaluation without a
+// result is an error.
+TEST(EvalCommand, EveryNodeKindAndPrefixIsServed)
+{
+    const std::string file = std::string(VQ_TEST_DATA) + "/node-kinds.xml";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out;
+        std::string errors;
+    };
+    const std::vector<Case> cases{
+        {{"1+1", file, "--context", "/r/comment()"}, 0, "2\n", ""},
+        {{"concat(name(), .)", file, "--context", "/r/processing-instruction()"}, 0, "gothere\n", ""},
+        {{"1+1", file, "--ns", "xsl=urn:other"}, 0, "2\n", ""},
+        {{"count(r/xsl:a)", file, "--ns", "xsl=urn:p"}, 0, "1\n", ""},
+        {{"/r/namespace::*", file}, 0, "namespace::xml\thttp://www.w3.org/XML/1998/namespace\nnamespace::p\turn:p\n2 nodes\n", ""},
+        {{"count(/node())", file}, 0, "1\n", ""},
+        {{"1+1", file, "--context", "/r/namespace::p"},
+         1,
+         "",
+         "vqforms eval: Evaluating \"1+1\" failed: a namespace node cannot be the context node\n"},
+        {{"foo(1)", file}, 1, "", "vqforms eval: cannot compile: Unknown function foo() at character 1 of \"foo(1)\"\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = RunEval(c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.arguments[0];
+        EXPECT_EQ(outcome.out, c.out) << c.arguments[0];
+        EXPECT_EQ(outcome.errors, c.errors) << c.arguments[0];
+    }
+    // A long expression is named once, shortened.
+    std::string expression = "foo(1)";
+    for (int i = 0; i < 5000; ++i) expression += " + 1";
+    Outcome outcome = RunEval({expression, file});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_LT(outcome.errors.size(), 250u) << outcome.errors;
+}

@@ -43,6 +43,11 @@ TEST(MdgCommand, ComputesAndRecomputesAfterEachSet)
          {"<quantity>4</quantity>", "<total>10</total>", "<grand>20</grand>"}},
         {With(kTotals, {"--set", "/order/row[@id='r2']/price=1", "--set", "/order/row[1]/price=0", "--dump", "instance"}),
          {"<total>0</total>", "<total>1</total>", "<grand>1</grand>"}},
+        // Calculated numbers are stored as XPath writes them.
+        {{"--calculate", "/order/grand=1 div 10000000", "--dump", "instance"}, {"<grand>0.0000001</grand>"}},
+        {{"--calculate", "/order/grand=1 div 3", "--dump", "instance"}, {"<grand>0.3333333333333333</grand>"}},
+        {{"--calculate", "/order/grand=123456789012 * 10", "--dump", "instance"}, {"<grand>1234567890120</grand>"}},
+        {{"--calculate", "/order/grand=0 div 0", "--dump", "instance"}, {"<grand>NaN</grand>"}},
     };
     for (const auto& c : cases) {
         Outcome outcome = RunMdg(c.arguments);

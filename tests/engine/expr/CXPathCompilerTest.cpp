@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -47,15 +48,19 @@ struct RewriteOutcome {
     std::vector<std::string> prefixes;
     bool usesNow = false;
     bool usesIndex = false;
+    CXPathCompiler::RewriteError error;
 };
 
 RewriteOutcome Rewrite(std::string_view expression, std::string output = "")
 {
     RewriteOutcome outcome;
     outcome.output = std::move(output);
-    auto declare = [&](std::string_view prefix) { outcome.prefixes.emplace_back(prefix); };
-    outcome.succeeded =
-        CXPathCompiler::Rewrite(expression, declare, outcome.output, outcome.usesNow, outcome.usesIndex);
+    auto declare = [&](std::string_view prefix) {
+        outcome.prefixes.emplace_back(prefix);
+        return std::string(prefix);
+    };
+    outcome.succeeded = CXPathCompiler::Rewrite(expression, declare, outcome.output, outcome.usesNow,
+                                                outcome.usesIndex, &outcome.error);
     return outcome;
 }
 
@@ -347,7 +352,6 @@ TEST(XPathRewriteTest, RenamesFormsFunctions)
         {"p:now()", "p:now()"},
         {"p:document('x')", "p:document('x')"},
         {"now", "now"},
-        {"nowhere()", "nowhere()"},
         {"a[if(b, 1, 2)]", "a[" + F("if_function") + "(b, 1, 2)]"},
         {std::string("1\0+2", 4), "1"},
         {"", ""},
@@ -407,12 +411,12 @@ TEST(XPathRewriteTest, ClearsFlagsOfAnEarlierExpression)
     bool usesIndex = true;
     std::string output;
     EXPECT_TRUE(CXPathCompiler::Rewrite(
-        "1", [](std::string_view) {}, output, usesNow, usesIndex));
+        "1", [](std::string_view prefix) { return std::string(prefix); }, output, usesNow, usesIndex));
     EXPECT_FALSE(usesNow);
     EXPECT_FALSE(usesIndex);
 }
 
-TEST(XPathRewriteTest, DeclaresPrefixesOfNameTests)
+TEST(XPathRewriteTest, MapsPrefixesOfNameTestsAndFunctionNames)
 {
     struct Case {
         std::string expression;
@@ -420,7 +424,7 @@ TEST(XPathRewriteTest, DeclaresPrefixesOfNameTests)
     };
     const std::vector<Case> cases = {
         {"a:b", {"a"}}, {"ex:*", {"ex"}}, {"a:b/c:d[e:f] | @g:h", {"a", "c", "e", "g"}},
-        {"p:f(x)", {}}, {"$v:x", {}},     {"a/b", {}},
+        {"p:f(x)", {"p"}}, {"@xml:lang", {}}, {"a/b", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -442,6 +446,96 @@ TEST(XPathRewriteTest, RejectsLexicalErrorsAndDocumentCalls)
         EXPECT_FALSE(outcome.succeeded);
         EXPECT_EQ(outcome.output, "prefix(");
     }
+}
+
+TEST(XPathRewriteTest, WritesTheMappedPrefixes)
+{
+    const std::vector<RewriteCase> cases = {
+        {"xsl:a/xsl:*", "g1:a/g1:*"},
+        {"xsl:f(@b:c) + b:d", "g1:f(@g2:c) + g2:d"},
+        {"@xml:lang", "@xml:lang"},
+    };
+    for (const RewriteCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        std::vector<std::string> seen;
+        auto mapPrefix = [&](std::string_view prefix) {
+            auto found = std::ranges::find(seen, prefix);
+            if (found == seen.end()) found = seen.insert(seen.end(), std::string(prefix));
+            return "g" + std::to_string(found - seen.begin() + 1);
+        };
+        std::string output;
+        bool usesNow = false;
+        bool usesIndex = false;
+        EXPECT_TRUE(CXPathCompiler::Rewrite(c.expression, mapPrefix, output, usesNow, usesIndex));
+        EXPECT_EQ(output, c.expected);
+    }
+}
+
+TEST(XPathRewriteTest, RefusesWhatNoFormExpressionMayUseAndSaysWhere)
+{
+    struct Case {
+        std::string expression;
+        std::string message;
+        std::size_t position;
+    };
+    const std::vector<Case> cases = {
+        {"nowhere()", "Unknown function nowhere()", 0},
+        {"1 + foo(1)", "Unknown function foo()", 4},
+        {"generate-id(.)", "Unknown function generate-id()", 0},
+        {"format-number(1, '0')", "Unknown function format-number()", 0},
+        {"system-property('xsl:version')", "Unknown function system-property()", 0},
+        {"function-available('f')", "Unknown function function-available()", 0},
+        {"element-available('e')", "Unknown function element-available()", 0},
+        {"key('k', 1)", "Unknown function key()", 0},
+        {"a[unparsed-entity-uri('e')]", "Unknown function unparsed-entity-uri()", 2},
+        {"last(1)", "The function last() takes no arguments", 0},
+        {"a[position( 2 ) = 1]", "The function position() takes no arguments", 2},
+        {"$x + 1", "Unknown variable $x (expressions have no variables)", 0},
+        {"a/$v:x", "Unknown variable $v:x (expressions have no variables)", 2},
+        {"a/undeclared:b", "Undeclared namespace prefix 'undeclared'", 2},
+        {"undeclared:f()", "Undeclared namespace prefix 'undeclared'", 0},
+        {"document('x')", "The function document() is not allowed: forms may not load documents", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto mapPrefix = [](std::string_view prefix) { return prefix == "undeclared" ? "" : std::string(prefix); };
+        std::string output;
+        bool usesNow = false;
+        bool usesIndex = false;
+        CXPathCompiler::RewriteError error;
+        EXPECT_FALSE(CXPathCompiler::Rewrite(c.expression, mapPrefix, output, usesNow, usesIndex, &error));
+        EXPECT_EQ(error.message, c.message);
+        EXPECT_EQ(error.position, c.position);
+        EXPECT_EQ(output, "");
+    }
+}
+
+// Numbers that libxml2 would read with a rounding error are read by number().
+TEST(XPathRewriteTest, WritesInexactNumbersAsNumberCalls)
+{
+    const std::vector<RewriteCase> cases = {
+        {"1 + 2", "1 + 2"},
+        {"0.5 * .25", "0.5 * .25"},
+        {"0.49999999999999994", "number('0.49999999999999994')"},
+        {"2.675 + 1.", "number('2.675') + number('1.')"},
+        {"1234567890123456", "number('1234567890123456')"},
+        {"a[1.5]", "a[number('1.5')]"},
+        {"'2.5'", "'2.5'"},
+    };
+    for (const RewriteCase& c : cases) {
+        SCOPED_TRACE(c.expression);
+        RewriteOutcome outcome = Rewrite(c.expression);
+        EXPECT_TRUE(outcome.succeeded);
+        EXPECT_EQ(outcome.output, c.expected);
+    }
+}
+
+TEST(XPathRewriteTest, TellsThePageNamesOfTheEnginesFunctions)
+{
+    EXPECT_EQ(CXPathCompiler::PageNameOf("GetInstance"), "instance");
+    EXPECT_EQ(CXPathCompiler::PageNameOf("if_function"), "if");
+    EXPECT_EQ(CXPathCompiler::PageNameOf("ContextSize"), "last");
+    EXPECT_EQ(CXPathCompiler::PageNameOf("count"), "");
 }
 
 TEST(XPathRewriteTest, AppendsToTheOutput)
@@ -635,8 +729,8 @@ struct NestingCase {
 const std::vector<NestingCase> kNestings = {
     {"parentheses", "(", "1", ")"},
     {"predicates", "a[", "1", "]"},
-    {"arguments", "f(", "1", ")"},
-    {"mixed", "f((a[", "1", "]))"},
+    {"arguments", "not(", "1", ")"},
+    {"mixed", "not((a[", "1", "]))"},
 };
 
 std::string Nest(const NestingCase& nesting, std::size_t depth)
@@ -664,7 +758,7 @@ TEST(XPathParserLimitsTest, RejectsHugeNestingWithoutCrashing)
     const std::vector<std::string> expressions = {
         Repeat("(", 100000),
         Repeat("a[", 100000),
-        Repeat("f(", 100000) + "1" + Repeat(")", 100000),
+        Repeat("not(", 100000) + "1" + Repeat(")", 100000),
     };
     for (const std::string& expression : expressions) {
         CXPathCompiler compiler;
@@ -675,7 +769,7 @@ TEST(XPathParserLimitsTest, RejectsHugeNestingWithoutCrashing)
         bool usesNow = false;
         bool usesIndex = false;
         EXPECT_TRUE(CXPathCompiler::Rewrite(
-            expression, [](std::string_view) {}, output, usesNow, usesIndex));
+            expression, [](std::string_view prefix) { return std::string(prefix); }, output, usesNow, usesIndex));
         EXPECT_EQ(output, expression);
     }
 }

@@ -69,3 +69,42 @@ TEST(XmlSelection, ElementsByTagNameComparesQualifiedNames)
     fromElement->get_length(&length);
     EXPECT_EQ(length, 4);
 }
+
+// Selections convert numbers and text by XPath's rules, not libxml2's.
+TEST(XmlSelection, NumberAndStringConversionsFollowXPath)
+{
+    auto document = Parse("<a><v>1e3</v><v>-</v><v>0.0000001</v><v>2.5</v></a>");
+    const std::vector<std::pair<std::string, long>> cases{
+        {"/a[string(0.0000001) = '0.0000001']", 1},
+        {"/a[string(123456789012) = '123456789012']", 1},
+        {"/a[concat(1 div 3, '') = '0.3333333333333333']", 1},
+        {"/a[string(-0) = '0']", 1},
+        {"/a[contains(1 div 10000000, 'e')]", 0},
+        {"//v[number(.) = number(.)]", 2},
+        {"//v[string(number(.)) = 'NaN']", 2},
+        {"//v[round(.) = 3]", 1},
+        {"/a[sum(v[position() = 4]) = 2.5]", 1},
+        {"/a[string(sum(v)) = 'NaN']", 1},
+        {"/a[string-length(1 div 3) = 18]", 1},
+        {"//v[normalize-space() = '2.5']", 1},
+        {"//v[string() = '-']", 1},
+        {"//v[string-length() = 3]", 2},
+    };
+    for (const auto& [expression, count] : cases) EXPECT_EQ(Count(document, expression), count) << expression;
+}
+
+// The XML declaration is a node to the DOM, not to XPath.
+TEST(XmlSelection, TheXmlDeclarationIsNoNodeToSelections)
+{
+    auto document = Parse("<?xml version='1.0'?><!--c--><a/>");
+    EXPECT_EQ(Count(document, "/node()"), 2);
+    EXPECT_EQ(Count(document, "/processing-instruction()"), 0);
+    EXPECT_EQ(Count(document, "/a/preceding-sibling::node()"), 1);
+    EXPECT_EQ(Name(SelectOne(document, "/node()[1]")), "#comment");
+    ComPtr<IXMLDOMNode> first;
+    ASSERT_EQ(document->get_firstChild(first.put()), S_OK);
+    BStr name;
+    first->get_nodeName(&name);
+    EXPECT_EQ(name.str(), "xml");
+    EXPECT_EQ(Count(first, "self::node()"), 1);  // the declaration itself as context stays reachable
+}
