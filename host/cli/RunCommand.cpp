@@ -29,6 +29,7 @@ struct RunOptions {
     std::vector<std::string> actions;
     std::string dump;
     std::optional<std::int64_t> scriptTimeout;
+    std::optional<std::int64_t> loadTimeout;
     std::string registry;
 };
 
@@ -48,7 +49,7 @@ std::string ParseArguments(const std::vector<std::string>& arguments, RunOptions
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         if (argument == "--do" || argument == "--dump" || argument == "--script-timeout" ||
-            argument == "--registry") {
+            argument == "--load-timeout" || argument == "--registry") {
             if (!hasValue) return argument + " needs a value";
             const std::string& value = arguments[++i];
             if (argument == "--do") options.actions.push_back(value);
@@ -57,6 +58,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, RunOptions
             if (argument == "--script-timeout") options.scriptTimeout = ParseMilliseconds(value);
             if (argument == "--script-timeout" && !options.scriptTimeout)
                 return "--script-timeout needs milliseconds";
+            if (argument == "--load-timeout") options.loadTimeout = ParseMilliseconds(value);
+            if (argument == "--load-timeout" && !options.loadTimeout) return "--load-timeout needs milliseconds";
         } else if (argument.starts_with("--")) {
             return "unknown option " + argument;
         } else if (options.page.empty()) {
@@ -195,10 +198,12 @@ void DumpRegistry(std::ostream& out)
 const char* RunCommand::Usage()
 {
     return "vqforms run PAGE|URL [--do ACTION]... [--dump dom|text|registry] [--script-timeout MS]\n"
-           "            [--registry FILE]\n"
+           "            [--load-timeout MS] [--registry FILE]\n"
            "  Loads PAGE headless, runs its scripts and behaviours, performs each ACTION\n"
            "  as a user would, then prints each window's page as HTML (dom) or as its\n"
            "  text, or the registry the run used (FILE, else the installation's).\n"
+           "  --load-timeout: how long loading a page with its resources may take in all\n"
+           "  (default 120000; 0: no bound); what is not read by then is reported and skipped.\n"
            "  ACTION: click SEL | focus SEL | type SEL TEXT | key SEL KEY | wait MS |\n"
            "          answer ok|cancel|yes|no [TEXT] | file PATH (answers for later dialogs)\n"
            "  SEL: #id, .class, tag or prefix:tag; KEY: Enter, Escape, Tab, Up, Down,\n"
@@ -218,6 +223,7 @@ int RunCommand::Run(const std::vector<std::string>& arguments, std::ostream& out
     Browser& browser = headless.browser();
     HeadlessDialogs& dialogs = headless.dialogs();
     if (options.scriptTimeout) browser.setScriptTimeBudget(std::chrono::milliseconds(*options.scriptTimeout));
+    if (options.loadTimeout) browser.setLoadBudget(std::chrono::milliseconds(*options.loadTimeout));
     BrowserWindow& first = browser.open(command_line_tools::PageUrl(options.page));
     if (FAILED(first.loadResult())) return 2;
     for (const std::string& action : options.actions) {
