@@ -34,6 +34,7 @@ struct RunOptions {
     std::vector<std::string> actions;
     std::string dump;
     std::string scriptTimeout;
+    std::string loadTimeout;
     std::string registry;
 };
 
@@ -43,6 +44,9 @@ void Declare(CLI::App& app, RunOptions& options)
     AddList(app, "--do", options.actions, "ACTION", "Does ACTION as a user would, in turn");
     AddOption(app, "--dump", options.dump, "dom|text|registry", "What to print at the end");
     AddOption(app, "--script-timeout", options.scriptTimeout, "MS", "How long one script may run (5000)");
+    AddOption(app, "--load-timeout", options.loadTimeout, "MS",
+              "How long loading a page with its resources may take in all (120000; 0: no bound); "
+              "what is not read by then is reported and skipped");
     AddOption(app, "--registry", options.registry, "FILE", "The registry to use");
     app.footer(RunCommand::Usage());
 }
@@ -54,6 +58,7 @@ void Check(const RunOptions& options)
         throw UsageError("--dump takes dom, text or registry");
     if (!options.scriptTimeout.empty())
         command_line::ParseMilliseconds("--script-timeout", options.scriptTimeout);
+    if (!options.loadTimeout.empty()) command_line::ParseMilliseconds("--load-timeout", options.loadTimeout);
     command_line::CheckRegistryFile(options.registry);
 }
 
@@ -184,6 +189,9 @@ int Load(const RunOptions& options, std::ostream& out, std::ostream& errors)
     if (!options.scriptTimeout.empty())
         browser.setScriptTimeBudget(std::chrono::milliseconds(
             command_line::ParseMilliseconds("--script-timeout", options.scriptTimeout)));
+    if (!options.loadTimeout.empty())
+        browser.setLoadBudget(
+            std::chrono::milliseconds(command_line::ParseMilliseconds("--load-timeout", options.loadTimeout)));
     BrowserWindow& first = browser.open(command_line_tools::PageUrl(options.page));
     if (FAILED(first.loadResult())) return command_line::kUsageExit;
     for (const std::string& action : options.actions) {

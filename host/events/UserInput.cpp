@@ -68,6 +68,7 @@ bool IsTextArea(const DomElement& element)
 
 void UserInput::click(CHTMLElement& target)
 {
+    const EventLoop::BusyScope busy(page_.loop());
     focus(target);
     page_.events().click(target);
     page_.loop().settle();
@@ -75,12 +76,14 @@ void UserInput::click(CHTMLElement& target)
 
 void UserInput::focus(CHTMLElement& target)
 {
+    const EventLoop::BusyScope busy(page_.loop());
     page_.events().moveFocus(&target);
     page_.loop().settle();
 }
 
 void UserInput::typeText(CHTMLElement& target, std::string_view text)
 {
+    const EventLoop::BusyScope busy(page_.loop());
     ComPtr<CHTMLElement> keep(&target);
     focus(target);
     for (const std::string& character : Characters(text)) {
@@ -101,6 +104,7 @@ bool UserInput::pressKey(CHTMLElement& target, std::string_view keyName)
 {
     const std::optional<std::int32_t> code = keyCodeOf(keyName);
     if (!code) return false;
+    const EventLoop::BusyScope busy(page_.loop());
     ComPtr<CHTMLElement> keep(&target);
     if (raiseKey(target, "keydown", *code)) raiseKey(target, "keypress", *code);
     raiseKey(target, "keyup", *code);

@@ -28,10 +28,16 @@ void EventLoop::post(std::function<void()> task)
     tasks_.push_back(std::move(task));
 }
 
+void EventLoop::postWhenIdle(std::function<void()> task)
+{
+    idleTasks_.push_back(std::move(task));
+}
+
 EventLoop::TimerId EventLoop::setTimer(std::int64_t milliseconds, std::function<void()> callback)
 {
     const TimerId id = nextTimerId_++;
-    timers_.emplace(now() + std::max<std::int64_t>(milliseconds, 0), Timer{id, std::move(callback)});
+    const std::int64_t shortest = runningTimers_ ? 1 : 0;
+    timers_.emplace(now() + std::max<std::int64_t>(milliseconds, shortest), Timer{id, std::move(callback)});
     return id;
 }
 
@@ -54,10 +60,16 @@ void EventLoop::removeSource(LoopSource& source)
 
 void EventLoop::settle()
 {
-    runPostedTasks();
-    while (sourcesBusy()) {
-        pollSources(settlePollMilliseconds);
+    for (;;) {
         runPostedTasks();
+        while (sourcesBusy()) {
+            pollSources(settlePollMilliseconds);
+            runPostedTasks();
+        }
+        if (busyDepth_ > 0 || idleTasks_.empty()) return;
+        std::function<void()> task = std::move(idleTasks_.front());
+        idleTasks_.pop_front();
+        task();
     }
 }
 
@@ -70,8 +82,11 @@ void EventLoop::advance(std::int64_t milliseconds)
         waitUntil(due->first);
         std::function<void()> callback = std::move(due->second.callback);
         timers_.erase(due);
+        const bool wasRunningTimers = runningTimers_;
+        runningTimers_ = true;
         callback();
         settle();
+        runningTimers_ = wasRunningTimers;
     }
     waitUntil(until);
 }

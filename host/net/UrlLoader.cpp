@@ -65,9 +65,10 @@ UrlLoader::~UrlLoader()
         if (load.transfer) driver_.cancel(*load.transfer);
 }
 
-LoadedResource UrlLoader::load(std::string_view url, std::string_view base, std::string_view contentType)
+LoadedResource UrlLoader::load(std::string_view url, std::string_view base, std::string_view contentType,
+                               std::chrono::milliseconds timeout)
 {
-    LoadedResource resource = fetch(locate(url, base));
+    LoadedResource resource = fetch(locate(url, base), timeout);
     if (!contentType.empty()) resource.contentType = contentType;
     resource = finish(std::move(resource), contentType.empty());
     if (!resource.succeeded()) error_info::Set(resource.error);
@@ -108,12 +109,15 @@ LoadedResource UrlLoader::locate(std::string_view url, std::string_view base) co
     return located;
 }
 
-LoadedResource UrlLoader::fetch(const LoadedResource& located) const
+LoadedResource UrlLoader::fetch(const LoadedResource& located, std::chrono::milliseconds timeout) const
 {
     if (!located.succeeded()) return located;
     if (!http_download::Handles(Url::Parse(located.url).scheme())) return local_schemes::Fetch(located.url);
-    return http_download::ToResource(
-        CurlTransfer(http_download::GetRequest(located.url, settings_)).perform());
+    NetworkSettings settings = settings_;
+    if (timeout.count() > 0 && (settings.totalTimeoutMilliseconds <= 0 ||
+                                timeout.count() < settings.totalTimeoutMilliseconds))
+        settings.totalTimeoutMilliseconds = timeout.count();
+    return http_download::ToResource(CurlTransfer(http_download::GetRequest(located.url, settings)).perform());
 }
 
 LoadedResource UrlLoader::finish(LoadedResource resource, bool sniff) const

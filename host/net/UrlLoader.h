@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -44,8 +45,10 @@ public:
 
     // Loads on the calling thread (http over curl easy). A failure is also
     // left as error information. A `contentType` given stands for the type
-    // the download names, the bytes notwithstanding.
-    LoadedResource load(std::string_view url, std::string_view base = {}, std::string_view contentType = {});
+    // the download names, the bytes notwithstanding. A timeout above zero
+    // shortens the settings' total timeout for this load.
+    LoadedResource load(std::string_view url, std::string_view base = {}, std::string_view contentType = {},
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
     // Loads through the event loop: the completion runs on the loop's
     // thread inside its settle or advance, never before loadAsync returns.
     LoadId loadAsync(std::string_view url, std::string_view base, Completion completion);
@@ -61,7 +64,8 @@ private:
 
     // The absolute URL to read (in `url`), or why it cannot be read.
     LoadedResource locate(std::string_view url, std::string_view base) const;
-    LoadedResource fetch(const LoadedResource& located) const;
+    LoadedResource fetch(const LoadedResource& located,
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(0)) const;
     // Settles the content type (from the bytes too, when `sniff` and the
     // download named only a generic one) and runs the MIME filter.
     LoadedResource finish(LoadedResource resource, bool sniff = true) const;

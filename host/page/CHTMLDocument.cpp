@@ -124,8 +124,7 @@ HRESULT CHTMLDocument::get_URL(BStr* url)
 HRESULT CHTMLDocument::put_URL(const BStr& url)
 {
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
-    page_->requestNavigation(url.str());
-    return S_OK;
+    return page_->requestNavigation(url.str());
 }
 
 HRESULT CHTMLDocument::get_title(BStr* title)

@@ -149,7 +149,7 @@ HRESULT CHTMLWindow::setTimeout(const Variant& code, std::int32_t milliseconds, 
             Variant ignored;
             callback->Invoke(DISPID_VALUE, DISPATCH_METHOD, {}, &ignored);
         });
-        return S_OK;
+        return *id ? S_OK : error_info::Fail(E_OUTOFMEMORY, "setTimeout: " + error_info::Take());
     }
     Variant text;
     if (HRESULT hr = code.changeType(VT_BSTR, text); FAILED(hr)) return hr;
@@ -158,7 +158,7 @@ HRESULT CHTMLWindow::setTimeout(const Variant& code, std::int32_t milliseconds, 
         Variant ignored;
         page->script().execute(source, "setTimeout", 1, &ignored);
     });
-    return S_OK;
+    return *id ? S_OK : error_info::Fail(E_OUTOFMEMORY, "setTimeout: " + error_info::Take());
 }
 
 HRESULT CHTMLWindow::clearTimeout(std::int32_t id)
@@ -244,8 +244,7 @@ HRESULT CHTMLWindow::showModelessDialog(const BStr& url, const Variant* argument
 HRESULT CHTMLWindow::navigate(const BStr& url)
 {
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
-    page_->requestNavigation(url.str());
-    return S_OK;
+    return page_->requestNavigation(url.str());
 }
 
 HRESULT CHTMLWindow::get_onunload(Variant* handler)

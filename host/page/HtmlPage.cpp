@@ -18,6 +18,7 @@
 #include "page/PageObjects.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
+#include "platform/net/InternetErrors.h"
 #include "platform/net/Url.h"
 #include "script/ScriptEngine.h"
 
@@ -73,8 +74,14 @@ ComPtr<IDispatch> HtmlPage::documentObject() const
     return ComPtr<IDispatch>(static_cast<IHTMLDocument2*>(documentObject_.get()));
 }
 
+// The page stays in place while it loads: what its script asks of the
+// browser (closing, navigating, opening windows) waits until loading ends.
 void HtmlPage::load(std::string_view bytes)
 {
+    const EventLoop::BusyScope busy(loop_);
+    loading_ = true;
+    if (loadBudget_.count() > 0 && loadDeadline_ == std::chrono::steady_clock::time_point{})
+        loadDeadline_ = std::chrono::steady_clock::now() + loadBudget_;
     HtmlParser::parseDocument(document_, bytes);
     loadStyleSheets();
     runScripts();
@@ -83,6 +90,12 @@ void HtmlPage::load(std::string_view bytes)
     loop_.settle();
     events_->fireAtWindow("load");
     loop_.settle();
+    loading_ = false;
+}
+
+void HtmlPage::startLoadClock(std::chrono::steady_clock::time_point started)
+{
+    if (loadBudget_.count() > 0) loadDeadline_ = started + loadBudget_;
 }
 
 void HtmlPage::unload()
@@ -109,6 +122,10 @@ void HtmlPage::postTask(std::function<void()> task)
 
 std::int32_t HtmlPage::setTimer(std::int32_t milliseconds, std::function<void()> callback)
 {
+    if (timers_.size() >= maxPendingTimers) {
+        error_info::Set("the page has " + std::to_string(maxPendingTimers) + " timers waiting already");
+        return 0;
+    }
     auto id = std::make_shared<std::int32_t>(0);
     *id = loop_.setTimer(milliseconds,
                          [this, id, alive = std::weak_ptr<bool>(alive_), callback = std::move(callback)] {
@@ -141,10 +158,10 @@ void HtmlPage::showMessage(const std::string& message)
         std::cerr << message << '\n';
 }
 
-void HtmlPage::requestNavigation(const std::string& url)
+HRESULT HtmlPage::requestNavigation(const std::string& url)
 {
     requestedNavigation_ = resolve(url);
-    if (host_) host_->navigate(*this, requestedNavigation_);
+    return host_ ? host_->navigate(*this, requestedNavigation_) : S_OK;
 }
 
 std::string HtmlPage::resolve(const std::string& url) const
@@ -177,9 +194,20 @@ void HtmlPage::subtreeConnected(DomNode& root)
     behaviors_->subtreeConnected(root);
 }
 
+// While the page loads, what it reads shares the load's time budget; once
+// that is spent the rest is skipped.
 HRESULT HtmlPage::fetch(const std::string& url, std::string& bytes)
 {
-    return host_ ? host_->fetch(url, url_, bytes) : local_resources::Fetch(url, bytes);
+    std::chrono::milliseconds timeout{0};
+    if (loading_ && loadDeadline_ != std::chrono::steady_clock::time_point{}) {
+        timeout = std::chrono::duration_cast<std::chrono::milliseconds>(loadDeadline_ -
+                                                                        std::chrono::steady_clock::now());
+        if (timeout.count() <= 0)
+            return error_info::Fail(INET_E_CONNECTION_TIMEOUT,
+                                    "the page's load time of " + std::to_string(loadBudget_.count()) +
+                                        " ms is spent; '" + url + "' skipped");
+    }
+    return host_ ? host_->fetch(url, origin(), bytes, timeout) : local_resources::Fetch(url, bytes);
 }
 
 // Linked sheets and those the page's style elements import, in document

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,8 +45,23 @@ public:
     void load(std::string_view bytes);
     void unload();
     bool isLoaded() const { return loaded_; }
+    // True from the start of load until it returns (its scripts, document
+    // ready, the load event).
+    bool isLoading() const { return loading_; }
 
     const std::string& url() const { return url_; }
+    // Whose page this is for access checks: the URL it came from, or for a
+    // page with none of its own (about:blank) the origin of the page that
+    // opened it.
+    const std::string& origin() const { return origin_.empty() ? url_ : origin_; }
+    void setOrigin(std::string origin) { origin_ = std::move(origin); }
+    // How long loading the page and its resources may take in all (zero:
+    // no bound); a resource that cannot be read in the time left is
+    // reported and skipped.
+    void setLoadBudget(std::chrono::milliseconds budget) { loadBudget_ = budget; }
+    // The budget counts from `started` (the window began reading the page)
+    // rather than from the start of load.
+    void startLoadClock(std::chrono::steady_clock::time_point started);
     DomDocument& document() { return document_; }
     PageObjects& objects() { return *objects_; }
     BehaviorAttacher& behaviors() { return *behaviors_; }
@@ -62,7 +78,10 @@ public:
     // Runs after the current call has returned, on the loop, unless the page
     // is gone by then.
     void postTask(std::function<void()> task);
-    // A timer of the page, cleared when the page unloads.
+    // A timer of the page, cleared when the page unloads. A page has at most
+    // maxPendingTimers waiting; past that setTimer refuses (0, with error
+    // information).
+    static constexpr std::size_t maxPendingTimers = 1000;
     std::int32_t setTimer(std::int32_t milliseconds, std::function<void()> callback);
     void clearTimer(std::int32_t id);
 
@@ -75,8 +94,9 @@ public:
 
     // A navigation asked for by the page (document.URL, navigate), resolved
     // against the page's URL: the host follows it once the page's script has
-    // returned; a page on its own only records it.
-    void requestNavigation(const std::string& url);
+    // returned; a page on its own only records it. Fails when the host
+    // refuses it.
+    HRESULT requestNavigation(const std::string& url);
     const std::string& requestedNavigation() const { return requestedNavigation_; }
     // A relative URL of the page made absolute against the page's own.
     std::string resolve(const std::string& url) const;
@@ -133,5 +153,9 @@ private:
     Variant dialogArguments_;
     std::function<void(const std::string&)> messageSink_;
     std::string requestedNavigation_;
+    std::string origin_;
+    std::chrono::milliseconds loadBudget_{0};
+    std::chrono::steady_clock::time_point loadDeadline_{};
     bool loaded_ = false;
+    bool loading_ = false;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -10,14 +11,19 @@ class HtmlPage;
 struct IHTMLWindow2;
 
 // What a page asks of the browser around it: messages and modal questions,
-// new windows and dialogs, navigation and closing. Navigation and closing
-// happen after the page's current script has returned.
+// new windows and dialogs, navigation and closing. Navigation, closing and
+// the loading of new windows happen after the page's current script has
+// returned. Every load a page causes carries the page's origin and passes
+// the same access check: a page that came over the network cannot open,
+// navigate to or read local files.
 class PageHost {
 public:
     // The bytes a URL names (pages, style sheets, scripts), as the browser
-    // loads them for a page at referrer ("" for a window's first page): a
-    // page that came over the network cannot read local files.
-    virtual HRESULT fetch(const std::string& url, const std::string& referrer, std::string& bytes) = 0;
+    // loads them for a page whose origin is referrer ("" only for what the
+    // user asked for): a page that came over the network cannot read local
+    // files. A timeout above zero bounds the download.
+    virtual HRESULT fetch(const std::string& url, const std::string& referrer, std::string& bytes,
+                          std::chrono::milliseconds timeout = std::chrono::milliseconds(0)) = 0;
     // Alerts and script errors, as one line of text each.
     virtual void showMessage(HtmlPage& page, const std::string& message) = 0;
     virtual bool confirm(HtmlPage& page, const std::string& question) = 0;
@@ -30,7 +36,8 @@ public:
     // as window.dialogArguments.
     virtual HRESULT showModelessDialog(HtmlPage& opener, const std::string& url, const Variant& arguments,
                                        const std::string& features, ComPtr<IHTMLWindow2>* window) = 0;
-    virtual void navigate(HtmlPage& page, const std::string& url) = 0;
+    // Fails (with error information) when the page may not go there.
+    virtual HRESULT navigate(HtmlPage& page, const std::string& url) = 0;
     virtual void close(HtmlPage& page) = 0;
 
 protected:

@@ -14,6 +14,13 @@ extern "C" {
 // Defined by the engine (ScriptHeap.cpp).
 duk_bool_t vq_script_timed_out(void* heapData);
 
+// Asked where the interpreter checks its native stack (each native call, each
+// step of regular expression backtracking, each level of the compiler): true
+// stops the run in progress with a RangeError once its time budget is spent,
+// as long as script (not a host part) is running. Defined by the engine
+// (ScriptHeap.cpp).
+duk_bool_t vq_script_native_check(void);
+
 // Puts an object environment bound to the object on the stack top behind the
 // global environment, and pops the object. Identifiers that neither script
 // nor the built-ins define are then looked up in that object (through its

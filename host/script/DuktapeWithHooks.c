@@ -8,6 +8,13 @@
 #define DUK_USE_INTERRUPT_COUNTER
 #define DUK_USE_EXEC_TIMEOUT_CHECK vq_script_timed_out
 
+// The same check inside native work that runs no instructions: regular
+// expression backtracking, deep compiles, chains of native calls. It is
+// expanded where `thr` is the thread being checked; while the interpreter
+// augments an error being thrown (the host's throw hook runs) it holds back,
+// so the error that stops the run keeps its place.
+#define DUK_USE_NATIVE_STACK_CHECK() (!(thr)->heap->augmenting_error && vq_script_native_check())
+
 // Each level of native calls (a getter, a toString, a call of the host) nests
 // the interpreter on the native stack. The packaged limit of 1000 levels
 // overflows an 8 MB stack in a debug build with sanitizers; 300 does not.

@@ -18,11 +18,39 @@ extern "C" duk_bool_t vq_script_timed_out(void* heapData)
     return static_cast<ScriptHeap*>(heapData)->budget().spent();
 }
 
+extern "C" duk_bool_t vq_script_native_check(void)
+{
+    ScriptHeap* heap = ScriptHeap::Running();
+    return heap && heap->memory().enforced() && heap->budget().spentSampled();
+}
+
+namespace {
+
+thread_local ScriptHeap* runningHeap = nullptr;
+
+bool RunIsToStop(void* heapData)
+{
+    return static_cast<ScriptHeap*>(heapData)->budget().spentSampled();
+}
+
+}  // namespace
+
+ScriptHeap* ScriptHeap::Running()
+{
+    return runningHeap;
+}
+
+void ScriptHeap::SetRunning(ScriptHeap* heap)
+{
+    runningHeap = heap;
+}
+
 ScriptHeap::ScriptHeap()
     : context_(duk_create_heap(Allocate, Reallocate, Free, this, FatalError)),
       reporter_([](const std::string& text) { std::fprintf(stderr, "script error: %s\n", text.c_str()); })
 {
     if (!context_) throw std::bad_alloc();
+    memory_.setStopCheck(&RunIsToStop, this);
 }
 
 // The heap goes first, while the host objects its script objects point at

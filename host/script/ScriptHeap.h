@@ -38,6 +38,9 @@ public:
 
     // The heap a native function or a safe call runs on.
     static ScriptHeap& Of(duk_context* context);
+    // The heap whose run is innermost on this thread (null: none).
+    static ScriptHeap* Running();
+    static void SetRunning(ScriptHeap* heap);
 
     duk_context* context() const { return context_; }
     ScriptMemory& memory() { return memory_; }

@@ -27,13 +27,15 @@ duk_ret_t RunTask(duk_context* context)
 
 }  // namespace
 
-ScriptRun::ScriptRun(std::shared_ptr<ScriptHeap> heap) : heap_(std::move(heap))
+ScriptRun::ScriptRun(std::shared_ptr<ScriptHeap> heap) : heap_(std::move(heap)), outer_(ScriptHeap::Running())
 {
     heap_->budget().enter();
+    ScriptHeap::SetRunning(heap_.get());
 }
 
 ScriptRun::~ScriptRun()
 {
+    ScriptHeap::SetRunning(outer_);
     heap_->budget().leave();
 }
 

@@ -44,4 +44,5 @@ private:
     HRESULT fail(HRESULT code, const std::string& text) const;
 
     std::shared_ptr<ScriptHeap> heap_;
+    ScriptHeap* outer_;  // the heap running before this run
 };

@@ -10,6 +10,13 @@ void ScriptRunBudget::leave()
     if (--depth_ == 0) spent_ = false;
 }
 
+bool ScriptRunBudget::spentSampled()
+{
+    constexpr unsigned clockEvery = 64;
+    if (spent_ || depth_ == 0) return spent();
+    return ++samples_ % clockEvery == 0 && spent();
+}
+
 bool ScriptRunBudget::spent()
 {
     if (depth_ == 0) return true;

@@ -24,6 +24,9 @@ public:
     // heap would run on its own outside one (a finalizer at a garbage
     // collection) is stopped at once.
     bool spent();
+    // spent(), reading the clock only on every so many calls: for checks
+    // made in the interpreter's hottest native paths.
+    bool spentSampled();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -31,5 +34,6 @@ private:
     std::chrono::milliseconds limit_{5000};
     Clock::time_point deadline_;
     int depth_ = 0;
+    unsigned samples_ = 0;
     bool spent_ = false;
 };

@@ -20,8 +20,8 @@ constexpr std::string_view helperObjectsKey =
 #include "script/ScriptEngine.h"
 
 BrowserWindow::BrowserWindow(Kind kind, std::string name, EventLoop& loop, PageHost& host,
-                             const PageSettings& settings)
-    : kind_(kind), name_(std::move(name)), loop_(loop), host_(host), settings_(settings)
+                             const PageSettings& settings, int depth)
+    : kind_(kind), name_(std::move(name)), depth_(depth), loop_(loop), host_(host), settings_(settings)
 {
     if (kind_ != Kind::Window) return;
     browserObject_ = MakeObject<CWebBrowser>(*this);
@@ -64,19 +64,37 @@ void BrowserWindow::releaseHelperObjects()
     for (const ComPtr<IObjectWithSite>& helper : helpers) helper->SetSite(nullptr);
 }
 
-void BrowserWindow::show(const std::string& url, const Variant& dialogArguments)
+void BrowserWindow::show(const std::string& url, const Variant& dialogArguments, const std::string& origin)
 {
     close();
+    const auto started = std::chrono::steady_clock::now();
     std::string bytes;
-    loadResult_ = host_.fetch(url, "", bytes);
+    loadResult_ = host_.fetch(url, origin, bytes, settings_.loadBudget);
+    makePage(url, origin);
+    page_->setDialogArguments(dialogArguments);
+    page_->setLoadBudget(settings_.loadBudget);
+    page_->startLoadClock(started);
+    if (FAILED(loadResult_)) host_.showMessage(*page_, "cannot read " + url + ": " + error_info::Take());
+    page_->load(bytes);
+}
+
+void BrowserWindow::showBlank(const std::string& origin)
+{
+    close();
+    loadResult_ = S_OK;
+    makePage("about:blank", origin);
+}
+
+// A page with no origin of its own (about:) takes that of the page that
+// asked for it.
+void BrowserWindow::makePage(const std::string& url, const std::string& origin)
+{
     page_ = std::make_unique<HtmlPage>(loop_, url);
     page_->setHost(&host_);
-    page_->setDialogArguments(dialogArguments);
+    if (url.starts_with("about:") && !origin.empty()) page_->setOrigin(origin);
     if (browserObject_)
         page_->setBrowserObject(ComPtr<IUnknown>(static_cast<IWebBrowser2*>(browserObject_.get())));
     if (settings_.scriptTimeBudget) page_->script().setTimeBudget(*settings_.scriptTimeBudget);
-    if (FAILED(loadResult_)) host_.showMessage(*page_, "cannot read " + url + ": " + error_info::Take());
-    page_->load(bytes);
 }
 
 void BrowserWindow::close()

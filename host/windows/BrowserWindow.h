@@ -28,20 +28,34 @@ public:
     // What every page of the browser is given before it loads.
     struct PageSettings {
         std::optional<std::chrono::milliseconds> scriptTimeBudget;
+        // How long loading a page with all its resources may take.
+        std::chrono::milliseconds loadBudget{120'000};
     };
 
-    // settings belong to the browser and outlive the window.
-    BrowserWindow(Kind kind, std::string name, EventLoop& loop, PageHost& host, const PageSettings& settings);
+    // settings belong to the browser and outlive the window. depth: how many
+    // openers stand behind the window (0 for one the user opened).
+    BrowserWindow(Kind kind, std::string name, EventLoop& loop, PageHost& host, const PageSettings& settings,
+                  int depth = 0);
     ~BrowserWindow();
 
-    // Loads url into a new page (unloading the one shown). Reports a page
-    // that cannot be read through the host's messages and shows an empty page.
-    void show(const std::string& url, const Variant& dialogArguments = Variant());
+    // Loads url into a new page (unloading the one shown), for a page whose
+    // origin is `origin` ("": the user's own request). Reports a page that
+    // cannot be read through the host's messages and shows an empty page.
+    void show(const std::string& url, const Variant& dialogArguments = Variant(),
+              const std::string& origin = "");
+    // Shows an empty page (about:blank, not loaded) of the given origin: what
+    // a new window holds until its page loads.
+    void showBlank(const std::string& origin);
     // Whether the page last shown could be read.
     HRESULT loadResult() const { return loadResult_; }
     void close();
 
     Kind kind() const { return kind_; }
+    int depth() const { return depth_; }
+    // Navigations asked for by pages of the window while they were loading,
+    // one after the other; the browser stops a page that keeps sending its
+    // window on.
+    int& redirects() { return redirects_; }
     const std::string& name() const { return name_; }
     bool isOpen() const { return page_ != nullptr; }
     HtmlPage* page() const { return page_.get(); }
@@ -52,10 +66,13 @@ public:
 private:
     Kind kind_;
     std::string name_;
+    int depth_;
+    int redirects_ = 0;
     EventLoop& loop_;
     PageHost& host_;
     const PageSettings& settings_;
     void createHelperObjects();
+    void makePage(const std::string& url, const std::string& origin);
     void releaseHelperObjects();
 
     ComPtr<CWebBrowser> browserObject_;

@@ -57,8 +57,7 @@ HRESULT CWebBrowser::Navigate(const BStr& url, const Variant*, const Variant*, c
     if (postData && postData->type() != VT_EMPTY && postData->type() != VT_NULL)
         return error_info::Fail(E_NOTIMPL, "Navigate: sending data with a navigation is not supported yet");
     if (!window_->page()) return error_info::Fail(E_FAIL, "Navigate: the window shows no page");
-    window_->page()->requestNavigation(url.str());
-    return S_OK;
+    return window_->page()->requestNavigation(url.str());
 }
 
 HRESULT CWebBrowser::QueryService(const Guid&, const IID& iid, void** object)

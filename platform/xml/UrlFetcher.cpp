@@ -1,12 +1,15 @@
 #include "platform/xml/UrlFetcher.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cstdint>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/NumberText.h"
+#include "platform/net/NetworkSettings.h"
 #include "platform/os/ModuleResources.h"
 
 namespace {
@@ -102,14 +105,31 @@ void UrlFetcher::SetNetworkHandler(NetworkHandler handler)
     slot.handler = std::move(handler);
 }
 
+// Only regular files are read (a directory, a device or a pipe is refused
+// before it is opened), and no more of one than a download may bring.
 HRESULT UrlFetcher::FetchFile(const std::string& path, std::string& bytes)
 {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return error_info::Fail(kObjectNotFound, "Cannot open file '" + path + "'");
+    if (!S_ISREG(status.st_mode))
+        return error_info::Fail(E_ACCESSDENIED, "Cannot read '" + path + "': not a regular file");
+    const std::size_t limit = NetworkSettings::Current().maxResponseBytes;
+    const auto tooLarge = [&] {
+        return error_info::Fail(E_OUTOFMEMORY, "Cannot read file '" + path + "': it is larger than " +
+                                                   std::to_string(limit) + " bytes");
+    };
+    if (limit > 0 && static_cast<std::uintmax_t>(status.st_size) > limit) return tooLarge();
     std::ifstream file(path, std::ios::binary);
     if (!file) return error_info::Fail(kObjectNotFound, "Cannot open file '" + path + "'");
-    std::ostringstream content;
-    content << file.rdbuf();
+    std::string content;
+    char buffer[1 << 16];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        content.append(buffer, static_cast<std::size_t>(file.gcount()));
+        if (limit > 0 && content.size() > limit) return tooLarge();
+    }
     if (file.bad()) return error_info::Fail(E_FAIL, "Cannot read file '" + path + "'");
-    bytes = std::move(content).str();
+    bytes = std::move(content);
     return S_OK;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,46 @@ TEST(EventLoop, SettleRunsTasksPostedByTasksAndWaitsForBusySources)
     ASSERT_EQ(timeouts.size(), 4u) << "three polls, then the completion they posted";
     EXPECT_EQ(timeouts.back(), -1);
     loop.removeSource(source);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventLoop, IdleTasksWaitUntilNothingIsBusyAndRunOneAfterAnother)
+{
+    EventLoop loop;
+    std::vector<std::string> order;
+    {
+        const EventLoop::BusyScope busy(loop);
+        loop.postWhenIdle([&] {
+            order.push_back("idle 1");
+            loop.postWhenIdle([&] { order.push_back("idle 3"); });
+            loop.post([&] { order.push_back("posted by idle 1"); });
+        });
+        loop.postWhenIdle([&] { order.push_back("idle 2"); });
+        loop.post([&] { order.push_back("posted"); });
+        loop.settle();
+        EXPECT_EQ(order, std::vector<std::string>{"posted"});
+    }
+    loop.settle();
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "idle 1", "posted by idle 1", "idle 2", "idle 3"}));
+}
+
+// A timer that sets itself again without delay would hold the clock still;
+// set while timers run, it waits for the next millisecond.
+TEST(EventLoop, ATimerSetByARunningTimerWaitsForTheNextTurnOfTheClock)
+{
+    EventLoop loop;
+    std::vector<std::int64_t> times;
+    std::function<void()> again = [&] {
+        times.push_back(loop.now());
+        loop.setTimer(-1, again);
+    };
+    loop.setTimer(0, again);
+    loop.advance(3);
+    EXPECT_EQ(times, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(loop.hasTimers());
 }
 
 }  // namespace

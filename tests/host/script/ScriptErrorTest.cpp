@@ -82,6 +82,31 @@ TEST_F(ScriptErrors, RunawayInsideANestedCallStopsEveryLevel)
     EXPECT_TRUE(window->log.empty());
 }
 
+// Work that runs few instructions of its own (native joins, compiles,
+// regular expression backtracking) is stopped by the same budget.
+TEST_F(ScriptErrors, RunawayNativeWorkIsStopped)
+{
+    engine->setTimeBudget(200ms);
+    const std::string nestedEval = [] {
+        std::string code = "1";
+        for (int level = 0; level < 12; ++level) {
+            std::string quoted;
+            for (char c : code) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+            code = "eval(\"" + quoted + "\") + eval(\"" + quoted + "\")";
+        }
+        return "for (;;) { " + code + " }";
+    }();
+    const std::string slowNative[] = {
+        "while (true) { new Array(100000).join('y') }",
+        "while (true) { try { new Array(100000).join('y') } catch (e) {} }",
+        "new Array(1 << 28).join('x')",
+        "/(a+)+b/.test('" + std::string(40, 'a') + "c')",
+        "/(a|aa)+b/.test('" + std::string(60, 'a') + "c')",
+        nestedEval,
+    };
+    for (const std::string& code : slowNative) expectFailure(code, E_ABORT, "was stopped");
+}
+
 TEST_F(ScriptErrors, RunawayCallbackCalledByTheHostIsStopped)
 {
     engine->setTimeBudget(200ms);
