@@ -157,6 +157,13 @@ const DispatchTable<IHTMLDOMNode>& HtmlDomNode::NodeMembers()
     return table;
 }
 
+CHTMLElementCollection::Root HtmlDomNode::collectionRoot()
+{
+    HtmlDomNode* self = this;
+    return {ComPtr<IUnknown>(static_cast<IHTMLDOMNode*>(this)), [self] { return self->page(); },
+            [self] { return self->domNode(); }};
+}
+
 HRESULT HtmlDomNode::checkAlive()
 {
     if (domNode()) return S_OK;
@@ -261,10 +268,9 @@ HRESULT HtmlDomNode::get_childNodes(IDispatch** children)
 {
     if (!children) return E_POINTER;
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    std::vector<ComPtr<IDispatch>> items;
-    for (const auto& child : domNode()->childNodes())
-        items.push_back(ComPtr<IDispatch>(page()->objects().nodeObject(child.get())));
-    *children = ComPtr<IDispatch>(MakeObject<CHTMLElementCollection>(std::move(items))).detach();
+    *children = ComPtr<IDispatch>(MakeObject<CHTMLElementCollection>(
+                                      collectionRoot(), CHTMLElementCollection::Listing::ChildNodes))
+                    .detach();
     return S_OK;
 }
 
@@ -297,7 +303,7 @@ HRESULT HtmlDomNode::hasChildNodes(VARIANT_BOOL* has)
 {
     if (!has) return E_POINTER;
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    *has = ToVariantBool(!domNode()->childNodes().empty());
+    *has = ToVariantBool(domNode()->firstChild() != nullptr);
     return S_OK;
 }
 
