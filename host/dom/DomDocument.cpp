@@ -21,14 +21,9 @@ DomElement* DomDocument::documentElement() const
     return nullptr;
 }
 
-// The walk stops at the first body, which follows only the head.
 DomElement* DomDocument::body() const
 {
-    for (DomNode* node = nextInTree(this); node; node = node->nextInTree(this)) {
-        DomElement* element = node->asElement();
-        if (element && element->matchesTagName("body")) return element;
-    }
-    return nullptr;
+    return firstInOrder(bodies_);
 }
 
 const std::vector<DomElement*>& DomDocument::elementsWithId(std::string_view value) const
@@ -115,12 +110,14 @@ void DomDocument::elementConnected(DomElement& element)
 {
     if (const std::string* id = element.findAttribute("id")) addToIndex(ids_, *id, element);
     if (const std::string* name = element.findAttribute("name")) addToIndex(names_, *name, element);
+    if (element.matchesTagName("body")) bodies_.push_back(&element);
 }
 
 void DomDocument::elementDisconnected(DomElement& element)
 {
     if (const std::string* id = element.findAttribute("id")) removeFromIndex(ids_, *id, element);
     if (const std::string* name = element.findAttribute("name")) removeFromIndex(names_, *name, element);
+    if (element.matchesTagName("body")) bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &element), bodies_.end());
 }
 
 // The index follows the value the element now reads, so an element with the

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ public:
     void setDoctype(std::string doctype) { doctype_ = std::move(doctype); }
 
     DomElement* documentElement() const;
-    // The first "body" element in document order.
+    // The first "body" element in document order (one is rarely more).
     DomElement* body() const;
 
     // Makes the content of prefixed elements with this local name (any
@@ -98,6 +99,7 @@ private:
 
     ElementIndex ids_;
     ElementIndex names_;
+    std::vector<DomElement*> bodies_;  // in the tree, in no particular order
     std::uint64_t treeVersion_ = 0;
     std::uint64_t orderVersion_ = ~std::uint64_t(0);  // the tree version elementsInOrder_ was counted at
     std::vector<DomElement*> elementsInOrder_;
@@ -106,7 +108,7 @@ private:
         std::uint64_t version;
         std::vector<DomElement*> elements;
     };
-    std::vector<TagList> tagLists_;  // most recently asked for last
+    std::deque<TagList> tagLists_;  // oldest first; a list stays where it is while kept
     std::string doctype_;
     std::unordered_set<std::string> literalTags_;  // lower case
     DomChangeLog changeLog_;

@@ -38,6 +38,18 @@ DomNode& DomNode::treeRoot()
     return *node;
 }
 
+// Walks up from node only when it can be inside this node: a node without
+// children holds nothing, and a node outside the document holds none of the
+// document's nodes. So building a deep tree one node at a time stays linear.
+bool DomNode::isAncestorOrSelfOf(const DomNode& node) const
+{
+    if (&node == this) return true;
+    if (!firstChild_ || (node.connected_ && !connected_)) return false;
+    for (const DomNode* ancestor = node.parent_; ancestor; ancestor = ancestor->parent_)
+        if (ancestor == this) return true;
+    return false;
+}
+
 DomElement* DomNode::asElement()
 {
     return isElement() ? static_cast<DomElement*>(this) : nullptr;
@@ -114,8 +126,7 @@ std::vector<std::unique_ptr<DomNode>> DomNode::removeAllChildren()
 void DomNode::moveTo(DomNode& newParent, DomNode* reference)
 {
     if (!parent_ || reference == this) return;
-    for (const DomNode* ancestor = &newParent; ancestor; ancestor = ancestor->parent_)
-        if (ancestor == this) return;
+    if (isAncestorOrSelfOf(newParent)) return;
     DomNode& oldParent = *parent_;
     const bool wasRecorded = shouldRecord();
     std::unique_ptr<DomNode> self = oldParent.release(*this);

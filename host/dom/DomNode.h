@@ -46,6 +46,9 @@ public:
     // subtree taken out of it. Walks up: costs the node's depth.
     DomNode& treeRoot();
 
+    // True when node is this node or inside it.
+    bool isAncestorOrSelfOf(const DomNode& node) const;
+
     // The outside object bound to this node, told when the node is freed.
     DomNodeBinding* binding() const { return binding_; }
     void setBinding(DomNodeBinding* binding) { binding_ = binding; }

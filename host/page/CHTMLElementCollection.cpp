@@ -44,18 +44,19 @@ CHTMLElementCollection::CHTMLElementCollection(Root root, Listing listing, std::
 {
 }
 
-const std::vector<DomNode*>* CHTMLElementCollection::liveNodes()
+// The document's own lists serve its collections; others list their nodes
+// here, once per change of the tree.
+CHTMLElementCollection::View CHTMLElementCollection::liveNodes()
 {
     HtmlPage* page = root_.page();
     DomNode* root = page ? root_.node() : nullptr;
-    if (!root) return nullptr;
+    if (!root) return {};
+    if (listing_ == Listing::Descendants && root->nodeType() == DomNodeType::Document)
+        return {nullptr, &root->ownerDocument().elementsByTagName(tagName_)};
     const std::uint64_t version = root->ownerDocument().treeVersion();
-    if (listed_ && listedAt_ == version) return &nodes_;
+    if (listed_ && listedAt_ == version) return {&nodes_, nullptr};
     nodes_.clear();
-    if (listing_ == Listing::Descendants && root->nodeType() == DomNodeType::Document) {
-        const std::vector<DomElement*>& elements = root->ownerDocument().elementsByTagName(tagName_);
-        nodes_.assign(elements.begin(), elements.end());
-    } else if (listing_ == Listing::Descendants) {
+    if (listing_ == Listing::Descendants) {
         for (DomNode* node = root->nextInTree(root); node; node = node->nextInTree(root))
             if (const DomElement* element = node->asElement(); element && element->matchesTagName(tagName_))
                 nodes_.push_back(node);
@@ -65,22 +66,25 @@ const std::vector<DomNode*>* CHTMLElementCollection::liveNodes()
     }
     listed_ = true;
     listedAt_ = version;
-    return &nodes_;
+    return {&nodes_, nullptr};
+}
+
+DomNode* CHTMLElementCollection::View::at(std::size_t index) const
+{
+    return nodes ? (*nodes)[index] : (*elements)[index];
 }
 
 std::size_t CHTMLElementCollection::size()
 {
-    if (!isLive()) return items_.size();
-    const std::vector<DomNode*>* nodes = liveNodes();
-    return nodes ? nodes->size() : 0;
+    return isLive() ? liveNodes().size() : items_.size();
 }
 
 ComPtr<IDispatch> CHTMLElementCollection::itemAt(std::size_t index)
 {
     if (!isLive()) return index < items_.size() ? items_[index] : nullptr;
-    const std::vector<DomNode*>* nodes = liveNodes();
-    if (!nodes || index >= nodes->size()) return nullptr;
-    return ComPtr<IDispatch>(root_.page()->objects().nodeObject((*nodes)[index]));
+    const View nodes = liveNodes();
+    if (index >= nodes.size()) return nullptr;
+    return ComPtr<IDispatch>(root_.page()->objects().nodeObject(nodes.at(index)));
 }
 
 // The document's collections look the name up in its index; the position of
@@ -96,14 +100,16 @@ bool CHTMLElementCollection::findNamed(const std::string& name, std::size_t& ind
         }
         return false;
     }
-    const std::vector<DomNode*>* nodes = liveNodes();
-    if (!nodes) return false;
-    DomNode* root = root_.node();
-    if (listing_ != Listing::Descendants || root->nodeType() != DomNodeType::Document) {
-        auto found = std::find_if(nodes->begin(), nodes->end(), [&](const DomNode* node) { return HasIdOrName(node, name); });
-        index = static_cast<std::size_t>(found - nodes->begin());
-        return found != nodes->end();
+    const View view = liveNodes();
+    if (view.nodes) {
+        const std::vector<DomNode*>& nodes = *view.nodes;
+        auto found = std::find_if(nodes.begin(), nodes.end(), [&](const DomNode* node) { return HasIdOrName(node, name); });
+        index = static_cast<std::size_t>(found - nodes.begin());
+        return found != nodes.end();
     }
+    if (!view.elements) return false;
+    const std::vector<DomElement*>& elements = *view.elements;
+    DomNode* root = root_.node();
     DomDocument& document = root->ownerDocument();
     DomElement* first = nullptr;
     for (const auto* candidates : {&document.elementsWithId(name), &document.elementsWithName(name)})
@@ -112,11 +118,11 @@ bool CHTMLElementCollection::findNamed(const std::string& name, std::size_t& ind
                 (!first || document.sourceIndex(*element) < document.sourceIndex(*first)))
                 first = element;
     if (!first) return false;
-    auto found = std::lower_bound(nodes->begin(), nodes->end(), first, [&](const DomNode* node, const DomElement* wanted) {
-        return document.sourceIndex(*node->asElement()) < document.sourceIndex(*wanted);
+    auto found = std::lower_bound(elements.begin(), elements.end(), first, [&](const DomElement* element, const DomElement* wanted) {
+        return document.sourceIndex(*element) < document.sourceIndex(*wanted);
     });
-    index = static_cast<std::size_t>(found - nodes->begin());
-    return found != nodes->end() && *found == first;
+    index = static_cast<std::size_t>(found - elements.begin());
+    return found != elements.end() && *found == first;
 }
 
 const DispatchTable<CHTMLElementCollection>& CHTMLElementCollection::Members()

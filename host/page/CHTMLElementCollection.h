@@ -7,6 +7,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
 
+class DomElement;
 class DomNode;
 class HtmlPage;
 
@@ -52,8 +53,15 @@ private:
     ComPtr<IDispatch> itemAt(std::size_t index);
     // The position of the first item whose id or name is name; false when none.
     bool findNamed(const std::string& name, std::size_t& index);
-    // The nodes of a live collection as the tree is now (null: its page is gone).
-    const std::vector<DomNode*>* liveNodes();
+    // The nodes of a live collection as the tree is now: a list of its own or
+    // one of the document's (neither: its page is gone).
+    struct View {
+        const std::vector<DomNode*>* nodes = nullptr;
+        const std::vector<DomElement*>* elements = nullptr;
+        std::size_t size() const { return nodes ? nodes->size() : elements ? elements->size() : 0; }
+        DomNode* at(std::size_t index) const;
+    };
+    View liveNodes();
 
     std::vector<ComPtr<IDispatch>> items_;
     Root root_;

@@ -336,9 +336,8 @@ HRESULT HtmlDomNode::insertNode(IHTMLDOMNode* child, DomNode* reference, IHTMLDO
     if (!childNode) return error_info::Fail(E_INVALIDARG, "the node does not belong to this page");
     if (parent.nodeType() != DomNodeType::Element && parent.nodeType() != DomNodeType::Document)
         return error_info::Fail(E_INVALIDARG, "only elements have children");
-    for (DomNode* ancestor = &parent; ancestor; ancestor = ancestor->parentNode())
-        if (ancestor == childNode)
-            return error_info::Fail(E_INVALIDARG, "a node cannot be inserted into itself");
+    if (childNode->isAncestorOrSelfOf(parent))
+        return error_info::Fail(E_INVALIDARG, "a node cannot be inserted into itself");
     if (childNode->parentNode()) {
         childNode->moveTo(parent, reference);
     } else {
