@@ -16,7 +16,8 @@ if ! command -v chromium >/dev/null; then
     DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq chromium >/dev/null
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# A build folder already configured keeps its build type; a new one is optimised.
+[[ -f "$build/CMakeCache.txt" ]] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target page_ops_bench >/dev/null
 
 work="$(mktemp -d)"
