@@ -1,22 +1,150 @@
 #include "DomDocument.h"
 
+#include <algorithm>
+
 #include "DomElement.h"
 #include "DomSerializer.h"
 #include "platform/com/AsciiCase.h"
 
 DomDocument::DomDocument() : DomNode(DomNodeType::Document, this) {}
 
+namespace {
+
+const std::vector<DomElement*> noElements;
+
+}  // namespace
+
 DomElement* DomDocument::documentElement() const
 {
-    for (const auto& child : childNodes())
+    for (DomNode* child = firstChild(); child; child = child->nextSibling())
         if (child->isElement()) return child->asElement();
     return nullptr;
 }
 
 DomElement* DomDocument::body() const
 {
-    std::vector<DomElement*> bodies = getElementsByTagName("body");
-    return bodies.empty() ? nullptr : bodies.front();
+    return firstInOrder(bodies_);
+}
+
+const std::vector<DomElement*>& DomDocument::elementsWithId(std::string_view value) const
+{
+    auto found = ids_.find(std::string(value));
+    return found == ids_.end() ? noElements : found->second;
+}
+
+const std::vector<DomElement*>& DomDocument::elementsWithName(std::string_view value) const
+{
+    auto found = names_.find(std::string(value));
+    return found == names_.end() ? noElements : found->second;
+}
+
+DomElement* DomDocument::indexedElementById(std::string_view id) const
+{
+    return firstInOrder(elementsWithId(id));
+}
+
+DomElement* DomDocument::firstElementWithIdOrName(std::string_view value)
+{
+    DomElement* byId = firstInOrder(elementsWithId(value));
+    DomElement* byName = firstInOrder(elementsWithName(value));
+    if (!byId || !byName || byId == byName) return byId ? byId : byName;
+    return sourceIndex(*byId) < sourceIndex(*byName) ? byId : byName;
+}
+
+// Several elements share a value only on a faulty page; the order is counted
+// then, once per change of the tree.
+DomElement* DomDocument::firstInOrder(const std::vector<DomElement*>& elements) const
+{
+    if (elements.size() <= 1) return elements.empty() ? nullptr : elements.front();
+    auto& self = const_cast<DomDocument&>(*this);
+    return *std::min_element(elements.begin(), elements.end(), [&](DomElement* a, DomElement* b) {
+        return self.sourceIndex(*a) < self.sourceIndex(*b);
+    });
+}
+
+const std::vector<DomElement*>& DomDocument::elementsInOrder()
+{
+    if (orderVersion_ != treeVersion_) countOrder();
+    return elementsInOrder_;
+}
+
+const std::vector<DomElement*>& DomDocument::elementsByTagName(std::string_view name)
+{
+    if (name == "*") return elementsInOrder();
+    constexpr std::size_t keptLists = 8;
+    auto found = std::find_if(tagLists_.begin(), tagLists_.end(), [&](const TagList& list) { return list.name == name; });
+    if (found == tagLists_.end()) {
+        if (tagLists_.size() == keptLists) tagLists_.erase(tagLists_.begin());
+        tagLists_.push_back({std::string(name), ~treeVersion_, {}});
+        found = tagLists_.end() - 1;
+    }
+    if (found->version != treeVersion_) {
+        found->elements.clear();
+        for (DomElement* element : elementsInOrder())
+            if (element->matchesTagName(name)) found->elements.push_back(element);
+        found->version = treeVersion_;
+    }
+    return found->elements;
+}
+
+std::int32_t DomDocument::sourceIndex(const DomElement& element)
+{
+    if (!element.isConnected() || &element.ownerDocument() != this) return -1;
+    if (orderVersion_ != treeVersion_) countOrder();
+    return element.orderIndex_;
+}
+
+void DomDocument::countOrder()
+{
+    elementsInOrder_.clear();
+    for (DomNode* node = nextInTree(this); node; node = node->nextInTree(this)) {
+        if (DomElement* element = node->asElement()) {
+            element->orderIndex_ = static_cast<std::int32_t>(elementsInOrder_.size());
+            elementsInOrder_.push_back(element);
+        }
+    }
+    orderVersion_ = treeVersion_;
+}
+
+void DomDocument::elementConnected(DomElement& element)
+{
+    if (const std::string* id = element.findAttribute("id")) addToIndex(ids_, *id, element);
+    if (const std::string* name = element.findAttribute("name")) addToIndex(names_, *name, element);
+    if (element.matchesTagName("body")) bodies_.push_back(&element);
+}
+
+void DomDocument::elementDisconnected(DomElement& element)
+{
+    if (const std::string* id = element.findAttribute("id")) removeFromIndex(ids_, *id, element);
+    if (const std::string* name = element.findAttribute("name")) removeFromIndex(names_, *name, element);
+    if (element.matchesTagName("body")) bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &element), bodies_.end());
+}
+
+// The index follows the value the element now reads, so an element with the
+// attribute written twice in different case stays indexed by the one it answers.
+void DomDocument::attributeChanged(DomElement& element, std::string_view name, const std::string* oldValue,
+                                   const std::string* newValue)
+{
+    for (const auto& [indexedName, index] : {std::pair<const char*, ElementIndex*>{"id", &ids_}, {"name", &names_}}) {
+        if (!element.isAttributeName(name, indexedName)) continue;
+        if (oldValue) removeFromIndex(*index, *oldValue, element);
+        if (newValue) removeFromIndex(*index, *newValue, element);
+        if (const std::string* now = element.findAttribute(indexedName)) addToIndex(*index, *now, element);
+    }
+}
+
+void DomDocument::addToIndex(ElementIndex& index, const std::string& value, DomElement& element)
+{
+    index[value].push_back(&element);
+}
+
+void DomDocument::removeFromIndex(ElementIndex& index, const std::string& value, DomElement& element)
+{
+    auto found = index.find(value);
+    if (found == index.end()) return;
+    std::vector<DomElement*>& elements = found->second;
+    elements.erase(std::remove(elements.begin(), elements.end(), &element), elements.end());
+    if (elements.empty()) index.erase(found);
 }
 
 void DomDocument::addLiteralTag(std::string_view localName)

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "DomChangeLog.h"
 #include "DomNode.h"
@@ -16,7 +19,12 @@ class DomTreeObserver;
 
 // The page: the root of the tree, the factory and numbering of its nodes,
 // the log of changes made to it after loading, and the prefixed tags whose
-// content is literal text.
+// content is literal text. It keeps what page operations look up so that
+// they cost the same on a page of a hundred elements and of a hundred
+// thousand: an index of the ids and names of the elements in its tree, kept
+// as elements enter and leave it and as those attributes change, and the
+// document order of its elements, counted when first asked for after a
+// change of the tree and kept until the next one.
 class DomDocument : public DomNode {
 public:
     static constexpr std::uint64_t documentNodeId = 1;
@@ -28,7 +36,7 @@ public:
     void setDoctype(std::string doctype) { doctype_ = std::move(doctype); }
 
     DomElement* documentElement() const;
-    // The first "body" element in document order.
+    // The first "body" element in document order (one is rarely more).
     DomElement* body() const;
 
     // Makes the content of prefixed elements with this local name (any
@@ -48,11 +56,59 @@ public:
     bool isParsing() const { return parsing_; }
     void setParsing(bool parsing) { parsing_ = parsing; }
 
+    // The elements in the tree whose id (or name) attribute is value, in no
+    // particular order; empty when none.
+    const std::vector<DomElement*>& elementsWithId(std::string_view value) const;
+    const std::vector<DomElement*>& elementsWithName(std::string_view value) const;
+    // The first in document order of the elements in the tree with this id.
+    DomElement* indexedElementById(std::string_view id) const;
+    // The first in document order of the elements whose id or name is value.
+    DomElement* firstElementWithIdOrName(std::string_view value);
+    // Every element of the tree in document order (the list is kept until the
+    // tree next changes).
+    const std::vector<DomElement*>& elementsInOrder();
+    // The elements of the tree whose tag name matches (as getElementsByTagName
+    // matches), in document order; the lists of the last few names asked for
+    // are kept until the tree next changes.
+    const std::vector<DomElement*>& elementsByTagName(std::string_view name);
+    // The element's position in elementsInOrder(); -1 when it is not in the tree.
+    std::int32_t sourceIndex(const DomElement& element);
+    // Counts changes to the shape of any tree of this document's nodes: what
+    // is kept by the count is stale once it moves on.
+    std::uint64_t treeVersion() const { return treeVersion_; }
+
+    // Kept up to date by the nodes as the tree changes.
+    void treeChanged() { ++treeVersion_; }
+    void elementConnected(DomElement& element);
+    void elementDisconnected(DomElement& element);
+    // An attribute of an element in the tree changed from oldValue (null: it
+    // was absent) to newValue (null: removed).
+    void attributeChanged(DomElement& element, std::string_view name, const std::string* oldValue,
+                          const std::string* newValue);
+
     DomChangeLog& changeLog() { return changeLog_; }
     std::uint64_t allocateNodeId() { return nextNodeId_++; }
     std::string allocateUniqueID();
 
 private:
+    using ElementIndex = std::unordered_map<std::string, std::vector<DomElement*>>;
+    static void addToIndex(ElementIndex& index, const std::string& value, DomElement& element);
+    static void removeFromIndex(ElementIndex& index, const std::string& value, DomElement& element);
+    DomElement* firstInOrder(const std::vector<DomElement*>& elements) const;
+    void countOrder();
+
+    ElementIndex ids_;
+    ElementIndex names_;
+    std::vector<DomElement*> bodies_;  // in the tree, in no particular order
+    std::uint64_t treeVersion_ = 0;
+    std::uint64_t orderVersion_ = ~std::uint64_t(0);  // the tree version elementsInOrder_ was counted at
+    std::vector<DomElement*> elementsInOrder_;
+    struct TagList {
+        std::string name;
+        std::uint64_t version;
+        std::vector<DomElement*> elements;
+    };
+    std::deque<TagList> tagLists_;  // oldest first; a list stays where it is while kept
     std::string doctype_;
     std::unordered_set<std::string> literalTags_;  // lower case
     DomChangeLog changeLog_;

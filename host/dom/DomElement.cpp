@@ -52,8 +52,10 @@ std::string DomElement::getAttribute(std::string_view name) const
 void DomElement::setAttribute(std::string_view name, std::string value)
 {
     auto existing = attributeNamed(name);
-    if (existing == attributes_.end()) existing = attributes_.insert(existing, {std::string(name), {}});
-    existing->value = std::move(value);
+    const bool wasThere = existing != attributes_.end();
+    if (!wasThere) existing = attributes_.insert(existing, {std::string(name), {}});
+    std::string oldValue = std::exchange(existing->value, std::move(value));
+    if (isConnected()) ownerDocument().attributeChanged(*this, name, wasThere ? &oldValue : nullptr, &existing->value);
     if (shouldRecord())
         ownerDocument().changeLog().record(
             {DomChangeKind::AttributeSet, nodeId(), 0, 0, existing->name, existing->value});
@@ -64,7 +66,9 @@ bool DomElement::removeAttribute(std::string_view name)
     auto existing = attributeNamed(name);
     if (existing == attributes_.end()) return false;
     std::string removedName = std::move(existing->name);
+    const std::string oldValue = std::move(existing->value);
     attributes_.erase(existing);
+    if (isConnected()) ownerDocument().attributeChanged(*this, name, &oldValue, nullptr);
     if (shouldRecord())
         ownerDocument().changeLog().record({DomChangeKind::AttributeRemoved, nodeId(), 0, 0, std::move(removedName), {}});
     return true;

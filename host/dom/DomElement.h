@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,7 +67,16 @@ public:
     // case). False when where is unknown, or outside an element without parent.
     bool insertAdjacentHTML(std::string_view where, std::string_view html);
 
+    // True when name names this element's attribute named indexedName ("id",
+    // "name"): ignoring case on an HTML element, exactly on a prefixed one.
+    bool isAttributeName(std::string_view name, std::string_view indexedName) const
+    {
+        return attributeNameMatches(name, indexedName);
+    }
+
 private:
+    friend class DomDocument;  // keeps orderIndex_
+
     std::vector<DomAttribute>::iterator attributeNamed(std::string_view name);
     bool attributeNameMatches(std::string_view written, std::string_view wanted) const;
     void insertFragment(DomNode& parent, DomNode* reference, std::string_view html, const DomElement* context);
@@ -76,4 +86,5 @@ private:
     std::string namespaceURI_;
     std::vector<DomAttribute> attributes_;
     std::string uniqueID_;
+    std::int32_t orderIndex_ = -1;  // position in document order when the document last counted
 };

@@ -20,12 +20,14 @@ DomNode::DomNode(DomNodeType type, DomDocument* ownerDocument)
 DomNode::~DomNode()
 {
     if (binding_) binding_->nodeDestroyed();
-    std::vector<std::unique_ptr<DomNode>> pending = std::move(children_);
+    std::vector<DomNode*> pending;
+    for (DomNode* child = firstChild_; child; child = child->nextSibling_) pending.push_back(child);
     while (!pending.empty()) {
-        std::unique_ptr<DomNode> node = std::move(pending.back());
+        DomNode* node = pending.back();
         pending.pop_back();
-        for (auto& child : node->children_) pending.push_back(std::move(child));
-        node->children_.clear();
+        for (DomNode* child = node->firstChild_; child; child = child->nextSibling_) pending.push_back(child);
+        node->firstChild_ = node->lastChild_ = nullptr;
+        delete node;
     }
 }
 
@@ -34,6 +36,18 @@ DomNode& DomNode::treeRoot()
     DomNode* node = this;
     while (node->parent_) node = node->parent_;
     return *node;
+}
+
+// Walks up from node only when it can be inside this node: a node without
+// children holds nothing, and a node outside the document holds none of the
+// document's nodes. So building a deep tree one node at a time stays linear.
+bool DomNode::isAncestorOrSelfOf(const DomNode& node) const
+{
+    if (&node == this) return true;
+    if (!firstChild_ || (node.connected_ && !connected_)) return false;
+    for (const DomNode* ancestor = node.parent_; ancestor; ancestor = ancestor->parent_)
+        if (ancestor == this) return true;
+    return false;
 }
 
 DomElement* DomNode::asElement()
@@ -51,47 +65,33 @@ DomElement* DomNode::parentElement() const
     return parent_ ? parent_->asElement() : nullptr;
 }
 
+std::vector<DomNode*> DomNode::childNodes() const
+{
+    std::vector<DomNode*> nodes;
+    nodes.reserve(childCount_);
+    for (DomNode* child = firstChild_; child; child = child->nextSibling_) nodes.push_back(child);
+    return nodes;
+}
+
 std::vector<DomElement*> DomNode::children() const
 {
     std::vector<DomElement*> elements;
-    for (const auto& child : children_)
+    for (DomNode* child = firstChild_; child; child = child->nextSibling_)
         if (child->isElement()) elements.push_back(child->asElement());
     return elements;
-}
-
-DomNode* DomNode::firstChild() const
-{
-    return children_.empty() ? nullptr : children_.front().get();
-}
-
-DomNode* DomNode::lastChild() const
-{
-    return children_.empty() ? nullptr : children_.back().get();
-}
-
-DomNode* DomNode::nextSibling() const
-{
-    if (!parent_ || indexInParent_ + 1 >= parent_->children_.size()) return nullptr;
-    return parent_->children_[indexInParent_ + 1].get();
-}
-
-DomNode* DomNode::previousSibling() const
-{
-    if (!parent_ || indexInParent_ == 0) return nullptr;
-    return parent_->children_[indexInParent_ - 1].get();
 }
 
 
 DomNode* DomNode::nextInTree(const DomNode* root) const
 {
-    if (!children_.empty()) return children_.front().get();
+    if (firstChild_) return firstChild_;
     return nextSkippingChildren(root);
 }
 
 DomNode* DomNode::nextSkippingChildren(const DomNode* root) const
 {
     for (const DomNode* node = this; node && node != root; node = node->parent_)
-        if (DomNode* sibling = node->nextSibling()) return sibling;
+        if (node->nextSibling_) return node->nextSibling_;
     return nullptr;
 }
 
@@ -102,8 +102,7 @@ DomNode* DomNode::appendChild(std::unique_ptr<DomNode> child)
 
 DomNode* DomNode::insertBefore(std::unique_ptr<DomNode> child, DomNode* reference)
 {
-    const std::size_t index = reference && reference->parent_ == this ? reference->indexInParent_ : children_.size();
-    DomNode* inserted = adopt(std::move(child), index);
+    DomNode* inserted = adopt(std::move(child), reference && reference->parent_ == this ? reference : nullptr);
     if (shouldRecord()) recordAdded(*inserted);
     if (connected_) notifyConnected(*inserted);
     return inserted;
@@ -113,13 +112,13 @@ std::unique_ptr<DomNode> DomNode::removeChild(DomNode& child)
 {
     if (child.parent_ != this) return nullptr;
     if (shouldRecord()) ownerDocument_->changeLog().record({DomChangeKind::NodeRemoved, child.nodeId_, nodeId_, 0, {}, {}});
-    return release(child.indexInParent_);
+    return release(child);
 }
 
 std::vector<std::unique_ptr<DomNode>> DomNode::removeAllChildren()
 {
     std::vector<std::unique_ptr<DomNode>> removed;
-    while (!children_.empty()) removed.push_back(removeChild(*children_.back()));
+    while (lastChild_) removed.push_back(removeChild(*lastChild_));
     std::reverse(removed.begin(), removed.end());
     return removed;
 }
@@ -127,15 +126,12 @@ std::vector<std::unique_ptr<DomNode>> DomNode::removeAllChildren()
 void DomNode::moveTo(DomNode& newParent, DomNode* reference)
 {
     if (!parent_ || reference == this) return;
-    for (const DomNode* ancestor = &newParent; ancestor; ancestor = ancestor->parent_)
-        if (ancestor == this) return;
+    if (isAncestorOrSelfOf(newParent)) return;
     DomNode& oldParent = *parent_;
     const bool wasRecorded = shouldRecord();
-    std::unique_ptr<DomNode> self = oldParent.release(indexInParent_);
-    const std::size_t index =
-        reference && reference->parent_ == &newParent ? reference->indexInParent_ : newParent.children_.size();
+    std::unique_ptr<DomNode> self = oldParent.release(*this);
     const bool wasConnected = connected_;
-    newParent.adopt(std::move(self), index);
+    newParent.adopt(std::move(self), reference && reference->parent_ == &newParent ? reference : nullptr);
     recordMove(oldParent, wasRecorded);
     if (connected_ && !wasConnected) notifyConnected(*this);
 }
@@ -166,6 +162,7 @@ std::vector<DomElement*> DomNode::getElementsByTagName(std::string_view name) co
 
 DomElement* DomNode::getElementById(std::string_view id) const
 {
+    if (type_ == DomNodeType::Document) return ownerDocument_->indexedElementById(id);
     for (DomNode* node = nextInTree(this); node; node = node->nextInTree(this)) {
         DomElement* element = node->asElement();
         if (!element) continue;
@@ -186,30 +183,43 @@ void DomNode::recordAdded(const DomNode& child) const
                                         ownerDocument_->serializeNode(child)});
 }
 
-DomNode* DomNode::adopt(std::unique_ptr<DomNode> child, std::size_t index)
+// Links child in before reference (null: at the end); this node owns it from now on.
+DomNode* DomNode::adopt(std::unique_ptr<DomNode> child, DomNode* reference)
 {
-    child->parent_ = this;
-    if (connected_) child->setConnectedInSubtree(true);
-    DomNode* adopted = child.get();
-    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
-    renumberChildrenFrom(index);
+    DomNode* adopted = child.release();
+    adopted->parent_ = this;
+    adopted->nextSibling_ = reference;
+    adopted->previousSibling_ = reference ? reference->previousSibling_ : lastChild_;
+    if (adopted->previousSibling_)
+        adopted->previousSibling_->nextSibling_ = adopted;
+    else
+        firstChild_ = adopted;
+    if (reference)
+        reference->previousSibling_ = adopted;
+    else
+        lastChild_ = adopted;
+    ++childCount_;
+    ownerDocument_->treeChanged();
+    if (connected_) adopted->setConnectedInSubtree(true);
     return adopted;
 }
 
-std::unique_ptr<DomNode> DomNode::release(std::size_t index)
+// Unlinks child, a child of this node, and hands it to the caller.
+std::unique_ptr<DomNode> DomNode::release(DomNode& child)
 {
-    std::unique_ptr<DomNode> child = std::move(children_[index]);
-    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
-    renumberChildrenFrom(index);
-    child->parent_ = nullptr;
-    child->indexInParent_ = 0;
-    if (child->connected_) child->setConnectedInSubtree(false);
-    return child;
-}
-
-void DomNode::renumberChildrenFrom(std::size_t index)
-{
-    for (std::size_t i = index; i < children_.size(); ++i) children_[i]->indexInParent_ = i;
+    if (child.previousSibling_)
+        child.previousSibling_->nextSibling_ = child.nextSibling_;
+    else
+        firstChild_ = child.nextSibling_;
+    if (child.nextSibling_)
+        child.nextSibling_->previousSibling_ = child.previousSibling_;
+    else
+        lastChild_ = child.previousSibling_;
+    child.parent_ = child.nextSibling_ = child.previousSibling_ = nullptr;
+    --childCount_;
+    ownerDocument_->treeChanged();
+    if (child.connected_) child.setConnectedInSubtree(false);
+    return std::unique_ptr<DomNode>(&child);
 }
 
 std::uint64_t DomNode::nextSiblingId(const DomNode& child) const
@@ -226,7 +236,17 @@ void DomNode::notifyConnected(DomNode& root) const
     if (observer && !ownerDocument_->isParsing()) observer->subtreeConnected(root);
 }
 
+// The document indexes the elements in its tree as they enter and leave it.
 void DomNode::setConnectedInSubtree(bool connected)
 {
-    for (DomNode* node = this; node; node = node->nextInTree(this)) node->connected_ = connected;
+    DomDocument& document = *ownerDocument_;
+    for (DomNode* node = this; node; node = node->nextInTree(this)) {
+        node->connected_ = connected;
+        if (DomElement* element = node->asElement()) {
+            if (connected)
+                document.elementConnected(*element);
+            else
+                document.elementDisconnected(*element);
+        }
+    }
 }

@@ -31,17 +31,23 @@ public:
 
     DomNode* parentNode() const { return parent_; }
     DomElement* parentElement() const;
-    const std::vector<std::unique_ptr<DomNode>>& childNodes() const { return children_; }
+    // The children in order, listed afresh: walk firstChild/nextSibling where
+    // a list is not needed.
+    std::vector<DomNode*> childNodes() const;
+    std::size_t childCount() const { return childCount_; }
     std::vector<DomElement*> children() const;
-    DomNode* firstChild() const;
-    DomNode* lastChild() const;
-    DomNode* nextSibling() const;
-    DomNode* previousSibling() const;
+    DomNode* firstChild() const { return firstChild_; }
+    DomNode* lastChild() const { return lastChild_; }
+    DomNode* nextSibling() const { return nextSibling_; }
+    DomNode* previousSibling() const { return previousSibling_; }
     // True when the node is in its document's tree.
     bool isConnected() const { return connected_; }
     // The root of the tree the node is in: the document, or the top of a
-    // subtree taken out of it.
+    // subtree taken out of it. Walks up: costs the node's depth.
     DomNode& treeRoot();
+
+    // True when node is this node or inside it.
+    bool isAncestorOrSelfOf(const DomNode& node) const;
 
     // The outside object bound to this node, told when the node is freed.
     DomNodeBinding* binding() const { return binding_; }
@@ -64,6 +70,8 @@ public:
     // all; otherwise the local name or the qualified name, ignoring case, so
     // "input" finds xforms:input.
     std::vector<DomElement*> getElementsByTagName(std::string_view name) const;
+    // The first element in document order with this id; the document answers
+    // from its index of ids, other nodes walk their subtree.
     DomElement* getElementById(std::string_view id) const;
 
 protected:
@@ -73,9 +81,8 @@ protected:
     bool shouldRecord() const;
 
 private:
-    DomNode* adopt(std::unique_ptr<DomNode> child, std::size_t index);
-    std::unique_ptr<DomNode> release(std::size_t index);
-    void renumberChildrenFrom(std::size_t index);
+    DomNode* adopt(std::unique_ptr<DomNode> child, DomNode* reference);
+    std::unique_ptr<DomNode> release(DomNode& child);
     std::uint64_t nextSiblingId(const DomNode& child) const;
     void recordAdded(const DomNode& child) const;
     void recordMove(const DomNode& oldParent, bool wasRecorded) const;
@@ -85,9 +92,14 @@ private:
     DomNodeType type_;
     DomDocument* ownerDocument_;
     std::uint64_t nodeId_;
+    // Children form a doubly linked list, so that inserting and removing cost
+    // the same for any number of siblings. A node owns its children.
     DomNode* parent_ = nullptr;
-    std::size_t indexInParent_ = 0;
+    DomNode* firstChild_ = nullptr;
+    DomNode* lastChild_ = nullptr;
+    DomNode* nextSibling_ = nullptr;
+    DomNode* previousSibling_ = nullptr;
+    std::size_t childCount_ = 0;
     bool connected_;
     DomNodeBinding* binding_ = nullptr;
-    std::vector<std::unique_ptr<DomNode>> children_;
 };

@@ -178,9 +178,10 @@ HRESULT CHTMLDocument::createStyleSheet(const BStr& url, std::int32_t index, IDi
     auto link =
         std::make_unique<DomElement>(document, std::string(), "link", std::string(), std::move(attributes));
     DomNode* reference = nullptr;
-    const auto& children = container->childNodes();
-    if (index >= 0 && static_cast<std::size_t>(index) < children.size())
-        reference = children[static_cast<std::size_t>(index)].get();
+    if (index >= 0 && static_cast<std::size_t>(index) < container->childCount()) {
+        reference = container->firstChild();
+        for (std::int32_t i = 0; i < index; ++i) reference = reference->nextSibling();
+    }
     DomElement& inserted = static_cast<DomElement&>(*container->insertBefore(std::move(link), reference));
     if (sheet) *sheet = ComPtr<IDispatch>(page_->objects().element(&inserted)).detach();
     return S_OK;
@@ -208,10 +209,14 @@ HRESULT CHTMLDocument::getElementsByTagName(const BStr& name, IHTMLElementCollec
 {
     if (!elements) return E_POINTER;
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
-    std::vector<ComPtr<IDispatch>> items;
-    for (DomElement* element : page_->document().getElementsByTagName(name.str()))
-        items.push_back(ComPtr<IDispatch>(page_->objects().element(element)));
-    *elements = ComPtr<IHTMLElementCollection>(MakeObject<CHTMLElementCollection>(std::move(items))).detach();
+    CHTMLDocument* self = this;
+    CHTMLElementCollection::Root root{ComPtr<IUnknown>(static_cast<IHTMLDocument2*>(this)),
+                                      [self] { return self->page_; },
+                                      [self]() -> DomNode* { return self->page_ ? &self->page_->document() : nullptr; }};
+    *elements = ComPtr<IHTMLElementCollection>(MakeObject<CHTMLElementCollection>(
+                                                   std::move(root), CHTMLElementCollection::Listing::Descendants,
+                                                   name.str()))
+                    .detach();
     return S_OK;
 }
 

@@ -34,17 +34,6 @@ HRESULT ReturnNumber(std::int32_t value, std::int32_t* out)
     return S_OK;
 }
 
-HRESULT ReturnCollection(std::vector<DomElement*> elements, PageObjects& objects,
-                         IHTMLElementCollection** out)
-{
-    if (!out) return E_POINTER;
-    std::vector<ComPtr<IDispatch>> items;
-    items.reserve(elements.size());
-    for (DomElement* element : elements) items.push_back(ComPtr<IDispatch>(objects.element(element)));
-    *out = ComPtr<IHTMLElementCollection>(MakeObject<CHTMLElementCollection>(std::move(items))).detach();
-    return S_OK;
-}
-
 // A headless page has no layout: sizes come from the style when it gives
 // pixels, else from a line of text.
 std::int32_t StylePixels(const DomElement& element, const char* property, std::int32_t fallback)
@@ -287,22 +276,34 @@ HRESULT CHTMLElement::removeAttribute(const BStr& name, std::int32_t, VARIANT_BO
 HRESULT CHTMLElement::get_all(IHTMLElementCollection** all)
 {
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    return ReturnCollection(element()->getElementsByTagName("*"), page()->objects(), all);
+    return getElementsByTagName(BStr("*"), all);
 }
 
 HRESULT CHTMLElement::get_children(IHTMLElementCollection** children)
 {
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    return ReturnCollection(element()->children(), page()->objects(), children);
+    if (!children) return E_POINTER;
+    *children = ComPtr<IHTMLElementCollection>(
+                    MakeObject<CHTMLElementCollection>(collectionRoot(), CHTMLElementCollection::Listing::Children))
+                    .detach();
+    return S_OK;
+}
+
+HRESULT CHTMLElement::getElementsByTagName(const BStr& name, IHTMLElementCollection** elements)
+{
+    if (!elements) return E_POINTER;
+    if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    *elements = ComPtr<IHTMLElementCollection>(MakeObject<CHTMLElementCollection>(
+                                                   collectionRoot(), CHTMLElementCollection::Listing::Descendants,
+                                                   name.str()))
+                    .detach();
+    return S_OK;
 }
 
 HRESULT CHTMLElement::get_sourceIndex(std::int32_t* index)
 {
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    if (!element()->isConnected()) return ReturnNumber(-1, index);
-    const std::vector<DomElement*> all = page()->document().getElementsByTagName("*");
-    const auto found = std::find(all.begin(), all.end(), element());
-    return ReturnNumber(static_cast<std::int32_t>(found - all.begin()), index);
+    return ReturnNumber(page()->document().sourceIndex(*element()), index);
 }
 
 HRESULT CHTMLElement::get_offsetLeft(std::int32_t* pixels)

@@ -66,6 +66,8 @@ public:
     HRESULT get_all(IHTMLElementCollection** all) override;
     HRESULT get_children(IHTMLElementCollection** children) override;
     HRESULT get_sourceIndex(std::int32_t* index) override;
+    // The descendant elements whose tag name matches ("*": all), live.
+    HRESULT getElementsByTagName(const BStr& name, IHTMLElementCollection** elements);
     HRESULT get_offsetLeft(std::int32_t* pixels) override;
     HRESULT get_offsetTop(std::int32_t* pixels) override;
     HRESULT get_offsetWidth(std::int32_t* pixels) override;

@@ -60,6 +60,13 @@ const DispatchTable<IHTMLDOMNode>& HtmlDomNode::NodeMembers()
     return table;
 }
 
+CHTMLElementCollection::Root HtmlDomNode::collectionRoot()
+{
+    HtmlDomNode* self = this;
+    return {ComPtr<IUnknown>(static_cast<IHTMLDOMNode*>(this)), [self] { return self->page(); },
+            [self] { return self->domNode(); }};
+}
+
 HRESULT HtmlDomNode::checkAlive()
 {
     if (domNode()) return S_OK;
@@ -164,10 +171,9 @@ HRESULT HtmlDomNode::get_childNodes(IDispatch** children)
 {
     if (!children) return E_POINTER;
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    std::vector<ComPtr<IDispatch>> items;
-    for (const auto& child : domNode()->childNodes())
-        items.push_back(ComPtr<IDispatch>(page()->objects().nodeObject(child.get())));
-    *children = ComPtr<IDispatch>(MakeObject<CHTMLElementCollection>(std::move(items))).detach();
+    *children = ComPtr<IDispatch>(MakeObject<CHTMLElementCollection>(
+                                      collectionRoot(), CHTMLElementCollection::Listing::ChildNodes))
+                    .detach();
     return S_OK;
 }
 
@@ -200,7 +206,7 @@ HRESULT HtmlDomNode::hasChildNodes(VARIANT_BOOL* has)
 {
     if (!has) return E_POINTER;
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    *has = ToVariantBool(!domNode()->childNodes().empty());
+    *has = ToVariantBool(domNode()->firstChild() != nullptr);
     return S_OK;
 }
 
@@ -233,9 +239,8 @@ HRESULT HtmlDomNode::insertNode(IHTMLDOMNode* child, DomNode* reference, IHTMLDO
     if (!childNode) return error_info::Fail(E_INVALIDARG, "the node does not belong to this page");
     if (parent.nodeType() != DomNodeType::Element && parent.nodeType() != DomNodeType::Document)
         return error_info::Fail(E_INVALIDARG, "only elements have children");
-    for (DomNode* ancestor = &parent; ancestor; ancestor = ancestor->parentNode())
-        if (ancestor == childNode)
-            return error_info::Fail(E_INVALIDARG, "a node cannot be inserted into itself");
+    if (childNode->isAncestorOrSelfOf(parent))
+        return error_info::Fail(E_INVALIDARG, "a node cannot be inserted into itself");
     if (childNode->parentNode()) {
         childNode->moveTo(parent, reference);
     } else {

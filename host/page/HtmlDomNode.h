@@ -1,4 +1,5 @@
 #pragma once
+#include "page/CHTMLElementCollection.h"
 #include "platform/browser/IHTMLDOMNode.h"
 #include "platform/com/DispatchTable.h"
 
@@ -38,6 +39,8 @@ public:
 protected:
     ~HtmlDomNode() = default;
 
+    // This node as the root of a live collection.
+    CHTMLElementCollection::Root collectionRoot();
     // Fails with "the page of this node is gone" when the node was freed.
     HRESULT checkAlive();
     HRESULT returnNode(DomNode* node, IHTMLDOMNode** out);

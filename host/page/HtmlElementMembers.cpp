@@ -18,11 +18,9 @@ HRESULT GetElementsByTagName(Self& self, std::uint16_t, const Arguments& argumen
 {
     BStr name;
     if (HRESULT hr = dispatch_arguments::Text(arguments, 0, name); FAILED(hr)) return hr;
-    ComPtr<IHTMLElementCollection> all;
-    if (HRESULT hr = self.get_all(all.put()); FAILED(hr)) return hr;
-    ComPtr<IDispatch> matching;
-    HRESULT hr = all->tags(Variant(name), matching.put());
-    *result = Variant(matching);
+    ComPtr<IHTMLElementCollection> matching;
+    HRESULT hr = self.getElementsByTagName(name, matching.put());
+    *result = Variant(ComPtr<IDispatch>(matching));
     return hr;
 }
 

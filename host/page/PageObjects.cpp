@@ -46,7 +46,7 @@ void PageObjects::keepDetached(std::unique_ptr<DomNode> root)
 {
     if (!root) return;
     DomNode& kept = *root;
-    detached_.push_back(std::move(root));
+    detached_[&kept] = std::move(root);
     collectIfUnreachable(kept);
 }
 
@@ -57,17 +57,31 @@ void PageObjects::keepDetached(std::vector<std::unique_ptr<DomNode>> roots)
 
 std::unique_ptr<DomNode> PageObjects::takeDetached(DomNode& root)
 {
-    auto found = std::find_if(detached_.begin(), detached_.end(),
-                              [&](const std::unique_ptr<DomNode>& kept) { return kept.get() == &root; });
+    auto found = detached_.find(&root);
     if (found == detached_.end()) return nullptr;
-    std::unique_ptr<DomNode> taken = std::move(*found);
+    std::unique_ptr<DomNode> taken = std::move(found->second);
     detached_.erase(found);
     return taken;
 }
 
+// Finding the subtree's root and a bound node in it costs the tree's depth
+// and size, too much to pay for each of many objects let go of at once.
 void PageObjects::bindingReleased(DomNode& node)
 {
-    if (!node.isConnected()) collectIfUnreachable(node.treeRoot());
+    if (node.isConnected() || collectionPosted_ || detached_.empty()) return;
+    collectionPosted_ = true;
+    page_.postTask([this] {
+        collectionPosted_ = false;
+        collectUnreachable();
+    });
+}
+
+void PageObjects::collectUnreachable()
+{
+    std::vector<DomNode*> roots;
+    roots.reserve(detached_.size());
+    for (const auto& kept : detached_) roots.push_back(kept.first);
+    for (DomNode* root : roots) collectIfUnreachable(*root);
 }
 
 void PageObjects::pin(ComPtr<CHTMLElement> element)
@@ -82,7 +96,8 @@ void PageObjects::releaseAll()
 {
     std::vector<ComPtr<CHTMLElement>> pinned = std::move(pinned_);
     pinned.clear();
-    std::vector<std::unique_ptr<DomNode>> detached = std::move(detached_);
+    std::unordered_map<DomNode*, std::unique_ptr<DomNode>> detached = std::move(detached_);
+    detached_.clear();
     detached.clear();
 }
 

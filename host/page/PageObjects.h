@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "page/CHTMLElement.h"
@@ -14,7 +15,10 @@ struct IUnknown;
 // The objects through which components and script reach the page's nodes:
 // one object per node (so identity is object identity), made when first
 // asked for. Subtrees taken out of the document stay alive while an object
-// still points into them, so they can be inserted again. Elements that
+// still points into them, so they can be inserted again; one that nobody can
+// reach is freed when it is taken out, or, when its last object goes, once
+// the current call has returned (one look over the kept subtrees then serves
+// every object let go of meanwhile, however deep the trees). Elements that
 // carry state of their own (behaviours, handlers, runtime style) keep their
 // object until the page unloads.
 class PageObjects {
@@ -36,8 +40,10 @@ public:
     void keepDetached(std::vector<std::unique_ptr<DomNode>> roots);
     // Hands back a kept subtree for insertion (null when root is not one).
     std::unique_ptr<DomNode> takeDetached(DomNode& root);
-    // An object let go of node: free its detached subtree if now unreachable.
+    // An object let go of node: its detached subtree is freed soon if now unreachable.
     void bindingReleased(DomNode& node);
+    // Frees every kept subtree that no object points into.
+    void collectUnreachable();
 
     void pin(ComPtr<CHTMLElement> element);
     const std::vector<ComPtr<CHTMLElement>>& pinned() const { return pinned_; }
@@ -48,6 +54,7 @@ private:
     void collectIfUnreachable(DomNode& root);
 
     HtmlPage& page_;
-    std::vector<std::unique_ptr<DomNode>> detached_;
+    std::unordered_map<DomNode*, std::unique_ptr<DomNode>> detached_;  // by root
+    bool collectionPosted_ = false;
     std::vector<ComPtr<CHTMLElement>> pinned_;
 };

@@ -83,8 +83,8 @@ TEST_F(DomChangeLogTest, InnerHtmlRecordsRemovalsThenAdditions)
     EXPECT_EQ(describeAll(document.changeLog().entries()),
               (std::vector<std::string>{
                   "removed " + oldText + " in " + id(p),
-                  "added " + id(children[0].get()) + " in " + id(p) + " '<b>1</b>'",
-                  "added " + id(children[1].get()) + " in " + id(p) + " '2'",
+                  "added " + id(children[0]) + " in " + id(p) + " '<b>1</b>'",
+                  "added " + id(children[1]) + " in " + id(p) + " '2'",
               }));
 }
 
