@@ -9,9 +9,9 @@
 
 #include "engine/expr/IVQXPathEvaluator.h"
 #include "platform/com/ClassTable.h"
-#include "platform/xml/IXMLDOMDocument.h"
-#include "platform/xml/XPathCoreFunctions.h"
-#include "platform/xml/XmlNodeBridge.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
+#include "platform/xml/dom/XPathCoreFunctions.h"
+#include "platform/xml/dom/XmlNodeBridge.h"
 
 namespace {
 
@@ -29,8 +29,9 @@ const NamedExpression kExpressions[] = {
     {"arithmetic_on_node", "(string-length(name(/root)) + 3) * 2 div 7 - 10 mod 3"},
     {"strings", "concat(substring('abcdef', 2, 3), translate('abc', 'b', 'B'), string-length('hello'))"},
     // Number and text conversions over values read from the document.
-    {"conversions", "concat(/root/item[1] div 3, substring('abcdef', /root/item[2]), round(/root/item[3]), "
-                    "string-length(number(/root/item[4]) * 1000000))"},
+    {"conversions",
+     "concat(/root/item[1] div 3, substring('abcdef', /root/item[2]), round(/root/item[3]), "
+     "string-length(number(/root/item[4]) * 1000000))"},
 };
 
 // A document of 1,000 item elements with numbers as their text.
@@ -83,7 +84,8 @@ void Evaluate(benchmark::State& state, const char* text)
     fixture.evaluator->createExpression(BStr(text), nullptr, ANY_TYPE, compiled.put());
     for (auto _ : state) {
         Variant result;
-        if (compiled->evaluate(fixture.root.get(), 0, 1, &result) != S_OK) state.SkipWithError("evaluation failed");
+        if (compiled->evaluate(fixture.root.get(), 0, 1, &result) != S_OK)
+            state.SkipWithError("evaluation failed");
         benchmark::DoNotOptimize(result);
     }
 }
@@ -95,7 +97,8 @@ void Analyze(benchmark::State& state, const char* text)
     fixture.evaluator->createAnalyzer(BStr(text), nullptr, ANY_TYPE, analyzer.put());
     for (auto _ : state) {
         Variant result;
-        if (analyzer->analyze(fixture.root.get(), 0, 1, &result) != S_OK) state.SkipWithError("analysis failed");
+        if (analyzer->analyze(fixture.root.get(), 0, 1, &result) != S_OK)
+            state.SkipWithError("analysis failed");
         benchmark::DoNotOptimize(result);
     }
 }
@@ -116,24 +119,31 @@ void RunLibxml2(benchmark::State& state, const char* text, bool productConversio
     xmlXPathFreeCompExpr(compiled);
 }
 
-void Libxml2(benchmark::State& state, const char* text) { RunLibxml2(state, text, false); }
+void Libxml2(benchmark::State& state, const char* text)
+{
+    RunLibxml2(state, text, false);
+}
 
 // libxml2's evaluation with the product's number and text conversions in
 // place of its own: what the conversions cost by themselves.
-void Libxml2ProductConversions(benchmark::State& state, const char* text) { RunLibxml2(state, text, true); }
+void Libxml2ProductConversions(benchmark::State& state, const char* text)
+{
+    RunLibxml2(state, text, true);
+}
 
 // Heap held by one compiled expression (processor, stylesheet, objects).
 void MemoryPerExpression(benchmark::State& state)
 {
     Fixture& fixture = TheFixture();
-    constexpr int count = 200;
+    constexpr int kCount = 200;
     double bytes = 0;
     for (auto _ : state) {
-        std::vector<ComPtr<IVQXPathExpression>> kept(count);
+        std::vector<ComPtr<IVQXPathExpression>> kept(kCount);
         std::size_t before = mallinfo2().uordblks;
         for (auto& compiled : kept)
-            fixture.evaluator->createExpression(BStr("/root/item[. > 990]"), nullptr, ANY_TYPE, compiled.put());
-        bytes = double(mallinfo2().uordblks - before) / count;
+            fixture.evaluator->createExpression(BStr("/root/item[. > 990]"), nullptr, ANY_TYPE,
+                                                compiled.put());
+        bytes = double(mallinfo2().uordblks - before) / kCount;
     }
     state.counters["bytes_per_expression"] = bytes;
 }
@@ -146,8 +156,8 @@ void RegisterAll()
         benchmark::RegisterBenchmark(("evaluate/" + name).c_str(), Evaluate, expression.text);
         benchmark::RegisterBenchmark(("analyze/" + name).c_str(), Analyze, expression.text);
         benchmark::RegisterBenchmark(("libxml2/" + name).c_str(), Libxml2, expression.text);
-        benchmark::RegisterBenchmark(("libxml2_product_conversions/" + name).c_str(), Libxml2ProductConversions,
-                                     expression.text);
+        benchmark::RegisterBenchmark(("libxml2_product_conversions/" + name).c_str(),
+                                     Libxml2ProductConversions, expression.text);
     }
     benchmark::RegisterBenchmark("memory/compiled_expression", MemoryPerExpression)->Iterations(1);
 }

@@ -10,7 +10,7 @@
 
 #include "engine/model/IMDGraph.h"
 #include "platform/com/ClassTable.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ std::string OrderDocument(int rows)
 {
     std::string xml = "<order>";
     for (int i = 0; i < rows; ++i)
-        xml += "<row><price>" + std::to_string(i % 97 + 1) + ".25</price><quantity>" + std::to_string(i % 7 + 1) +
-               "</quantity><total/></row>";
+        xml += "<row><price>" + std::to_string(i % 97 + 1) + ".25</price><quantity>" +
+               std::to_string(i % 7 + 1) + "</quantity><total/></row>";
     return xml + "<grand/></order>";
 }
 
@@ -63,7 +63,8 @@ struct OrderForm {
         int size = static_cast<int>(totals.size());
         for (int i = 0; i < size; ++i)
             graph->insertCalculate(ComPtr<IUnknown>(lineTotal).get(), nullptr, totals[i].get(), i, size);
-        if (withGrandTotal) graph->insertCalculate(ComPtr<IUnknown>(grandTotal).get(), nullptr, grand.get(), 0, 1);
+        if (withGrandTotal)
+            graph->insertCalculate(ComPtr<IUnknown>(grandTotal).get(), nullptr, grand.get(), 0, 1);
     }
 
     void recalculate()

@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "html/HtmlParser.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/html/HtmlParser.h"
 
 namespace {
 
 // A form page as the transcoder writes them: a head with the behaviour
 // import and a script, then repeated sections of HTML and prefixed elements.
-std::string pageOfAboutOneMegabyte()
+std::string PageOfAboutOneMegabyte()
 {
     std::string page =
         "<!DOCTYPE html><html xmlns:xforms=\"http://www.w3.org/2002/xforms\"><head>"
@@ -24,16 +24,20 @@ std::string pageOfAboutOneMegabyte()
         const std::string n = std::to_string(section);
         page += "<div class=\"section\" id=\"s" + n + "\"><h2>Section " + n +
                 " &amp; more</h2><p>Some text with <b>bold</b> and <i>italic</i> words&nbsp;here.<br>"
-                "<xforms:input ref=\"item[" + n + "]/name\"><xforms:label>Name</xforms:label></xforms:input>"
-                "<xforms:select1 ref=\"choice\" appearance=\"minimal\"><xforms:item><xforms:label>A</xforms:label>"
+                "<xforms:input ref=\"item[" +
+                n +
+                "]/name\"><xforms:label>Name</xforms:label></xforms:input>"
+                "<xforms:select1 ref=\"choice\" "
+                "appearance=\"minimal\"><xforms:item><xforms:label>A</xforms:label>"
                 "<xforms:value>a</xforms:value></xforms:item></xforms:select1>"
                 "<table><tr><td>1<td>2</tr><tr><td>3<td>4</table><ul><li>one<li>two</ul>"
-                "<!-- section " + n + " --></div>\n";
+                "<!-- section " +
+                n + " --></div>\n";
     }
     return page + "</body></html>";
 }
 
-std::string tableRows(int rows)
+std::string TableRows(int rows)
 {
     std::string html;
     for (int row = 0; row < rows; ++row) {
@@ -46,7 +50,7 @@ std::string tableRows(int rows)
 
 void ParsePage(benchmark::State& state)
 {
-    const std::string page = pageOfAboutOneMegabyte();
+    const std::string page = PageOfAboutOneMegabyte();
     for (auto _ : state) {
         DomDocument document;
         HtmlParser::parseDocument(document, page);
@@ -58,7 +62,7 @@ BENCHMARK(ParsePage)->Unit(benchmark::kMillisecond);
 
 void ParsePageWithLibxml2(benchmark::State& state)
 {
-    const std::string page = pageOfAboutOneMegabyte();
+    const std::string page = PageOfAboutOneMegabyte();
     for (auto _ : state) {
         htmlDocPtr document = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
                                              HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
@@ -71,7 +75,7 @@ BENCHMARK(ParsePageWithLibxml2)->Unit(benchmark::kMillisecond);
 
 void SetInnerHtmlOfTable(benchmark::State& state)
 {
-    const std::string rows = tableRows(1000);
+    const std::string rows = TableRows(1000);
     DomDocument document;
     HtmlParser::parseDocument(document, "<html><body><table id=\"t\"></table></body></html>");
     DomElement* table = document.getElementById("t");
@@ -85,7 +89,7 @@ BENCHMARK(SetInnerHtmlOfTable)->Unit(benchmark::kMillisecond);
 
 void SetInnerHtmlOfTableWithoutChangeLog(benchmark::State& state)
 {
-    const std::string rows = tableRows(1000);
+    const std::string rows = TableRows(1000);
     DomDocument document;
     HtmlParser::parseDocument(document, "<html><body><table id=\"t\"></table></body></html>");
     document.changeLog().setRecording(false);

@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "loop/EventLoop.h"
-#include "page/HtmlPage.h"
-#include "script/ScriptEngine.h"
+#include "host/loop/EventLoop.h"
+#include "host/page/HtmlPage.h"
+#include "host/script/ScriptEngine.h"
 
 namespace {
 
 const char* const operations[] = {
-    "getElementById", "createElement", "appendChild",  "insertBefore",   "removeChild",
+    "getElementById",     "createElement",   "appendChild",  "insertBefore",  "removeChild",
     "insertAdjacentHTML", "setGetAttribute", "innerTextSet", "parentElement", "childrenAccess",
-    "sourceIndex",    "allById",       "tagNameIndex", "reachElement",
+    "sourceIndex",        "allById",         "tagNameIndex", "reachElement",
 };
 const int sizes[] = {1000, 10000};
 
@@ -86,8 +86,8 @@ void RunOperation(benchmark::State& state, const std::string& op, int n, int k)
         state.SetIterationTime(elapsed.count());
     }
     // Operations per second of the timed runs, inverted: the time of one.
-    state.counters["per_op"] = benchmark::Counter(k, benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["per_op"] =
+        benchmark::Counter(k, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void RegisterOperations()
@@ -96,7 +96,8 @@ void RegisterOperations()
         for (int n : sizes)
             for (int k : sizes)
                 benchmark::RegisterBenchmark(
-                    (std::string("PageOps/") + op + "/N=" + std::to_string(n) + "/K=" + std::to_string(k)).c_str(),
+                    (std::string("PageOps/") + op + "/N=" + std::to_string(n) + "/K=" + std::to_string(k))
+                        .c_str(),
                     [op, n, k](benchmark::State& state) { RunOperation(state, op, n, k); })
                     ->UseManualTime()
                     ->Iterations(1)
@@ -112,9 +113,11 @@ void WritePages(const std::string& directory)
     for (const char* op : operations) {
         for (int n : sizes) {
             for (int k : sizes) {
-                const std::string name = std::string(op) + "-" + std::to_string(n) + "-" + std::to_string(k) + ".html";
+                const std::string name =
+                    std::string(op) + "-" + std::to_string(n) + "-" + std::to_string(k) + ".html";
                 std::ofstream out(directory + "/" + name, std::ios::binary);
-                out << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre id=\"result\"></pre>"
+                out << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre "
+                       "id=\"result\"></pre>"
                     << TableOfRows(n) << "<script>\n"
                     << OperationsScript() << "\n"
                     << Call("prepare", op, n, k) << "\nvar started = performance.now();\n"

@@ -1,7 +1,6 @@
 // The cost of evaluating an expression through the XSLT processor, beside
 // libxml2's own evaluation of the same expression, on a 1,000-node document.
 #include <benchmark/benchmark.h>
-
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
@@ -10,9 +9,9 @@
 #include "platform/com/ClassTable.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
-#include "platform/xml/IXMLDOMDocument.h"
-#include "platform/xml/IXSLProcessor.h"
-#include "platform/xml/XmlNodeBridge.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
+#include "platform/xml/dom/XmlNodeBridge.h"
+#include "platform/xml/xslt/IXSLProcessor.h"
 
 namespace {
 
@@ -72,7 +71,8 @@ void ProcessorEvaluation(benchmark::State& state, const char* expression)
 {
     ComPtr<IXMLDOMDocument> document = LoadDocument(ThousandNodeDocument());
     std::string stylesheet =
-        std::string("<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:P='") +
+        std::string(
+            "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:P='") +
         kResultURI + "'><xsl:param name='analyze'/><xsl:template match='* | text() | @* | /'>" +
         "<xsl:value-of select=\"P:Result(" + expression + ")\"/></xsl:template></xsl:stylesheet>";
     ComPtr<IXMLDOMDocument> stylesheetDocument = LoadDocument(stylesheet);

@@ -14,10 +14,19 @@ VQ_ENTRY_POINT HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, voi
 
 // S_OK when the library may be unloaded: none of its objects is alive and no
 // client holds a lock on it.
-VQ_ENTRY_POINT HRESULT DllCanUnloadNow() { return ServerModule::CanUnloadNow(); }
+VQ_ENTRY_POINT HRESULT DllCanUnloadNow()
+{
+    return ServerModule::CanUnloadNow();
+}
 
 // Enters the library's classes in the registry.
-VQ_ENTRY_POINT HRESULT DllRegisterServer() { return ServerRegistration::Register(); }
+VQ_ENTRY_POINT HRESULT DllRegisterServer()
+{
+    return ServerRegistration::Register();
+}
 
 // Takes out what DllRegisterServer entered.
-VQ_ENTRY_POINT HRESULT DllUnregisterServer() { return ServerRegistration::Unregister(); }
+VQ_ENTRY_POINT HRESULT DllUnregisterServer()
+{
+    return ServerRegistration::Unregister();
+}

@@ -3,8 +3,8 @@
 #include "common/ServerModule.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/ModuleResources.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryScript.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryScript.h"
 
 HRESULT ServerRegistration::Register()
 {

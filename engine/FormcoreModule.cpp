@@ -17,4 +17,7 @@ constexpr ServedClass kFormcoreClasses[] = {
 
 }  // namespace
 
-std::span<const ServedClass> ServedClasses() { return kFormcoreClasses; }
+std::span<const ServedClass> ServedClasses()
+{
+    return kFormcoreClasses;
+}

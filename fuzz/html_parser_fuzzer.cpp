@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "html/HtmlParser.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/html/HtmlParser.h"
 
 namespace {
 
-DomElement* deepestFirstElement(DomDocument& document)
+DomElement* DeepestFirstElement(DomDocument& document)
 {
     DomElement* deepest = nullptr;
     for (DomElement* element = document.documentElement(); element;) {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Writing a tree out and reading it back must give the same tree.
     if (reparsed.documentHTML() != html) __builtin_trap();
 
-    DomElement* target = deepestFirstElement(document);
+    DomElement* target = DeepestFirstElement(document);
     if (!target) return 0;
     const std::string outer = target->outerHTML();
     target->insertAdjacentHTML("afterBegin", input);

@@ -7,8 +7,8 @@
 
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/xml/IXMLDOMDocument.h"
-#include "platform/xml/IXMLDOMNamedNodeMap.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMNamedNodeMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

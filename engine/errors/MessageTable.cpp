@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "platform/com/ClassTable.h"
-#include "platform/com/NumberText.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/text/NumberText.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 
 namespace {
 

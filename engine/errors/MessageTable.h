@@ -12,7 +12,8 @@ public:
     static constexpr int kEnglish = 1033;
 
     // The text of a message with its inserts; "" for an unknown number.
-    static std::string Format(int number, const std::vector<std::string>& inserts = {}, int language = kEnglish);
+    static std::string Format(int number, const std::vector<std::string>& inserts = {},
+                              int language = kEnglish);
 
     // Fills "%1".."%9" with the inserts; "%%" is a percent sign.
     static std::string FillInserts(std::string_view text, const std::vector<std::string>& inserts);

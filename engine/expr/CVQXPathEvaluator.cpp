@@ -31,10 +31,14 @@ constexpr const char* kPagePrefixStem = "vqp";
 const char* ConversionFor(VQXPathResultType type)
 {
     switch (type) {
-    case NUMBER_TYPE: return "number(";
-    case STRING_TYPE: return "string(";
-    case BOOLEAN_TYPE: return "boolean(";
-    default: return nullptr;
+        case NUMBER_TYPE:
+            return "number(";
+        case STRING_TYPE:
+            return "string(";
+        case BOOLEAN_TYPE:
+            return "boolean(";
+        default:
+            return nullptr;
     }
 }
 
@@ -112,9 +116,9 @@ HRESULT CVQXPathEvaluator::createAnalyzer(const BStr& expression, IVQXPathNSReso
     return expressionObject->QueryInterface(IVQXPathAnalyzer::iid, reinterpret_cast<void**>(compiled));
 }
 
-HRESULT CVQXPathEvaluator::evaluate(const BStr& expression, IVQXPathNSResolver* resolver, IUnknown* contextNode,
-                                    long contextPosition, long contextSize, VQXPathResultType type,
-                                    Variant* result)
+HRESULT CVQXPathEvaluator::evaluate(const BStr& expression, IVQXPathNSResolver* resolver,
+                                    IUnknown* contextNode, long contextPosition, long contextSize,
+                                    VQXPathResultType type, Variant* result)
 {
     ComPtr<IVQXPathExpression> compiled;
     if (createExpression(expression, resolver, type, compiled.put()) != S_OK) return E_FAIL;
@@ -133,7 +137,8 @@ HRESULT CVQXPathEvaluator::CreateExpressionObject(const BStr& expression, IVQXPa
     if (HRESULT hr = CreateInstance("Msxml2.XSLTemplate.4.0", xslTemplate); FAILED(hr)) return hr;
     if (HRESULT hr = CopyTemplate(stylesheet, valueOf); FAILED(hr)) return hr;
     Usage usage;
-    if (FAILED(PrepareStylesheet(expression, stylesheet.get(), valueOf.get(), resolver, type, usage, analyze)))
+    if (FAILED(
+            PrepareStylesheet(expression, stylesheet.get(), valueOf.get(), resolver, type, usage, analyze)))
         return E_FAIL;
     // The stylesheet engine rejects what is not valid XPath, an unknown
     // function and a prefix that no declaration covers.
@@ -190,7 +195,8 @@ HRESULT CVQXPathEvaluator::PrepareStylesheet(const BStr& expression, IXMLDOMDocu
     // namespace than the page meant nor hide one of the stylesheet's own.
     std::map<std::string, std::string, std::less<>> generatedPrefixes;
     auto mapPrefix = [&](std::string_view prefix) -> std::string {
-        if (auto known = generatedPrefixes.find(prefix); known != generatedPrefixes.end()) return known->second;
+        if (auto known = generatedPrefixes.find(prefix); known != generatedPrefixes.end())
+            return known->second;
         BStr uri;
         if (!resolver || resolver->lookupNamespaceURI(BStr(prefix), &uri) != S_OK) return {};
         std::string generated = kPagePrefixStem + std::to_string(generatedPrefixes.size() + 1);
@@ -199,7 +205,8 @@ HRESULT CVQXPathEvaluator::PrepareStylesheet(const BStr& expression, IXMLDOMDocu
     };
     CXPathCompiler::RewriteError rewriteError;
     if (!CXPathCompiler::Rewrite(expression.view(), mapPrefix, select, usage.now, usage.index, &rewriteError))
-        return error_info::Fail(E_FAIL, DescribeFault(rewriteError.message, expression.view(), rewriteError.position));
+        return error_info::Fail(
+            E_FAIL, DescribeFault(rewriteError.message, expression.view(), rewriteError.position));
     select += conversion ? "))" : ")";
 
     HRESULT hr = valueOf->setAttribute(BStr("select"), Variant(select));
@@ -223,7 +230,9 @@ HRESULT CVQXPathEvaluator::AddAnalysisBranch(const std::string& selectText, IXML
     if (FAILED(hr)) return hr;
     CXPathCompiler compiler;
     std::unique_ptr<XPathSpan> root = compiler.Parse(selectText);
-    if (!root) return error_info::Fail(E_FAIL, compiler.lastError() ? compiler.lastError()->message : "Syntax error");
+    if (!root)
+        return error_info::Fail(E_FAIL,
+                                compiler.lastError() ? compiler.lastError()->message : "Syntax error");
     XPathSpanInstrumenter instrumenter(selectText, type, stylesheet);
     return instrumenter.InstrumentSpans(root->firstChild.get(), analysisBranch.get());
 }

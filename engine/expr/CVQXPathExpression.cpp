@@ -12,7 +12,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/ScopedNumericLocale.h"
-#include "platform/xml/IXMLDOMNodeList.h"
+#include "platform/xml/dom/IXMLDOMNodeList.h"
 
 HRESULT CVQXPathExpression::evaluate(IUnknown* contextNode, long contextPosition, long contextSize,
                                      Variant* result)
@@ -43,11 +43,20 @@ HRESULT CVQXPathExpression::releaseResult()
     return S_OK;
 }
 
-HRESULT CVQXPathExpression::get_predicates(IEnumUnknown** nodes) { return EnumerateSet(predicates_, nodes); }
+HRESULT CVQXPathExpression::get_predicates(IEnumUnknown** nodes)
+{
+    return EnumerateSet(predicates_, nodes);
+}
 
-HRESULT CVQXPathExpression::get_exprsteps(IEnumUnknown** nodes) { return EnumerateSet(exprsteps_, nodes); }
+HRESULT CVQXPathExpression::get_exprsteps(IEnumUnknown** nodes)
+{
+    return EnumerateSet(exprsteps_, nodes);
+}
 
-HRESULT CVQXPathExpression::get_all(IEnumUnknown** nodes) { return EnumerateSet(all_, nodes); }
+HRESULT CVQXPathExpression::get_all(IEnumUnknown** nodes)
+{
+    return EnumerateSet(all_, nodes);
+}
 
 // The enumerator holds its own references, so it stays valid whatever the
 // expression does next.
@@ -127,7 +136,8 @@ HRESULT CVQXPathExpression::SetProcessor(IXSLProcessor* processor)
     processor_ = processor;
     if (!processor_) return E_POINTER;
     auto context = MakeObject<ServerObject<CVQXPathExpressionCtx>>(this);
-    return processor_->addObject(ComPtr<IDispatch>(context).get(), BStr(engine_namespaces::kContextNamespace));
+    return processor_->addObject(ComPtr<IDispatch>(context).get(),
+                                 BStr(engine_namespaces::kContextNamespace));
 }
 
 HRESULT CVQXPathExpression::RunEvaluation(IUnknown* contextNode, long contextPosition, long contextSize,
@@ -185,7 +195,8 @@ namespace {
 std::string Trimmed(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '.')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '.'))
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -194,7 +205,8 @@ std::string WithPageNames(std::string text)
 {
     for (std::size_t at = text.find('('); at != std::string::npos; at = text.find('(', at + 1)) {
         std::size_t start = at;
-        while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
+        while (start > 0 &&
+               (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
             --start;
         std::string_view page = CXPathCompiler::PageNameOf(std::string_view(text).substr(start, at - start));
         if (page.empty()) continue;
@@ -223,8 +235,8 @@ std::string PageTermsOf(std::string_view reason)
             line.starts_with("XPath evaluation returned no result") || line.starts_with("in expression:"))
             continue;
         if (line.starts_with(kNotFoundStart) && line.ends_with(kNotFoundEnd)) {
-            missingFunction = line.substr(kNotFoundStart.size(),
-                                          line.size() - kNotFoundStart.size() - kNotFoundEnd.size());
+            missingFunction =
+                line.substr(kNotFoundStart.size(), line.size() - kNotFoundStart.size() - kNotFoundEnd.size());
             continue;
         }
         if (line.starts_with(kXPathError)) line.erase(0, kXPathError.size());
@@ -245,12 +257,12 @@ void CVQXPathExpression::ReportFailedTransform()
     std::string reason = error_info::Take();
     ComPtr<IDispatch> stylesheet;
     BStr xml;
-    if (SUCCEEDED(get_stylesheet(stylesheet.put())))
-        stylesheet.query<IXMLDOMNode>()->get_xml(&xml);
+    if (SUCCEEDED(get_stylesheet(stylesheet.put()))) stylesheet.query<IXMLDOMNode>()->get_xml(&xml);
     debug_output::Write("Evaluation failed: " + reason + "\n" + xml.str() + "\n");
     // Callers treat the failure as a missing value; one that wants to tell
     // why still finds the reason.
-    error_info::Set("Evaluating " + xpath_error_text::Quoted(expression_.view()) + " failed: " + PageTermsOf(reason));
+    error_info::Set("Evaluating " + xpath_error_text::Quoted(expression_.view()) +
+                    " failed: " + PageTermsOf(reason));
 }
 
 // The stylesheet engine takes the nodes of the tree as input; a namespace

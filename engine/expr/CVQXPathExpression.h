@@ -5,7 +5,7 @@
 #include "engine/expr/IVQXPathAnalyzer.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
-#include "platform/xml/IXSLProcessor.h"
+#include "platform/xml/xslt/IXSLProcessor.h"
 
 // A compiled expression: its stylesheet processor, ready to run against any
 // context node, and for analyzers the node sets of the last analysis.

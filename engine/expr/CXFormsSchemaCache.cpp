@@ -9,12 +9,12 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/ModuleResources.h"
-#include "platform/xml/ISchemaAttribute.h"
-#include "platform/xml/ISchemaAttributeGroup.h"
-#include "platform/xml/ISchemaComplexType.h"
-#include "platform/xml/ISchemaElement.h"
-#include "platform/xml/ISchemaModelGroup.h"
-#include "platform/xml/IXMLDOMNamedNodeMap.h"
+#include "platform/xml/dom/IXMLDOMNamedNodeMap.h"
+#include "platform/xml/schema/ISchemaAttribute.h"
+#include "platform/xml/schema/ISchemaAttributeGroup.h"
+#include "platform/xml/schema/ISchemaComplexType.h"
+#include "platform/xml/schema/ISchemaElement.h"
+#include "platform/xml/schema/ISchemaModelGroup.h"
 
 namespace {
 
@@ -39,8 +39,9 @@ struct Registrar {
 bool IsBuiltinName(const std::string& typeName, const std::string& namespaceURI)
 {
     if (namespaceURI == kXsdNamespace) return true;
-    return namespaceURI == kXFormsNamespace && (typeName == "listItem" || typeName == "listItems" ||
-                                                typeName == "dayTimeDuration" || typeName == "yearMonthDuration");
+    return namespaceURI == kXFormsNamespace &&
+           (typeName == "listItem" || typeName == "listItems" || typeName == "dayTimeDuration" ||
+            typeName == "yearMonthDuration");
 }
 
 bool IsNCName(const std::string& name)
@@ -284,7 +285,8 @@ HRESULT CXFormsSchemaCache::BuildCache(IUnknown* document)
             RecordIfType(child.get(), childType);
             children.push_back({childType, child});
         }
-        for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(std::move(*child));
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back(std::move(*child));
     }
     return S_OK;
 }
@@ -315,7 +317,8 @@ HRESULT CXFormsSchemaCache::AttachDatatype(IUnknown* node, const BStr& typeName,
 {
     ComPtr<ISchemaType> type;
     // A type the schemas do not have (S_FALSE) is a failure too.
-    if (HRESULT hr = LookupType(typeName, namespaceURI, type.put()); hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+    if (HRESULT hr = LookupType(typeName, namespaceURI, type.put()); hr != S_OK)
+        return FAILED(hr) ? hr : E_FAIL;
     return SetNodeType(node, type.get());
 }
 
@@ -378,7 +381,8 @@ HRESULT CXFormsSchemaCache::LookupType(const BStr& typeName, const BStr& namespa
 }
 
 // The first named type of the namespace's user schema with that name.
-HRESULT CXFormsSchemaCache::LookupUserType(const BStr& typeName, const BStr& namespaceURI, ComPtr<ISchemaType>& type)
+HRESULT CXFormsSchemaCache::LookupUserType(const BStr& typeName, const BStr& namespaceURI,
+                                           ComPtr<ISchemaType>& type)
 {
     ComPtr<ISchema> schema;
     ComPtr<ISchemaItemCollection> types;
@@ -409,31 +413,34 @@ HRESULT CXFormsSchemaCache::GetNodeText(IUnknown* node, BStr* text)
     DOMNodeType nodeType = NODE_INVALID;
     if (!domNode || FAILED(domNode->get_nodeType(&nodeType))) return S_FALSE;
     switch (nodeType) {
-    case NODE_ELEMENT: {
-        std::string concatenated;
-        ComPtr<IXMLDOMNode> child;
-        domNode->get_firstChild(child.put());
-        while (child) {
-            BStr part;
-            if (child.query<IXMLDOMText>() && SUCCEEDED(child->get_text(&part))) concatenated += part.str();
-            ComPtr<IXMLDOMNode> next;
-            child->get_nextSibling(next.put());
-            child = next;
+        case NODE_ELEMENT: {
+            std::string concatenated;
+            ComPtr<IXMLDOMNode> child;
+            domNode->get_firstChild(child.put());
+            while (child) {
+                BStr part;
+                if (child.query<IXMLDOMText>() && SUCCEEDED(child->get_text(&part)))
+                    concatenated += part.str();
+                ComPtr<IXMLDOMNode> next;
+                child->get_nextSibling(next.put());
+                child = next;
+            }
+            *text = BStr(concatenated);
+            return S_OK;
         }
-        *text = BStr(concatenated);
-        return S_OK;
-    }
-    case NODE_ATTRIBUTE: {
-        Variant value;
-        if (HRESULT hr = domNode->get_nodeValue(&value); FAILED(hr)) return hr;
-        if (value.type() != VT_BSTR) return E_FAIL;
-        *text = value.asString();
-        return S_OK;
-    }
-    case NODE_TEXT:
-    case NODE_CDATA_SECTION:
-    case NODE_COMMENT: return domNode->get_text(text);
-    default: return S_FALSE;
+        case NODE_ATTRIBUTE: {
+            Variant value;
+            if (HRESULT hr = domNode->get_nodeValue(&value); FAILED(hr)) return hr;
+            if (value.type() != VT_BSTR) return E_FAIL;
+            *text = value.asString();
+            return S_OK;
+        }
+        case NODE_TEXT:
+        case NODE_CDATA_SECTION:
+        case NODE_COMMENT:
+            return domNode->get_text(text);
+        default:
+            return S_FALSE;
     }
 }
 
@@ -476,7 +483,8 @@ bool CXFormsSchemaCache::HasUserSchemas()
     return userSchemas_ && SUCCEEDED(userSchemas_->get_length(&length)) && length > 0;
 }
 
-HRESULT CXFormsSchemaCache::ResolveElementType(ISchemaItem* parentType, IXMLDOMElement* element, ISchemaItem** type)
+HRESULT CXFormsSchemaCache::ResolveElementType(ISchemaItem* parentType, IXMLDOMElement* element,
+                                               ISchemaItem** type)
 {
     if (!type) return E_POINTER;
     *type = nullptr;

@@ -5,9 +5,9 @@
 #include "engine/expr/IXFormsSchemaCache.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
-#include "platform/xml/IXMLDOMDocument.h"
-#include "platform/xml/IXMLDOMSchemaCollection2.h"
-#include "platform/xml/ISchemaType.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
+#include "platform/xml/schema/ISchemaType.h"
+#include "platform/xml/schema/IXMLDOMSchemaCollection2.h"
 
 // The datatype layer of one model ("vqmdg.XFormsSchemaCache"): the user's
 // schema collection, the built-in datatypes read from the module's datatype
@@ -40,8 +40,8 @@ public:
     virtual HRESULT ResolveElementType(ISchemaItem* parentType, IXMLDOMElement* element, ISchemaItem** type);
     // The type of an attribute from the element's complex type or the
     // global declarations of the element's namespace. S_FALSE for none.
-    virtual HRESULT ResolveAttributeType(ISchemaItem* elementType, IXMLDOMElement* element, IXMLDOMNode* attribute,
-                                         ISchemaItem** type);
+    virtual HRESULT ResolveAttributeType(ISchemaItem* elementType, IXMLDOMElement* element,
+                                         IXMLDOMNode* attribute, ISchemaItem** type);
 
     // The res: URL of a resource of the module file at that path.
     static std::string ResourceUrl(const std::string& modulePath, int id);

@@ -17,8 +17,8 @@
 #include "engine/expr/XFormsDateParseError.h"
 #include "engine/expr/XFormsDateParser.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/com/NumberText.h"
-#include "platform/xml/IXMLDOMNodeList.h"
+#include "platform/text/NumberText.h"
+#include "platform/xml/dom/IXMLDOMNodeList.h"
 
 namespace {
 

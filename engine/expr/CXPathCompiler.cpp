@@ -46,11 +46,34 @@ constexpr FunctionRewrite kContextFunctionRewrites[] = {
 // The functions of XPath 1.0 itself, and current(), that expressions call
 // unprefixed besides the forms functions. The functions XSLT adds are left
 // out: an expression is XPath, whatever evaluates it.
-constexpr std::string_view kCoreFunctions[] = {
-    "last", "position", "count", "id", "local-name", "namespace-uri", "name", "string", "concat",
-    "starts-with", "contains", "substring-before", "substring-after", "substring", "string-length",
-    "normalize-space", "translate", "boolean", "not", "true", "false", "lang", "number", "sum", "floor",
-    "ceiling", "round", "current"};
+constexpr std::string_view kCoreFunctions[] = {"last",
+                                               "position",
+                                               "count",
+                                               "id",
+                                               "local-name",
+                                               "namespace-uri",
+                                               "name",
+                                               "string",
+                                               "concat",
+                                               "starts-with",
+                                               "contains",
+                                               "substring-before",
+                                               "substring-after",
+                                               "substring",
+                                               "string-length",
+                                               "normalize-space",
+                                               "translate",
+                                               "boolean",
+                                               "not",
+                                               "true",
+                                               "false",
+                                               "lang",
+                                               "number",
+                                               "sum",
+                                               "floor",
+                                               "ceiling",
+                                               "round",
+                                               "current"};
 
 // Pages must not load documents of their own.
 constexpr std::string_view kForbiddenFunction = "document";
@@ -131,7 +154,8 @@ bool IsFormsFunction(std::string_view name)
 bool HasNoArguments(std::string_view expression, std::size_t nameEnd)
 {
     auto skipSpace = [&](std::size_t at) {
-        while (at < expression.size() && std::string_view(" \t\r\n").find(expression[at]) != std::string_view::npos)
+        while (at < expression.size() &&
+               std::string_view(" \t\r\n").find(expression[at]) != std::string_view::npos)
             ++at;
         return at;
     };
@@ -157,8 +181,10 @@ bool IsReadExactly(std::string_view number)
 // What is wrong with an unprefixed function call, or "" when nothing is.
 std::string ProblemWithCall(std::string_view expression, std::string_view name, std::size_t nameEnd)
 {
-    if (name == kForbiddenFunction) return "The function document() is not allowed: forms may not load documents";
-    if (!IsCoreFunction(name) && !IsFormsFunction(name)) return "Unknown function " + std::string(name) + "()";
+    if (name == kForbiddenFunction)
+        return "The function document() is not allowed: forms may not load documents";
+    if (!IsCoreFunction(name) && !IsFormsFunction(name))
+        return "Unknown function " + std::string(name) + "()";
     if ((name == "last" || name == "position") && !HasNoArguments(expression, nameEnd))
         return "The function " + std::string(name) + "() takes no arguments";
     return {};
@@ -189,12 +215,13 @@ bool CXPathCompiler::Rewrite(std::string_view expression, const PrefixMapper& ma
             output += "')";
             continue;
         }
-        if (kind == Variable) return refuse("Unknown variable " + std::string(text) + " (expressions have no variables)");
+        if (kind == Variable)
+            return refuse("Unknown variable " + std::string(text) + " (expressions have no variables)");
         if (kind == LeftBracket) ++bracketDepth;
         if (kind == RightBracket) --bracketDepth;
         std::string_view name = text;
-        const bool prefixed =
-            (kind == QualifiedName || kind == PrefixedStar || kind == FunctionName) && text.find(':') != text.npos;
+        const bool prefixed = (kind == QualifiedName || kind == PrefixedStar || kind == FunctionName) &&
+                              text.find(':') != text.npos;
         if (prefixed) {
             std::string_view prefix = text.substr(0, text.find(':'));
             name = text.substr(prefix.size());  // from the ':' on
@@ -217,8 +244,9 @@ bool CXPathCompiler::Rewrite(std::string_view expression, const PrefixMapper& ma
 
 std::string_view CXPathCompiler::PageNameOf(std::string_view engineName)
 {
-    for (std::span<const FunctionRewrite> rewrites : {std::span<const FunctionRewrite>(kFunctionRewrites),
-                                                      std::span<const FunctionRewrite>(kContextFunctionRewrites)}) {
+    for (std::span<const FunctionRewrite> rewrites :
+         {std::span<const FunctionRewrite>(kFunctionRewrites),
+          std::span<const FunctionRewrite>(kContextFunctionRewrites)}) {
         auto found = std::ranges::find(rewrites, engineName, &FunctionRewrite::localName);
         if (found != rewrites.end()) return found->name;
     }

@@ -10,10 +10,27 @@ namespace {
 using enum XPathTokenKind;
 
 // Functions whose value follows from their arguments alone.
-constexpr std::array<std::string_view, 21> kPureFunctions{
-    "concat", "starts-with", "contains", "substring-before", "substring-after", "substring", "translate",
-    "not", "true", "false", "floor", "ceiling", "round", "boolean", "if", "boolean-from-string", "property",
-    "seconds", "months", "days-from-date", "seconds-from-dateTime"};
+constexpr std::array<std::string_view, 21> kPureFunctions{"concat",
+                                                          "starts-with",
+                                                          "contains",
+                                                          "substring-before",
+                                                          "substring-after",
+                                                          "substring",
+                                                          "translate",
+                                                          "not",
+                                                          "true",
+                                                          "false",
+                                                          "floor",
+                                                          "ceiling",
+                                                          "round",
+                                                          "boolean",
+                                                          "if",
+                                                          "boolean-from-string",
+                                                          "property",
+                                                          "seconds",
+                                                          "months",
+                                                          "days-from-date",
+                                                          "seconds-from-dateTime"};
 
 // Functions that read the context node when called without an argument.
 constexpr std::array<std::string_view, 4> kContextDefaultFunctions{"string", "number", "string-length",
@@ -28,13 +45,15 @@ bool IsValueToken(XPathTokenKind kind)
 {
     if (IsXPathOperator(kind)) return true;
     switch (kind) {
-    case LeftParen:
-    case RightParen:
-    case Comma:
-    case Whitespace:
-    case Number:
-    case Literal: return true;
-    default: return false;
+        case LeftParen:
+        case RightParen:
+        case Comma:
+        case Whitespace:
+        case Number:
+        case Literal:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -11,7 +11,10 @@ constexpr std::size_t kLongestQuoted = 120;
 // How much of a long expression is shown before the fault.
 constexpr std::size_t kQuotedBeforeFault = 40;
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 }  // namespace
 

@@ -79,13 +79,15 @@ std::string XPathSpanInstrumenter::CallText(const XPathSpan& span) const
 // A typed expression reads the string value of the nodes its paths reach, so
 // every descendant of those nodes is a dependency too: added once per
 // enclosing span.
-HRESULT XPathSpanInstrumenter::AddDescendantCall(XPathSpan& span, IXMLDOMElement* parentElement, bool typeCalls)
+HRESULT XPathSpanInstrumenter::AddDescendantCall(XPathSpan& span, IXMLDOMElement* parentElement,
+                                                 bool typeCalls)
 {
     if (span.kind == XPathSpan::Kind::Continuation || !typeCalls) return S_OK;
     XPathSpan* enclosing = span.parent;
     if (!enclosing || enclosing->marked || !enclosing->parent) return S_OK;
     enclosing->marked = true;
-    return AppendInstruction(parentElement, "xsl:value-of", ContextCall("AxisStepsVal", "descendant-or-self::node()"));
+    return AppendInstruction(parentElement, "xsl:value-of",
+                             ContextCall("AxisStepsVal", "descendant-or-self::node()"));
 }
 
 HRESULT XPathSpanInstrumenter::AppendInstruction(IXMLDOMElement* parentElement, const char* name,

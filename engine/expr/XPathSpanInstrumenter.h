@@ -4,7 +4,7 @@
 
 #include "engine/expr/VQXPathResultType.h"
 #include "platform/com/ComPtr.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 
 struct XPathSpan;
 

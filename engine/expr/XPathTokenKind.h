@@ -63,19 +63,21 @@ enum class XPathTokenKind : int {
 constexpr bool IsXPathOperator(XPathTokenKind kind)
 {
     switch (kind) {
-    case XPathTokenKind::Plus:
-    case XPathTokenKind::Minus:
-    case XPathTokenKind::Equal:
-    case XPathTokenKind::NotEqual:
-    case XPathTokenKind::LessOrEqual:
-    case XPathTokenKind::Less:
-    case XPathTokenKind::GreaterOrEqual:
-    case XPathTokenKind::Greater:
-    case XPathTokenKind::Multiply:
-    case XPathTokenKind::And:
-    case XPathTokenKind::Or:
-    case XPathTokenKind::Mod:
-    case XPathTokenKind::Div: return true;
-    default: return false;
+        case XPathTokenKind::Plus:
+        case XPathTokenKind::Minus:
+        case XPathTokenKind::Equal:
+        case XPathTokenKind::NotEqual:
+        case XPathTokenKind::LessOrEqual:
+        case XPathTokenKind::Less:
+        case XPathTokenKind::GreaterOrEqual:
+        case XPathTokenKind::Greater:
+        case XPathTokenKind::Multiply:
+        case XPathTokenKind::And:
+        case XPathTokenKind::Or:
+        case XPathTokenKind::Mod:
+        case XPathTokenKind::Div:
+            return true;
+        default:
+            return false;
     }
 }

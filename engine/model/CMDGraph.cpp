@@ -32,12 +32,18 @@ struct Registrar {
 std::optional<VQXPathResultType> ResultTypeOf(int resultType)
 {
     switch (resultType) {
-    case 0: return ANY_TYPE;
-    case 1: return STRING_TYPE;
-    case 2: return NUMBER_TYPE;
-    case 3: return BOOLEAN_TYPE;
-    case 4: return ORDERED_NODE_SNAPSHOT_TYPE;
-    default: return std::nullopt;
+        case 0:
+            return ANY_TYPE;
+        case 1:
+            return STRING_TYPE;
+        case 2:
+            return NUMBER_TYPE;
+        case 3:
+            return BOOLEAN_TYPE;
+        case 4:
+            return ORDERED_NODE_SNAPSHOT_TYPE;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -64,14 +70,16 @@ HRESULT CMDGraph::refuseWhileBusy() const
 }
 
 HRESULT CMDGraph::evaluate(const BStr& expression, IUnknown* contextNode, int resultType,
-                           IVQXPathNSResolver* namespaceContext, int contextSize, int contextPosition, Variant* result)
+                           IVQXPathNSResolver* namespaceContext, int contextSize, int contextPosition,
+                           Variant* result)
 {
     if (!result) return E_POINTER;
     *result = Variant();
     auto type = ResultTypeOf(resultType);
     if (!type) return E_INVALIDARG;
     if (!evaluator_) return E_FAIL;
-    return evaluator_->evaluate(expression, namespaceContext, contextNode, contextPosition, contextSize, *type, result);
+    return evaluator_->evaluate(expression, namespaceContext, contextNode, contextPosition, contextSize,
+                                *type, result);
 }
 
 HRESULT CMDGraph::insertCalculate(IUnknown* expression, IVQXPathNSResolver*, IUnknown* contextNode,
@@ -111,7 +119,8 @@ HRESULT CMDGraph::insertMip(MipKind kind, IUnknown* expression, IUnknown* contex
 {
     if (HRESULT hr = refuseWhileBusy(); FAILED(hr)) return hr;
     ComPtr<IXMLDOMNode> node = MDGNodeTree::AsNode(contextNode);
-    auto analyzer = expression ? ComPtr<IUnknown>(expression).query<IVQXPathAnalyzer>() : ComPtr<IVQXPathAnalyzer>();
+    auto analyzer =
+        expression ? ComPtr<IUnknown>(expression).query<IVQXPathAnalyzer>() : ComPtr<IVQXPathAnalyzer>();
     if (!node || !analyzer) return E_FAIL;
     Variant ignored;
     HRESULT hr = analyzer->analyze(node.get(), contextPosition, contextSize, &ignored);
@@ -121,7 +130,8 @@ HRESULT CMDGraph::insertMip(MipKind kind, IUnknown* expression, IUnknown* contex
     std::vector<ComPtr<IUnknown>> readNodes = ReadAll(reads.get());
     analyzer->releaseResult();
     try {
-        data_.addMip(node.get(), IdentityOf(node).get(), kind, analyzer, contextPosition, contextSize, readNodes);
+        data_.addMip(node.get(), IdentityOf(node).get(), kind, analyzer, contextPosition, contextSize,
+                     readNodes);
     } catch (const mdg::MultipleMIPsException& error) {
         return error_info::Fail(E_FAIL, error.what());
     }
@@ -184,7 +194,8 @@ HRESULT CMDGraph::rebuild()
 // back, or should another node take its place, it starts afresh.
 void CMDGraph::dropStatesOfRemovedNodes()
 {
-    states_.keepOnly([](IUnknown* identity) { return MDGNodeTree::IsInDocument(MDGNodeTree::AsNode(identity).get()); });
+    states_.keepOnly(
+        [](IUnknown* identity) { return MDGNodeTree::IsInDocument(MDGNodeTree::AsNode(identity).get()); });
 }
 
 HRESULT CMDGraph::recalculate(IEnumUnknown** changedNodes)
@@ -213,11 +224,21 @@ void CMDGraph::compute(MDGVertex& vertex)
 {
     ComPtr<IUnknown> identity = IdentityOf(vertex.node);
     switch (vertex.kind) {
-    case MipKind::Calculate: computeCalculate(vertex, identity); break;
-    case MipKind::Constraint: computeConstraint(vertex, identity); break;
-    case MipKind::Readonly: computeInherited(vertex, identity, flags::kReadonly); break;
-    case MipKind::Relevant: computeInherited(vertex, identity, flags::kRelevant); break;
-    case MipKind::Required: computeRequired(vertex, identity); break;
+        case MipKind::Calculate:
+            computeCalculate(vertex, identity);
+            break;
+        case MipKind::Constraint:
+            computeConstraint(vertex, identity);
+            break;
+        case MipKind::Readonly:
+            computeInherited(vertex, identity, flags::kReadonly);
+            break;
+        case MipKind::Relevant:
+            computeInherited(vertex, identity, flags::kRelevant);
+            break;
+        case MipKind::Required:
+            computeRequired(vertex, identity);
+            break;
     }
 }
 
@@ -225,7 +246,8 @@ void CMDGraph::compute(MDGVertex& vertex)
 // reported with the expression, the node and the reason.
 bool CMDGraph::evaluateVertex(MDGVertex& vertex, Variant& result)
 {
-    HRESULT hr = vertex.expression->evaluate(vertex.node.get(), vertex.contextPosition, vertex.contextSize, &result);
+    HRESULT hr =
+        vertex.expression->evaluate(vertex.node.get(), vertex.contextPosition, vertex.contextSize, &result);
     if (hr == S_OK) return true;
     BStr text;
     vertex.expression->get_expression(&text);
@@ -244,7 +266,8 @@ bool CMDGraph::evaluateBoolean(MDGVertex& vertex, bool& result)
     return true;
 }
 
-void CMDGraph::updateState(const ComPtr<IUnknown>& identity, std::uint32_t bit, bool on, std::uint32_t dispatchBit)
+void CMDGraph::updateState(const ComPtr<IUnknown>& identity, std::uint32_t bit, bool on,
+                           std::uint32_t dispatchBit)
 {
     if (states_.has(identity.get(), bit) == on) return;
     std::uint32_t word = states_.flagsOf(identity.get());
@@ -263,8 +286,9 @@ void CMDGraph::computeCalculate(MDGVertex& vertex, const ComPtr<IUnknown>& ident
         return;
     }
     HRESULT written = setValue(vertex.node.get(), text.asString(), false);
-    if (FAILED(written)) computeFailures_.push_back("The calculate of " + mdg::MDGNodePath::Of(vertex.node.get()) +
-                                                    " was not written: " + error_info::Take());
+    if (FAILED(written))
+        computeFailures_.push_back("The calculate of " + mdg::MDGNodePath::Of(vertex.node.get()) +
+                                   " was not written: " + error_info::Take());
     if (written != S_OK) return;
     mdg::AddNode(changed_, identity);
     states_.add(identity, flags::kDispatchValueChanged | flags::kDispatchReadonly | flags::kDispatchValid |
@@ -416,7 +440,8 @@ HRESULT CMDGraph::shouldDispatchValueChanged(IUnknown* contextNode, VARIANT_BOOL
 HRESULT CMDGraph::hasCalculate(IUnknown* contextNode, VARIANT_BOOL* has)
 {
     HRESULT hr = answerFlag(contextNode, has, 0);
-    if (hr == S_OK) *has = ToVariantBool(data_.hasCalculate(IdentityOf(MDGNodeTree::AsNode(contextNode)).get()));
+    if (hr == S_OK)
+        *has = ToVariantBool(data_.hasCalculate(IdentityOf(MDGNodeTree::AsNode(contextNode)).get()));
     return hr;
 }
 

@@ -52,7 +52,8 @@ public:
     HRESULT shouldDispatchRequired(IUnknown* contextNode, VARIANT_BOOL* dispatch) override;
     HRESULT shouldDispatchValueChanged(IUnknown* contextNode, VARIANT_BOOL* dispatch) override;
     HRESULT hasCalculate(IUnknown* contextNode, VARIANT_BOOL* has) override;
-    HRESULT pruneInstance(IUnknown* contextNode, const BStr& namespaceDecls, IUnknown** prunedInstance) override;
+    HRESULT pruneInstance(IUnknown* contextNode, const BStr& namespaceDecls,
+                          IUnknown** prunedInstance) override;
     HRESULT get_SchemaHandler(IXFormsSchemaCache** schemaCache) override;
     HRESULT get_Evaluator(IVQXPathEvaluator** evaluator) override;
     HRESULT get_loops(BStr* description) override;

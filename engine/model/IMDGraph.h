@@ -27,8 +27,8 @@ struct IMDGraph : IDispatch {
                                     int contextPosition, int contextSize) = 0;
     virtual HRESULT insertReadonly(IUnknown* expression, IVQXPathNSResolver* resolver, IUnknown* contextNode,
                                    int contextPosition, int contextSize) = 0;
-    virtual HRESULT insertConstraint(IUnknown* expression, IVQXPathNSResolver* resolver, IUnknown* contextNode,
-                                     int contextPosition, int contextSize) = 0;
+    virtual HRESULT insertConstraint(IUnknown* expression, IVQXPathNSResolver* resolver,
+                                     IUnknown* contextNode, int contextPosition, int contextSize) = 0;
     virtual HRESULT insertRequired(IUnknown* expression, IVQXPathNSResolver* resolver, IUnknown* contextNode,
                                    int contextPosition, int contextSize) = 0;
     virtual HRESULT insertRelevant(IUnknown* expression, IVQXPathNSResolver* resolver, IUnknown* contextNode,
@@ -70,7 +70,8 @@ struct IMDGraph : IDispatch {
     // A copy of the instance without its non-relevant nodes, for submission.
     // E_FAIL and null when a node to be submitted is invalid or required but
     // empty.
-    virtual HRESULT pruneInstance(IUnknown* contextNode, const BStr& namespaceDecls, IUnknown** prunedInstance) = 0;
+    virtual HRESULT pruneInstance(IUnknown* contextNode, const BStr& namespaceDecls,
+                                  IUnknown** prunedInstance) = 0;
     // S_FALSE and null when the datatype layer is not available.
     virtual HRESULT get_SchemaHandler(IXFormsSchemaCache** schemaCache) = 0;
     virtual HRESULT get_Evaluator(IVQXPathEvaluator** evaluator) = 0;
@@ -89,5 +90,6 @@ protected:
 // recalculate computed everything it could, but some expression failed.
 inline constexpr HRESULT MDG_E_COMPUTEFAILED = static_cast<HRESULT>(0x80040A01u);
 
-inline constexpr CLSID CLSID_MDGraph{0x1e9b6d47, 0x83a2, 0x4c5f, {0xb1, 0x6e, 0x07, 0xd4, 0x9a, 0x3c, 0x52, 0xe8}};
+inline constexpr CLSID CLSID_MDGraph{
+    0x1e9b6d47, 0x83a2, 0x4c5f, {0xb1, 0x6e, 0x07, 0xd4, 0x9a, 0x3c, 0x52, 0xe8}};
 inline constexpr const char* kMDGraphProgId = "MDGObject.MDGraph";

@@ -10,7 +10,8 @@ namespace mdg {
 class LoopsInMDGException : public std::runtime_error {
 public:
     explicit LoopsInMDGException(std::string mipsOnLoops)
-        : std::runtime_error("There are loops in the master dependency graph"), mipsOnLoops_(std::move(mipsOnLoops))
+        : std::runtime_error("There are loops in the master dependency graph"),
+          mipsOnLoops_(std::move(mipsOnLoops))
     {
     }
 

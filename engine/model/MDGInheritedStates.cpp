@@ -7,14 +7,20 @@
 
 namespace mdg {
 
-const MDGInheritedStates::Property MDGInheritedStates::kReadonly{node_flags::kReadonly, node_flags::kDispatchReadonly,
-                                                                 true};
-const MDGInheritedStates::Property MDGInheritedStates::kRelevant{node_flags::kRelevant, node_flags::kDispatchRelevant,
-                                                                 false};
+const MDGInheritedStates::Property MDGInheritedStates::kReadonly{node_flags::kReadonly,
+                                                                 node_flags::kDispatchReadonly, true};
+const MDGInheritedStates::Property MDGInheritedStates::kRelevant{node_flags::kRelevant,
+                                                                 node_flags::kDispatchRelevant, false};
 
-bool MDGInheritedStates::isReadonly(IXMLDOMNode* node) const { return effectiveState(node, kReadonly, false); }
+bool MDGInheritedStates::isReadonly(IXMLDOMNode* node) const
+{
+    return effectiveState(node, kReadonly, false);
+}
 
-bool MDGInheritedStates::isRelevant(IXMLDOMNode* node) const { return effectiveState(node, kRelevant, false); }
+bool MDGInheritedStates::isRelevant(IXMLDOMNode* node) const
+{
+    return effectiveState(node, kRelevant, false);
+}
 
 bool MDGInheritedStates::Combine(const Property& property, bool parentState, bool ownState)
 {
@@ -60,7 +66,8 @@ void MDGInheritedStates::announceChanges(MDGNodeSet& changed)
     for (const auto& [identity, noted] : noted_) {
         std::uint32_t now = states_.flagsOf(identity);
         for (const Property* property : {&kReadonly, &kRelevant})
-            if ((now ^ noted.flagsBefore) & property->ownBit) announceSubtree(noted.node.get(), *property, changed);
+            if ((now ^ noted.flagsBefore) & property->ownBit)
+                announceSubtree(noted.node.get(), *property, changed);
     }
     noted_.clear();
 }
@@ -75,7 +82,8 @@ void MDGInheritedStates::announceSubtree(IXMLDOMNode* top, const Property& prope
         bool parentBefore;
         bool parentAfter;
     };
-    std::vector<Step> stack{{ComPtr<IXMLDOMNode>(top), stateAbove(top, property, true), stateAbove(top, property, false)}};
+    std::vector<Step> stack{
+        {ComPtr<IXMLDOMNode>(top), stateAbove(top, property, true), stateAbove(top, property, false)}};
     while (!stack.empty()) {
         Step step = std::move(stack.back());
         stack.pop_back();
@@ -85,7 +93,8 @@ void MDGInheritedStates::announceSubtree(IXMLDOMNode* top, const Property& prope
         if (before == after) continue;
         states_.add(identity, property.dispatchBit);
         AddNode(changed, identity);
-        for (auto& child : MDGNodeTree::InheritorsOf(step.node.get())) stack.push_back({std::move(child), before, after});
+        for (auto& child : MDGNodeTree::InheritorsOf(step.node.get()))
+            stack.push_back({std::move(child), before, after});
     }
 }
 

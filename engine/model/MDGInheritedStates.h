@@ -4,7 +4,7 @@
 
 #include "engine/model/MDGNodeSet.h"
 #include "engine/model/MDGNodeStates.h"
-#include "platform/xml/IXMLDOMNode.h"
+#include "platform/xml/dom/IXMLDOMNode.h"
 
 namespace mdg {
 

@@ -30,7 +30,8 @@ HRESULT MDGInstancePruner::prune(IUnknown* contextNode, IUnknown** prunedInstanc
     if (inherited_.isRelevant(node.get())) {
         std::string invalidNode = copyRelevantTree(node.get(), document.get());
         if (!invalidNode.empty())
-            return error_info::Fail(E_FAIL, "The instance cannot be submitted: " + invalidNode + " is not valid");
+            return error_info::Fail(E_FAIL,
+                                    "The instance cannot be submitted: " + invalidNode + " is not valid");
         if (!fitsSchemas(node.get()))
             return error_info::Fail(E_FAIL, "The instance cannot be submitted: it does not fit its schemas");
     }
@@ -69,7 +70,8 @@ bool MDGInstancePruner::fitsSchemas(IXMLDOMNode* contextNode) const
     ComPtr<IXMLDOMDocument> document = ComPtr<IXMLDOMNode>(contextNode).query<IXMLDOMDocument>();
     if (!document) contextNode->get_ownerDocument(document.put());
     VARIANT_BOOL valid = VARIANT_FALSE;
-    return document && SUCCEEDED(schemas_->ValidateDocument(document.get(), &valid)) && valid != VARIANT_FALSE;
+    return document && SUCCEEDED(schemas_->ValidateDocument(document.get(), &valid)) &&
+           valid != VARIANT_FALSE;
 }
 
 // Removes the non-relevant attributes from an element's copy and checks the
@@ -92,7 +94,8 @@ std::string MDGInstancePruner::filterAttributes(IXMLDOMNode* source, IXMLDOMNode
 
 // Appends a shallow copy of the node, without its non-relevant attributes, to
 // the target; the copy in the target's document comes back in `added`.
-std::string MDGInstancePruner::appendCopy(IXMLDOMNode* source, IXMLDOMNode* target, ComPtr<IXMLDOMNode>& added) const
+std::string MDGInstancePruner::appendCopy(IXMLDOMNode* source, IXMLDOMNode* target,
+                                          ComPtr<IXMLDOMNode>& added) const
 {
     ComPtr<IXMLDOMNode> copy;
     if (FAILED(source->cloneNode(VARIANT_FALSE, copy.put())) || !copy) return MDGNodePath::Of(source);
@@ -112,7 +115,8 @@ std::string MDGInstancePruner::copyRelevantTree(IXMLDOMNode* contextNode, IXMLDO
         std::string invalid = appendCopy(contextNode, document, firstTarget);
         if (!invalid.empty()) return invalid;
     }
-    std::vector<std::pair<ComPtr<IXMLDOMNode>, ComPtr<IXMLDOMNode>>> stack{{ComPtr<IXMLDOMNode>(contextNode), firstTarget}};
+    std::vector<std::pair<ComPtr<IXMLDOMNode>, ComPtr<IXMLDOMNode>>> stack{
+        {ComPtr<IXMLDOMNode>(contextNode), firstTarget}};
     while (!stack.empty()) {
         auto [source, target] = std::move(stack.back());
         stack.pop_back();

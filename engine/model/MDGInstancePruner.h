@@ -4,7 +4,7 @@
 #include "engine/expr/IXFormsSchemaCache.h"
 #include "engine/model/MDGInheritedStates.h"
 #include "engine/model/MDGNodeStates.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 
 namespace mdg {
 
@@ -13,7 +13,8 @@ namespace mdg {
 // against its datatype. Attributes are checked like elements.
 class MDGInstancePruner {
 public:
-    MDGInstancePruner(const MDGNodeStates& states, const MDGInheritedStates& inherited, IXFormsSchemaCache* schemas)
+    MDGInstancePruner(const MDGNodeStates& states, const MDGInheritedStates& inherited,
+                      IXFormsSchemaCache* schemas)
         : states_(states), inherited_(inherited), schemas_(schemas)
     {
     }

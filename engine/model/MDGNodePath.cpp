@@ -9,15 +9,18 @@ namespace mdg {
 std::string MDGNodePath::NameTestOf(IXMLDOMNode* node)
 {
     switch (MDGNodeTree::TypeOf(node)) {
-    case NODE_TEXT:
-    case NODE_CDATA_SECTION: return "text()";
-    case NODE_COMMENT: return "comment()";
-    case NODE_PROCESSING_INSTRUCTION: return "processing-instruction()";
-    default: {
-        BStr name;
-        node->get_nodeName(&name);
-        return name.str();
-    }
+        case NODE_TEXT:
+        case NODE_CDATA_SECTION:
+            return "text()";
+        case NODE_COMMENT:
+            return "comment()";
+        case NODE_PROCESSING_INSTRUCTION:
+            return "processing-instruction()";
+        default: {
+            BStr name;
+            node->get_nodeName(&name);
+            return name.str();
+        }
     }
 }
 
@@ -27,8 +30,10 @@ int MDGNodePath::CountSiblingsNamed(IXMLDOMNode* node, const std::string& test, 
     ComPtr<IXMLDOMNode> sibling(node);
     while (sibling) {
         ComPtr<IXMLDOMNode> next;
-        if (following) sibling->get_nextSibling(next.put());
-        else sibling->get_previousSibling(next.put());
+        if (following)
+            sibling->get_nextSibling(next.put());
+        else
+            sibling->get_previousSibling(next.put());
         sibling = next;
         if (sibling && NameTestOf(sibling.get()) == test) ++count;
     }

@@ -78,7 +78,8 @@ void MDGNodePaths::addChildrenOf(IXMLDOMNode* parent, const std::string& parentP
     std::unordered_map<std::string, int> seen;
     for (const Child& child : children) {
         const int number = ++seen[child.test];
-        std::string step = counts[child.test] == 1 ? child.test : child.test + "[" + std::to_string(number) + "]";
+        std::string step =
+            counts[child.test] == 1 ? child.test : child.test + "[" + std::to_string(number) + "]";
         remember(child.identity, parentPath + "/" + step);
     }
 }

@@ -2,7 +2,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/xml/IXMLDOMNode.h"
+#include "platform/xml/dom/IXMLDOMNode.h"
 
 namespace mdg {
 

@@ -17,7 +17,10 @@ public:
     std::uint32_t flagsOf(IUnknown* identity) const;
     bool has(IUnknown* identity, std::uint32_t bits) const { return (flagsOf(identity) & bits) != 0; }
     void store(const ComPtr<IUnknown>& identity, std::uint32_t flags);
-    void add(const ComPtr<IUnknown>& identity, std::uint32_t bits) { store(identity, flagsOf(identity.get()) | bits); }
+    void add(const ComPtr<IUnknown>& identity, std::uint32_t bits)
+    {
+        store(identity, flagsOf(identity.get()) | bits);
+    }
     void remove(const ComPtr<IUnknown>& identity, std::uint32_t bits)
     {
         store(identity, flagsOf(identity.get()) & ~bits);
@@ -28,7 +31,11 @@ public:
 
     // rebuild sets the switch; recalculate copies it; clearDispatchFlags
     // clears it together with every stored dispatch bit.
-    void setRebuilt() { rebuilt_ = true; recalculated_ = false; }
+    void setRebuilt()
+    {
+        rebuilt_ = true;
+        recalculated_ = false;
+    }
     void startRecalculation() { recalculated_ = rebuilt_; }
     void clearDispatchFlags();
 

@@ -1,7 +1,7 @@
 #include "engine/model/MDGNodeTree.h"
 
-#include "platform/xml/IXMLDOMNamedNodeMap.h"
-#include "platform/xml/IXMLDOMNodeList.h"
+#include "platform/xml/dom/IXMLDOMNamedNodeMap.h"
+#include "platform/xml/dom/IXMLDOMNodeList.h"
 
 namespace mdg {
 

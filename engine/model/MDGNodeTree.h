@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/xml/IXMLDOMNode.h"
+#include "platform/xml/dom/IXMLDOMNode.h"
 
 namespace mdg {
 

@@ -3,8 +3,8 @@
 #include "engine/model/MDGNodePath.h"
 #include "engine/model/MDGNodeTree.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/xml/IXMLDOMDocument.h"
-#include "platform/xml/XmlCharacters.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
+#include "platform/xml/dom/XmlCharacters.h"
 
 namespace mdg {
 
@@ -47,7 +47,8 @@ HRESULT MDGNodeValue::Read(IXMLDOMNode* node, BStr& value)
     if (type != NODE_ELEMENT) return E_FAIL;
     auto children = MDGNodeTree::ChildrenOf(node);
     if (HasElementChildren(node)) {
-        if (!children.empty() && IsText(children.front().get())) return ReadOwnValue(children.front().get(), value);
+        if (!children.empty() && IsText(children.front().get()))
+            return ReadOwnValue(children.front().get(), value);
         return S_OK;
     }
     std::string joined;

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/xml/IXMLDOMNode.h"
+#include "platform/xml/dom/IXMLDOMNode.h"
 
 namespace mdg {
 

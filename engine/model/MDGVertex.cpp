@@ -10,11 +10,16 @@ MDGVertex::MDGVertex(ComPtr<IXMLDOMNode> node, IUnknown* identity, MipKind kind)
 const char* MDGVertex::NameOf(MipKind kind)
 {
     switch (kind) {
-    case MipKind::Calculate: return "calculate";
-    case MipKind::Readonly: return "readonly";
-    case MipKind::Constraint: return "constraint";
-    case MipKind::Required: return "required";
-    case MipKind::Relevant: return "relevant";
+        case MipKind::Calculate:
+            return "calculate";
+        case MipKind::Readonly:
+            return "readonly";
+        case MipKind::Constraint:
+            return "constraint";
+        case MipKind::Required:
+            return "required";
+        case MipKind::Relevant:
+            return "relevant";
     }
     return "?";
 }

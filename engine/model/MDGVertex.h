@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/expr/IVQXPathAnalyzer.h"
-#include "platform/xml/IXMLDOMNode.h"
+#include "platform/xml/dom/IXMLDOMNode.h"
 
 namespace mdg {
 
@@ -30,8 +30,8 @@ public:
     std::int32_t contextSize = 1;
     std::int32_t contextPosition = 0;
     bool dirty = true;
-    bool queued = false;    // waiting in the recalculation queue
-    bool usesNow = false;   // recomputed by every recalculation
+    bool queued = false;           // waiting in the recalculation queue
+    bool usesNow = false;          // recomputed by every recalculation
     std::int32_t orderIndex = -1;  // place in the evaluation order; -1 until ordered
     MDGVertex* next = nullptr;     // the next vertex of the same node
 };

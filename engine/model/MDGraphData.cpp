@@ -30,7 +30,8 @@ std::string QuotedForGraphviz(const std::string& text)
 bool UsesNow(const MDGVertex& vertex)
 {
     VARIANT_BOOL usesNow = VARIANT_FALSE;
-    return vertex.expression && vertex.expression->get_functionUsage(&usesNow) == S_OK && usesNow != VARIANT_FALSE;
+    return vertex.expression && vertex.expression->get_functionUsage(&usesNow) == S_OK &&
+           usesNow != VARIANT_FALSE;
 }
 
 }  // namespace
@@ -55,8 +56,9 @@ MDGVertex* MDGraphData::findOrCreate(IXMLDOMNode* node, IUnknown* identity, MipK
     return head;
 }
 
-void MDGraphData::addMip(IXMLDOMNode* node, IUnknown* identity, MipKind kind, ComPtr<IVQXPathAnalyzer> expression,
-                         int contextPosition, int contextSize, const std::vector<ComPtr<IUnknown>>& reads)
+void MDGraphData::addMip(IXMLDOMNode* node, IUnknown* identity, MipKind kind,
+                         ComPtr<IVQXPathAnalyzer> expression, int contextPosition, int contextSize,
+                         const std::vector<ComPtr<IUnknown>>& reads)
 {
     MDGVertex* mip = findOrCreate(node, identity, kind);
     if (mip->expression) throw MultipleMIPsException();
@@ -205,12 +207,14 @@ std::string MDGraphData::graphviz() const
     for (const auto& vertex : vertices_) {
         std::size_t number = numbers.size();
         numbers[vertex.get()] = number;
-        dot += "  v" + std::to_string(number) + " [label=" +
-               QuotedForGraphviz(paths.of(vertex->node.get()) + " " + vertex->kindName()) + "];\n";
+        dot += "  v" + std::to_string(number) +
+               " [label=" + QuotedForGraphviz(paths.of(vertex->node.get()) + " " + vertex->kindName()) +
+               "];\n";
     }
     for (const auto& vertex : vertices_)
         for (const MDGVertex* dependent : vertex->dependents)
-            dot += "  v" + std::to_string(numbers[vertex.get()]) + " -> v" + std::to_string(numbers[dependent]) + ";\n";
+            dot += "  v" + std::to_string(numbers[vertex.get()]) + " -> v" +
+                   std::to_string(numbers[dependent]) + ";\n";
     return dot + "}\n";
 }
 

@@ -1,4 +1,4 @@
-#include "CTickerBehavior.h"
+#include "examples/component/CTickerBehavior.h"
 
 #include <cstdlib>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::int32_t defaultInterval = 1000;
+constexpr std::int32_t kDefaultInterval = 1000;
 
 // The timer's callback: its default member ticks the behaviour.
 class CTickCallback final : public ComObject<IDispatch> {
@@ -111,7 +111,7 @@ void CTickerBehavior::scheduleTick()
     const long milliseconds =
         interval.type() == VT_BSTR ? std::strtol(interval.asString().c_str(), nullptr, 10) : 0;
     const Variant callback(ComPtr<IDispatch>(MakeObject<CTickCallback>(*this)));
-    page->setTimeout(callback, milliseconds > 0 ? static_cast<std::int32_t>(milliseconds) : defaultInterval,
+    page->setTimeout(callback, milliseconds > 0 ? static_cast<std::int32_t>(milliseconds) : kDefaultInterval,
                      nullptr, &timer_);
 }
 

@@ -1,9 +1,9 @@
-#include "CTickerFactory.h"
+#include "examples/component/CTickerFactory.h"
 
-#include "CTickerBehavior.h"
 #include "common/ServerObject.h"
-#include "platform/com/AsciiCase.h"
+#include "examples/component/CTickerBehavior.h"
 #include "platform/browser/IElementNamespace.h"
+#include "platform/text/AsciiCase.h"
 
 HRESULT CTickerFactory::FindBehavior(const BStr& behavior, const BStr&, IElementBehaviorSite*,
                                      IElementBehavior** behaviorOut)

@@ -1,9 +1,9 @@
 // The classes the example library serves; its entry points, object counts
 // and registration come from common/, its registry script is
 // ExampleRegistry.txt.
-#include "CTickerFactory.h"
 #include "common/ServedClass.h"
 #include "common/ServerObject.h"
+#include "examples/component/CTickerFactory.h"
 
 namespace {
 

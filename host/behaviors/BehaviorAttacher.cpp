@@ -1,29 +1,29 @@
-#include "behaviors/BehaviorAttacher.h"
+#include "host/behaviors/BehaviorAttacher.h"
 
 #include <algorithm>
 
-#include "behaviors/CElementBehaviorSite.h"
-#include "behaviors/CElementNamespace.h"
-#include "behaviors/DefaultBehaviorTable.h"
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "dom/DomProcessingInstruction.h"
-#include "platform/com/AsciiCase.h"
+#include "host/behaviors/CElementBehaviorSite.h"
+#include "host/behaviors/CElementNamespace.h"
+#include "host/behaviors/DefaultBehaviorTable.h"
 #include "host/components/ComponentActivator.h"
-#include "html/HtmlTokenizer.h"
-#include "page/CHTMLElement.h"
-#include "page/HtmlPage.h"
-#include "page/PageObjects.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomProcessingInstruction.h"
+#include "host/html/HtmlTokenizer.h"
+#include "host/page/CHTMLElement.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageObjects.h"
 #include "platform/browser/IElementBehavior.h"
 #include "platform/browser/IElementNamespaceFactory.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/DebugOutput.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
-constexpr std::string_view defaultPrefix = "#default#";
-constexpr std::string_view clsidPrefix = "CLSID:";
+constexpr std::string_view kDefaultPrefix = "#default#";
+constexpr std::string_view kClsidPrefix = "CLSID:";
 
 std::string PseudoAttribute(const DomProcessingInstruction& instruction, std::string_view name)
 {
@@ -35,8 +35,8 @@ std::string PseudoAttribute(const DomProcessingInstruction& instruction, std::st
 // "CLSID:…" (no braces) as the default behaviour table stores it → "{…}".
 std::string ClassIdText(const std::string& entry)
 {
-    if (!AsciiCase::startsWithIgnoringCase(entry, clsidPrefix)) return entry;
-    return "{" + entry.substr(clsidPrefix.size()) + "}";
+    if (!AsciiCase::startsWithIgnoringCase(entry, kClsidPrefix)) return entry;
+    return "{" + entry.substr(kClsidPrefix.size()) + "}";
 }
 
 }  // namespace
@@ -66,17 +66,17 @@ ComPtr<IElementBehaviorFactory> BehaviorAttacher::factoryForImplementation(const
     const std::string key = AsciiCase::lower(implementation);
     if (auto found = factoriesByImplementation_.find(key); found != factoriesByImplementation_.end())
         return found->second;
-    if (!AsciiCase::startsWithIgnoringCase(implementation, defaultPrefix)) {
+    if (!AsciiCase::startsWithIgnoringCase(implementation, kDefaultPrefix)) {
         debug_output::Write("behaviours: only default behaviours can be imported, not \"" + implementation +
                             "\"");
         return nullptr;
     }
-    const std::string entry = default_behavior_table::Lookup(implementation.substr(defaultPrefix.size()));
+    const std::string entry = default_behavior_table::Lookup(implementation.substr(kDefaultPrefix.size()));
     CLSID clsid;
     ComPtr<IElementBehaviorFactory> factory;
     if (entry.empty() || FAILED(class_table::ClsidFromProgId(ClassIdText(entry), &clsid)) ||
-        FAILED(
-            ComponentActivator::Process().createInstance(clsid, IElementBehaviorFactory::iid, factory.putVoid()))) {
+        FAILED(ComponentActivator::Process().createInstance(clsid, IElementBehaviorFactory::iid,
+                                                            factory.putVoid()))) {
         debug_output::Write("behaviours: no factory for \"" + implementation + "\"");
         return nullptr;
     }
@@ -180,7 +180,7 @@ HRESULT BehaviorAttacher::addBehavior(CHTMLElement& element, const BStr& url, co
     if (factory && (factory->type() == VT_DISPATCH || factory->type() == VT_UNKNOWN)) {
         IUnknown* object = factory->type() == VT_DISPATCH ? factory->asDispatch() : factory->asUnknown();
         maker = ComPtr<IUnknown>(object).query<IElementBehaviorFactory>();
-    } else if (AsciiCase::startsWithIgnoringCase(url.str(), defaultPrefix)) {
+    } else if (AsciiCase::startsWithIgnoringCase(url.str(), kDefaultPrefix)) {
         maker = factoryForImplementation(url.str());
     } else {
         return error_info::Fail(E_NOTIMPL, "addBehavior: behaviours from components (\"" + url.str() +

@@ -1,11 +1,11 @@
-#include "behaviors/CElementBehaviorSite.h"
+#include "host/behaviors/CElementBehaviorSite.h"
 
 #include <algorithm>
 
-#include "events/CHTMLEventObj.h"
-#include "events/EventDispatcher.h"
-#include "page/CHTMLElement.h"
-#include "page/HtmlPage.h"
+#include "host/events/CHTMLEventObj.h"
+#include "host/events/EventDispatcher.h"
+#include "host/page/CHTMLElement.h"
+#include "host/page/HtmlPage.h"
 #include "platform/com/ErrorInfo.h"
 
 CElementBehaviorSite::CElementBehaviorSite(ComPtr<CHTMLElement> element) : element_(std::move(element)) {}

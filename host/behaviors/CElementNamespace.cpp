@@ -1,6 +1,6 @@
-#include "behaviors/CElementNamespace.h"
+#include "host/behaviors/CElementNamespace.h"
 
-#include "dom/DomDocument.h"
+#include "host/dom/DomDocument.h"
 
 HRESULT CElementNamespace::AddTag(const BStr& tagName, std::int32_t flags)
 {

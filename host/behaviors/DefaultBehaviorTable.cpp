@@ -1,17 +1,18 @@
-#include "behaviors/DefaultBehaviorTable.h"
+#include "host/behaviors/DefaultBehaviorTable.h"
 
 #include <map>
 
-#include "platform/com/AsciiCase.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryKey.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
+#include "platform/text/AsciiCase.h"
 
 namespace default_behavior_table {
 
 namespace {
 
-constexpr std::string_view registeredBehaviorsKey = "Software\\Microsoft\\Internet Explorer\\Default Behaviors";
+constexpr std::string_view kRegisteredBehaviorsKey =
+    "Software\\Microsoft\\Internet Explorer\\Default Behaviors";
 
 std::map<std::string, std::string>& Entries()
 {
@@ -23,7 +24,8 @@ std::string RegisteredEntry(std::string_view name)
 {
     RegistryKey behaviors;
     RegistryValue entry = RegistryValue::String("");
-    if (FAILED(Registry::Process().root(RegistryRoot::LocalMachine).open(registeredBehaviorsKey, &behaviors)) ||
+    if (FAILED(
+            Registry::Process().root(RegistryRoot::LocalMachine).open(kRegisteredBehaviorsKey, &behaviors)) ||
         FAILED(behaviors.queryValue(name, &entry))) {
         error_info::Take();
         return {};

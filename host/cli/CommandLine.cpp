@@ -9,7 +9,7 @@
 
 #include "host/cli/CommandLineTools.h"
 #include "host/components/ComponentLoader.h"
-#include "platform/com/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 
 namespace command_line {
 

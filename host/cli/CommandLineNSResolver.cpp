@@ -1,6 +1,6 @@
 #include "host/cli/CommandLineNSResolver.h"
 
-#include "platform/xml/IXMLDOMElement.h"
+#include "platform/xml/dom/IXMLDOMElement.h"
 
 HRESULT CommandLineNSResolver::lookupNamespaceURI(const BStr& prefix, BStr* namespaceURI)
 {

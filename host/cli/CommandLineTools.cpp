@@ -6,7 +6,7 @@
 
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/xml/XmlNodeBridge.h"
+#include "platform/xml/dom/XmlNodeBridge.h"
 
 namespace command_line_tools {
 
@@ -29,11 +29,13 @@ std::string PageUrl(const std::string& page)
     const std::string source = SourceUrl(page);
     if (source.empty() || source.front() != '/') return source;
     std::string url = "file://";
-    for (char c : source) url += c == ' ' ? std::string("%20") : c == '%' ? std::string("%25") : std::string(1, c);
+    for (char c : source)
+        url += c == ' ' ? std::string("%20") : c == '%' ? std::string("%25") : std::string(1, c);
     return url;
 }
 
-ComPtr<IXMLDOMDocument> LoadDocument(const std::string& file, const CommandLineNSResolver::Declarations& namespaces,
+ComPtr<IXMLDOMDocument> LoadDocument(const std::string& file,
+                                     const CommandLineNSResolver::Declarations& namespaces,
                                      bool preserveWhiteSpace, std::string& failure)
 {
     ComPtr<IXMLDOMDocument> document;

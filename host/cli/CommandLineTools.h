@@ -2,7 +2,7 @@
 #include <string>
 
 #include "host/cli/CommandLineNSResolver.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 
 // What the vqforms commands share: reading their input document, naming
 // nodes and reporting errors on one line.
@@ -20,7 +20,8 @@ std::string PageUrl(const std::string& page);
 // Loads a document without fetching DTDs or entities, with the command
 // line's namespaces for path selection. Null, with `failure` saying why, when
 // it cannot be loaded.
-ComPtr<IXMLDOMDocument> LoadDocument(const std::string& file, const CommandLineNSResolver::Declarations& namespaces,
+ComPtr<IXMLDOMDocument> LoadDocument(const std::string& file,
+                                     const CommandLineNSResolver::Declarations& namespaces,
                                      bool preserveWhiteSpace, std::string& failure);
 
 // Where a node stands, as an XPath ("/order/row[2]/@id"); "(node)" for an

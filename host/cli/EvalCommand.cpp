@@ -13,8 +13,8 @@
 #include "platform/com/CEnumUnknown.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/com/NumberText.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/text/NumberText.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 
 namespace {
 
@@ -142,15 +142,23 @@ void PrintNodeList(IDispatch* nodes, std::ostream& out)
 void PrintResult(const Variant& result, std::ostream& out)
 {
     switch (result.type()) {
-    case VT_R8: out << number_text::FormatNumber(result.asDouble()) << "\n"; break;
-    case VT_BOOL: out << (result.asBool() ? "true" : "false") << "\n"; break;
-    case VT_BSTR: out << result.asString().str() << "\n"; break;
-    case VT_DISPATCH: PrintNodeList(result.asDispatch(), out); break;
-    default: {
-        Variant text;
-        result.changeType(VT_BSTR, text);
-        out << text.asString().str() << "\n";
-    }
+        case VT_R8:
+            out << number_text::FormatNumber(result.asDouble()) << "\n";
+            break;
+        case VT_BOOL:
+            out << (result.asBool() ? "true" : "false") << "\n";
+            break;
+        case VT_BSTR:
+            out << result.asString().str() << "\n";
+            break;
+        case VT_DISPATCH:
+            PrintNodeList(result.asDispatch(), out);
+            break;
+        default: {
+            Variant text;
+            result.changeType(VT_BSTR, text);
+            out << text.asString().str() << "\n";
+        }
     }
 }
 
@@ -197,10 +205,10 @@ int Evaluate(const EvalOptions& options, std::ostream& out)
 
     ComPtr<IVQXPathAnalyzer> analyzer;
     ComPtr<IVQXPathExpression> expression;
-    HRESULT hr = options.analyze
-                     ? evaluator->createAnalyzer(BStr(options.expression), resolver.get(), options.type, analyzer.put())
-                     : evaluator->createExpression(BStr(options.expression), resolver.get(), options.type,
-                                                   expression.put());
+    HRESULT hr = options.analyze ? evaluator->createAnalyzer(BStr(options.expression), resolver.get(),
+                                                             options.type, analyzer.put())
+                                 : evaluator->createExpression(BStr(options.expression), resolver.get(),
+                                                               options.type, expression.put());
     if (hr != S_OK) throw Failure("cannot compile: " + Reason(options.expression));
     Variant result;
     // The engine takes the position from 0.

@@ -1,10 +1,10 @@
 #include "host/cli/HeadlessBrowser.h"
 
 #include "engine/expr/IVQXPathEvaluator.h"
-#include "net/RegisteredUserAgent.h"
+#include "host/net/RegisteredUserAgent.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryKey.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <functional>
 #include <string>
 
-#include "loop/EventLoop.h"
-#include "net/HostNetworking.h"
-#include "windows/Browser.h"
-#include "windows/HeadlessDialogs.h"
+#include "host/loop/EventLoop.h"
+#include "host/net/HostNetworking.h"
+#include "host/windows/Browser.h"
+#include "host/windows/HeadlessDialogs.h"
 
 // The browser as the commands that load pages run it: on the registry
 // they were given (else the installation's), with the user-agent tokens

@@ -3,8 +3,8 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <ostream>
+#include <unordered_map>
 
 #include "engine/model/IMDGraph.h"
 #include "host/cli/CommandLine.h"
@@ -13,9 +13,9 @@
 #include "host/components/ComponentLoader.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/xml/IXMLDOMDocument.h"
-#include "platform/xml/IXMLDOMNamedNodeMap.h"
-#include "platform/xml/XmlNodeBridge.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMNamedNodeMap.h"
+#include "platform/xml/dom/XmlNodeBridge.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ constexpr const char* kSchemaNamespace = "http://www.w3.org/2001/XMLSchema";
 constexpr const char* kXFormsNamespace = "http://www.w3.org/2002/xforms";
 
 // The model item properties in the order of the graph's insert methods.
-const std::vector<std::string> kMipOptions{"--calculate", "--readonly", "--constraint", "--required", "--relevant"};
+const std::vector<std::string> kMipOptions{"--calculate", "--readonly", "--constraint", "--required",
+                                           "--relevant"};
 
 struct Assignment {
     std::string path;
@@ -67,11 +68,15 @@ Assignment SplitAssignment(const std::string& option, const std::string& text)
             ++depth;
         } else if (c == ']' || c == ')') {
             --depth;
-        } else if (c == '=' && depth == 0 && i > 0 && std::string("!<>").find(text[i - 1]) == std::string::npos) {
+        } else if (c == '=' && depth == 0 && i > 0 &&
+                   std::string("!<>").find(text[i - 1]) == std::string::npos) {
             return {text.substr(0, i), text.substr(i + 1)};
         }
     }
-    throw UsageError(option + " takes PATH=" + (option == "--type" ? "QNAME" : option == "--set" ? "VALUE" : "EXPR"));
+    throw UsageError(option + " takes PATH=" +
+                     (option == "--type"  ? "QNAME"
+                      : option == "--set" ? "VALUE"
+                                          : "EXPR"));
 }
 
 void Declare(CLI::App& app, MdgOptions& options, std::vector<std::string>& values)
@@ -111,7 +116,8 @@ void Check(const CLI::App& app, MdgOptions& options)
     }
 }
 
-ComPtr<IXMLDOMDocument> LoadDocument(const std::string& file, const CommandLineNSResolver::Declarations& namespaces)
+ComPtr<IXMLDOMDocument> LoadDocument(const std::string& file,
+                                     const CommandLineNSResolver::Declarations& namespaces)
 {
     std::string failure;
     ComPtr<IXMLDOMDocument> document = command_line_tools::LoadDocument(file, namespaces, false, failure);
@@ -198,8 +204,8 @@ void MdgRun::loadSchemas()
         if (root) root->getAttribute(BStr("targetNamespace"), &targetNamespace);
         Variant namespaceText;
         if (FAILED(targetNamespace.changeType(VT_BSTR, namespaceText))) namespaceText = Variant("");
-        if (FAILED(InvokeByName(byName.get(), "add", DISPATCH_METHOD, {namespaceText, Variant(IdentityOf(schema))},
-                                nullptr)))
+        if (FAILED(InvokeByName(byName.get(), "add", DISPATCH_METHOD,
+                                {namespaceText, Variant(IdentityOf(schema))}, nullptr)))
             throw Failure("--schema " + file + " is not a usable schema: " + OneLine(error_info::Take()));
     }
 }
@@ -231,15 +237,15 @@ void MdgRun::insertMips()
         const std::string kind = kMipOptions[mip.kind].substr(2);
         const std::string& expression = mip.assignment.text;
         ComPtr<IVQXPathAnalyzer> analyzer;
-        if (evaluator->createAnalyzer(BStr(expression), resolver_.get(), mip.kind == 0 ? STRING_TYPE : BOOLEAN_TYPE,
-                                      analyzer.put()) != S_OK)
+        if (evaluator->createAnalyzer(BStr(expression), resolver_.get(),
+                                      mip.kind == 0 ? STRING_TYPE : BOOLEAN_TYPE, analyzer.put()) != S_OK)
             throw Failure("cannot compile the " + kind + " \"" + expression +
                           "\": " + OneLine(error_info::Take()));
         auto nodes = SelectNodes(document_.get(), mip.assignment.path);
         for (std::size_t index = 0; index < nodes.size(); ++index) {
-            HRESULT hr = (graph_.get()->*kInsertions[mip.kind])(ComPtr<IUnknown>(analyzer).get(), resolver_.get(),
-                                                                 nodes[index].get(), static_cast<int>(index),
-                                                                 static_cast<int>(nodes.size()));
+            HRESULT hr = (graph_.get()->*kInsertions[mip.kind])(
+                ComPtr<IUnknown>(analyzer).get(), resolver_.get(), nodes[index].get(),
+                static_cast<int>(index), static_cast<int>(nodes.size()));
             if (FAILED(hr))
                 throw Failure("the " + kind + " \"" + expression + "\" on " + PathOf(nodes[index].get()) +
                               ": " + OneLine(error_info::Take()));
@@ -308,13 +314,14 @@ void MdgRun::applySets()
 
 std::string MdgRun::statesOf(IXMLDOMNode* node)
 {
-    VARIANT_BOOL readonly = VARIANT_FALSE, relevant = VARIANT_FALSE, required = VARIANT_FALSE, valid = VARIANT_FALSE;
+    VARIANT_BOOL readonly = VARIANT_FALSE, relevant = VARIANT_FALSE, required = VARIANT_FALSE,
+                 valid = VARIANT_FALSE;
     graph_->isReadonly(node, &readonly);
     graph_->isRelevant(node, &relevant);
     graph_->isRequired(node, &required);
     graph_->isValid(node, &valid);
-    return std::string(readonly ? "readonly" : "readwrite") + " " + (relevant ? "relevant" : "non-relevant") + " " +
-           (required ? "required" : "optional") + " " + (valid ? "valid" : "invalid");
+    return std::string(readonly ? "readonly" : "readwrite") + " " + (relevant ? "relevant" : "non-relevant") +
+           " " + (required ? "required" : "optional") + " " + (valid ? "valid" : "invalid");
 }
 
 // An element's step as libxml2's node paths write it: "prefix:name", or
@@ -335,7 +342,8 @@ StepName StepNameOf(const xmlNode* element)
     return {qualified, "prefix:" + qualified};
 }
 
-std::vector<std::string> ChildPaths(const std::vector<ComPtr<IXMLDOMNode>>& elements, const std::string& parentPath)
+std::vector<std::string> ChildPaths(const std::vector<ComPtr<IXMLDOMNode>>& elements,
+                                    const std::string& parentPath)
 {
     std::vector<StepName> steps;
     std::unordered_map<std::string, std::size_t> totals;
@@ -388,7 +396,8 @@ void MdgRun::dumpStates()
             ComPtr<IXMLDOMNode> attribute;
             attributes->get_item(index, attribute.put());
             if (attribute && xml_bridge::NodeOf(attribute.get()))
-                out_ << AttributePath(attribute.get(), visit.path) << "\t" << statesOf(attribute.get()) << "\n";
+                out_ << AttributePath(attribute.get(), visit.path) << "\t" << statesOf(attribute.get())
+                     << "\n";
         }
         std::vector<ComPtr<IXMLDOMNode>> children;
         ComPtr<IXMLDOMNode> child;
@@ -425,8 +434,10 @@ void MdgRun::dump(const std::string& what)
     if (what == "states") return dumpStates();
     if (what == "pruned") return dumpPruned();
     BStr text;
-    if (what == "dot") graph_->get_graphviz(&text);
-    else document_->get_xml(&text);
+    if (what == "dot")
+        graph_->get_graphviz(&text);
+    else
+        document_->get_xml(&text);
     out_ << text.str() << (text.str().ends_with("\n") ? "" : "\n");
 }
 

@@ -7,7 +7,7 @@
 #include "host/components/ComponentLibrary.h"
 #include "host/components/ComponentLoader.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/os/Registry.h"
+#include "platform/os/registry/Registry.h"
 
 namespace {
 

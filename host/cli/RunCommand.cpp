@@ -5,22 +5,22 @@
 #include <optional>
 #include <ostream>
 
-#include "dom/DomElement.h"
-#include "dom/DomText.h"
-#include "dom/ElementSelector.h"
-#include "events/UserInput.h"
 #include "host/cli/CommandLine.h"
 #include "host/cli/CommandLineTools.h"
 #include "host/cli/HeadlessBrowser.h"
-#include "net/UrlLoader.h"
-#include "page/CHTMLElement.h"
-#include "page/HtmlPage.h"
-#include "page/PageObjects.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomText.h"
+#include "host/dom/ElementSelector.h"
+#include "host/events/UserInput.h"
+#include "host/net/UrlLoader.h"
+#include "host/page/CHTMLElement.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageObjects.h"
+#include "host/script/ScriptEngine.h"
+#include "host/windows/Browser.h"
+#include "host/windows/HeadlessDialogs.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/os/Registry.h"
-#include "script/ScriptEngine.h"
-#include "windows/Browser.h"
-#include "windows/HeadlessDialogs.h"
+#include "platform/os/registry/Registry.h"
 
 namespace {
 
@@ -190,8 +190,8 @@ int Load(const RunOptions& options, std::ostream& out, std::ostream& errors)
         browser.setScriptTimeBudget(std::chrono::milliseconds(
             command_line::ParseMilliseconds("--script-timeout", options.scriptTimeout)));
     if (!options.loadTimeout.empty())
-        browser.setLoadBudget(
-            std::chrono::milliseconds(command_line::ParseMilliseconds("--load-timeout", options.loadTimeout)));
+        browser.setLoadBudget(std::chrono::milliseconds(
+            command_line::ParseMilliseconds("--load-timeout", options.loadTimeout)));
     BrowserWindow& first = browser.open(command_line_tools::PageUrl(options.page));
     if (FAILED(first.loadResult())) return command_line::kUsageExit;
     for (const std::string& action : options.actions) {

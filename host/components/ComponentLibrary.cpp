@@ -45,11 +45,20 @@ HRESULT ComponentLibrary::getClassObject(const CLSID& clsid, const IID& iid, voi
     return SUCCEEDED(hr) ? getClassObject(clsid, iid, object) : hr;
 }
 
-HRESULT ComponentLibrary::canUnloadNow() const { return call("DllCanUnloadNow"); }
+HRESULT ComponentLibrary::canUnloadNow() const
+{
+    return call("DllCanUnloadNow");
+}
 
-HRESULT ComponentLibrary::registerServer() const { return call("DllRegisterServer"); }
+HRESULT ComponentLibrary::registerServer() const
+{
+    return call("DllRegisterServer");
+}
 
-HRESULT ComponentLibrary::unregisterServer() const { return call("DllUnregisterServer"); }
+HRESULT ComponentLibrary::unregisterServer() const
+{
+    return call("DllUnregisterServer");
+}
 
 template <class Function>
 HRESULT ComponentLibrary::find(const char* name, Function** function) const

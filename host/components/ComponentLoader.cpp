@@ -1,6 +1,7 @@
 #include "host/components/ComponentLoader.h"
 
 #include <dlfcn.h>
+
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/ProcessImage.h"
 

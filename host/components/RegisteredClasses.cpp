@@ -1,8 +1,8 @@
 #include "host/components/RegisteredClasses.h"
 
 #include "platform/com/ErrorInfo.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryResults.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryResults.h"
 
 HRESULT RegisteredClasses::ClassIdOf(std::string_view progId, CLSID* clsid)
 {

@@ -1,4 +1,4 @@
-#include "DomChangeLog.h"
+#include "host/dom/DomChangeLog.h"
 
 #include <utility>
 

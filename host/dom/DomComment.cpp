@@ -1,8 +1,8 @@
-#include "DomComment.h"
+#include "host/dom/DomComment.h"
 
 #include <utility>
 
-#include "DomDocument.h"
+#include "host/dom/DomDocument.h"
 
 DomComment::DomComment(DomDocument& ownerDocument, std::string data)
     : DomNode(DomNodeType::Comment, &ownerDocument), data_(std::move(data))
@@ -12,5 +12,6 @@ DomComment::DomComment(DomDocument& ownerDocument, std::string data)
 void DomComment::setData(std::string data)
 {
     data_ = std::move(data);
-    if (shouldRecord()) ownerDocument().changeLog().record({DomChangeKind::TextChanged, nodeId(), 0, 0, {}, data_});
+    if (shouldRecord())
+        ownerDocument().changeLog().record({DomChangeKind::TextChanged, nodeId(), 0, 0, {}, data_});
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "DomNode.h"
+#include "host/dom/DomNode.h"
 
 // A comment, kept with its text as written.
 class DomComment : public DomNode {

@@ -1,10 +1,10 @@
-#include "DomDocument.h"
+#include "host/dom/DomDocument.h"
 
 #include <algorithm>
 
-#include "DomElement.h"
-#include "DomSerializer.h"
-#include "platform/com/AsciiCase.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomSerializer.h"
+#include "platform/text/AsciiCase.h"
 
 DomDocument::DomDocument() : DomNode(DomNodeType::Document, this) {}
 
@@ -71,10 +71,11 @@ const std::vector<DomElement*>& DomDocument::elementsInOrder()
 const std::vector<DomElement*>& DomDocument::elementsByTagName(std::string_view name)
 {
     if (name == "*") return elementsInOrder();
-    constexpr std::size_t keptLists = 8;
-    auto found = std::find_if(tagLists_.begin(), tagLists_.end(), [&](const TagList& list) { return list.name == name; });
+    constexpr std::size_t kKeptLists = 8;
+    auto found = std::find_if(tagLists_.begin(), tagLists_.end(),
+                              [&](const TagList& list) { return list.name == name; });
     if (found == tagLists_.end()) {
-        if (tagLists_.size() == keptLists) tagLists_.erase(tagLists_.begin());
+        if (tagLists_.size() == kKeptLists) tagLists_.erase(tagLists_.begin());
         tagLists_.push_back({std::string(name), ~treeVersion_, {}});
         found = tagLists_.end() - 1;
     }
@@ -117,7 +118,8 @@ void DomDocument::elementDisconnected(DomElement& element)
 {
     if (const std::string* id = element.findAttribute("id")) removeFromIndex(ids_, *id, element);
     if (const std::string* name = element.findAttribute("name")) removeFromIndex(names_, *name, element);
-    if (element.matchesTagName("body")) bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &element), bodies_.end());
+    if (element.matchesTagName("body"))
+        bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &element), bodies_.end());
 }
 
 // The index follows the value the element now reads, so an element with the
@@ -125,7 +127,8 @@ void DomDocument::elementDisconnected(DomElement& element)
 void DomDocument::attributeChanged(DomElement& element, std::string_view name, const std::string* oldValue,
                                    const std::string* newValue)
 {
-    for (const auto& [indexedName, index] : {std::pair<const char*, ElementIndex*>{"id", &ids_}, {"name", &names_}}) {
+    for (const auto& [indexedName, index] :
+         {std::pair<const char*, ElementIndex*>{"id", &ids_}, {"name", &names_}}) {
         if (!element.isAttributeName(name, indexedName)) continue;
         if (oldValue) removeFromIndex(*index, *oldValue, element);
         if (newValue) removeFromIndex(*index, *newValue, element);

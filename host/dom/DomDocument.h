@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DomChangeLog.h"
-#include "DomNode.h"
+#include "host/dom/DomChangeLog.h"
+#include "host/dom/DomNode.h"
 
 class DomComment;
 class DomElement;

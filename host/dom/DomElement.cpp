@@ -1,15 +1,15 @@
-#include "DomElement.h"
+#include "host/dom/DomElement.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "DomDocument.h"
-#include "DomText.h"
-#include "platform/com/AsciiCase.h"
-#include "html/HtmlParser.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomText.h"
+#include "host/html/HtmlParser.h"
+#include "platform/text/AsciiCase.h"
 
-DomElement::DomElement(DomDocument& ownerDocument, std::string prefix, std::string localName, std::string namespaceURI,
-                       std::vector<DomAttribute> attributes)
+DomElement::DomElement(DomDocument& ownerDocument, std::string prefix, std::string localName,
+                       std::string namespaceURI, std::vector<DomAttribute> attributes)
     : DomNode(DomNodeType::Element, &ownerDocument),
       prefix_(std::move(prefix)),
       localName_(std::move(localName)),
@@ -55,7 +55,8 @@ void DomElement::setAttribute(std::string_view name, std::string value)
     const bool wasThere = existing != attributes_.end();
     if (!wasThere) existing = attributes_.insert(existing, {std::string(name), {}});
     std::string oldValue = std::exchange(existing->value, std::move(value));
-    if (isConnected()) ownerDocument().attributeChanged(*this, name, wasThere ? &oldValue : nullptr, &existing->value);
+    if (isConnected())
+        ownerDocument().attributeChanged(*this, name, wasThere ? &oldValue : nullptr, &existing->value);
     if (shouldRecord())
         ownerDocument().changeLog().record(
             {DomChangeKind::AttributeSet, nodeId(), 0, 0, existing->name, existing->value});
@@ -70,7 +71,8 @@ bool DomElement::removeAttribute(std::string_view name)
     attributes_.erase(existing);
     if (isConnected()) ownerDocument().attributeChanged(*this, name, &oldValue, nullptr);
     if (shouldRecord())
-        ownerDocument().changeLog().record({DomChangeKind::AttributeRemoved, nodeId(), 0, 0, std::move(removedName), {}});
+        ownerDocument().changeLog().record(
+            {DomChangeKind::AttributeRemoved, nodeId(), 0, 0, std::move(removedName), {}});
     return true;
 }
 
@@ -145,8 +147,9 @@ bool DomElement::insertAdjacentHTML(std::string_view where, std::string_view htm
 
 std::vector<DomAttribute>::iterator DomElement::attributeNamed(std::string_view name)
 {
-    return std::find_if(attributes_.begin(), attributes_.end(),
-                        [&](const DomAttribute& attribute) { return attributeNameMatches(attribute.name, name); });
+    return std::find_if(attributes_.begin(), attributes_.end(), [&](const DomAttribute& attribute) {
+        return attributeNameMatches(attribute.name, name);
+    });
 }
 
 bool DomElement::attributeNameMatches(std::string_view written, std::string_view wanted) const
@@ -154,7 +157,8 @@ bool DomElement::attributeNameMatches(std::string_view written, std::string_view
     return isPrefixed() ? written == wanted : AsciiCase::equalIgnoringCase(written, wanted);
 }
 
-void DomElement::insertFragment(DomNode& parent, DomNode* reference, std::string_view html, const DomElement* context)
+void DomElement::insertFragment(DomNode& parent, DomNode* reference, std::string_view html,
+                                const DomElement* context)
 {
     for (auto& node : HtmlParser::parseFragment(ownerDocument(), html, context))
         parent.insertBefore(std::move(node), reference);

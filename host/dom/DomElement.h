@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DomNode.h"
+#include "host/dom/DomNode.h"
 
 struct DomAttribute {
     std::string name;  // as written, e.g. "ID", "ev:event", "xmlns:xforms"
@@ -19,8 +19,8 @@ struct DomAttribute {
 // elements and exactly on prefixed ones.
 class DomElement : public DomNode {
 public:
-    DomElement(DomDocument& ownerDocument, std::string prefix, std::string localName, std::string namespaceURI,
-               std::vector<DomAttribute> attributes = {});
+    DomElement(DomDocument& ownerDocument, std::string prefix, std::string localName,
+               std::string namespaceURI, std::vector<DomAttribute> attributes = {});
 
     const std::string& prefix() const { return prefix_; }
     const std::string& localName() const { return localName_; }
@@ -79,7 +79,8 @@ private:
 
     std::vector<DomAttribute>::iterator attributeNamed(std::string_view name);
     bool attributeNameMatches(std::string_view written, std::string_view wanted) const;
-    void insertFragment(DomNode& parent, DomNode* reference, std::string_view html, const DomElement* context);
+    void insertFragment(DomNode& parent, DomNode* reference, std::string_view html,
+                        const DomElement* context);
 
     std::string prefix_;
     std::string localName_;

@@ -1,11 +1,11 @@
-#include "DomNode.h"
+#include "host/dom/DomNode.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "DomDocument.h"
-#include "DomElement.h"
-#include "DomTreeObserver.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomTreeObserver.h"
 
 DomNode::DomNode(DomNodeType type, DomDocument* ownerDocument)
     : type_(type),
@@ -81,7 +81,6 @@ std::vector<DomElement*> DomNode::children() const
     return elements;
 }
 
-
 DomNode* DomNode::nextInTree(const DomNode* root) const
 {
     if (firstChild_) return firstChild_;
@@ -102,7 +101,8 @@ DomNode* DomNode::appendChild(std::unique_ptr<DomNode> child)
 
 DomNode* DomNode::insertBefore(std::unique_ptr<DomNode> child, DomNode* reference)
 {
-    DomNode* inserted = adopt(std::move(child), reference && reference->parent_ == this ? reference : nullptr);
+    DomNode* inserted =
+        adopt(std::move(child), reference && reference->parent_ == this ? reference : nullptr);
     if (shouldRecord()) recordAdded(*inserted);
     if (connected_) notifyConnected(*inserted);
     return inserted;
@@ -111,7 +111,8 @@ DomNode* DomNode::insertBefore(std::unique_ptr<DomNode> child, DomNode* referenc
 std::unique_ptr<DomNode> DomNode::removeChild(DomNode& child)
 {
     if (child.parent_ != this) return nullptr;
-    if (shouldRecord()) ownerDocument_->changeLog().record({DomChangeKind::NodeRemoved, child.nodeId_, nodeId_, 0, {}, {}});
+    if (shouldRecord())
+        ownerDocument_->changeLog().record({DomChangeKind::NodeRemoved, child.nodeId_, nodeId_, 0, {}, {}});
     return release(child);
 }
 
@@ -143,7 +144,8 @@ void DomNode::recordMove(const DomNode& oldParent, bool wasRecorded) const
     const bool isRecorded = shouldRecord();
     DomChangeLog& log = ownerDocument_->changeLog();
     if (wasRecorded && isRecorded)
-        log.record({DomChangeKind::NodeMoved, nodeId_, parent_->nodeId_, parent_->nextSiblingId(*this), {}, {}});
+        log.record(
+            {DomChangeKind::NodeMoved, nodeId_, parent_->nodeId_, parent_->nextSiblingId(*this), {}, {}});
     else if (wasRecorded)
         log.record({DomChangeKind::NodeRemoved, nodeId_, oldParent.nodeId_, 0, {}, {}});
     else if (isRecorded)
@@ -179,7 +181,11 @@ bool DomNode::shouldRecord() const
 
 void DomNode::recordAdded(const DomNode& child) const
 {
-    ownerDocument_->changeLog().record({DomChangeKind::NodeAdded, child.nodeId_, nodeId_, nextSiblingId(child), {},
+    ownerDocument_->changeLog().record({DomChangeKind::NodeAdded,
+                                        child.nodeId_,
+                                        nodeId_,
+                                        nextSiblingId(child),
+                                        {},
                                         ownerDocument_->serializeNode(child)});
 }
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "DomChangeLog.h"
-#include "DomNodeBinding.h"
+#include "host/dom/DomChangeLog.h"
+#include "host/dom/DomNodeBinding.h"
 
 class DomDocument;
 class DomElement;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "DomNode.h"
+#include "host/dom/DomNode.h"
 
 // A processing instruction such as the behaviour import
 // <?IMPORT namespace="XFORMS" implementation="#default#vqforms"?>, kept in

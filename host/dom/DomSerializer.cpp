@@ -1,11 +1,11 @@
-#include "DomSerializer.h"
+#include "host/dom/DomSerializer.h"
 
-#include "DomComment.h"
-#include "DomDocument.h"
-#include "DomElement.h"
-#include "DomProcessingInstruction.h"
-#include "DomText.h"
-#include "html/HtmlElementRules.h"
+#include "host/dom/DomComment.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomProcessingInstruction.h"
+#include "host/dom/DomText.h"
+#include "host/html/HtmlElementRules.h"
 
 std::string DomSerializer::serializeNode(const DomNode& node)
 {
@@ -45,24 +45,24 @@ void DomSerializer::writeSubtree(const DomNode& root)
 void DomSerializer::writeStart(const DomNode& node)
 {
     switch (node.nodeType()) {
-    case DomNodeType::Element:
-        writeStartTag(*node.asElement());
-        return;
-    case DomNodeType::Text:
-        writeText(node);
-        return;
-    case DomNodeType::Comment:
-        out_ += "<!--" + static_cast<const DomComment&>(node).data() + "-->";
-        return;
-    case DomNodeType::ProcessingInstruction: {
-        const auto& instruction = static_cast<const DomProcessingInstruction&>(node);
-        out_ += "<?" + instruction.target();
-        if (!instruction.data().empty()) out_ += " " + instruction.data();
-        out_ += "?>";
-        return;
-    }
-    case DomNodeType::Document:
-        return;
+        case DomNodeType::Element:
+            writeStartTag(*node.asElement());
+            return;
+        case DomNodeType::Text:
+            writeText(node);
+            return;
+        case DomNodeType::Comment:
+            out_ += "<!--" + static_cast<const DomComment&>(node).data() + "-->";
+            return;
+        case DomNodeType::ProcessingInstruction: {
+            const auto& instruction = static_cast<const DomProcessingInstruction&>(node);
+            out_ += "<?" + instruction.target();
+            if (!instruction.data().empty()) out_ += " " + instruction.data();
+            out_ += "?>";
+            return;
+        }
+        case DomNodeType::Document:
+            return;
     }
 }
 

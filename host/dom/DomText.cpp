@@ -1,8 +1,8 @@
-#include "DomText.h"
+#include "host/dom/DomText.h"
 
 #include <utility>
 
-#include "DomDocument.h"
+#include "host/dom/DomDocument.h"
 
 DomText::DomText(DomDocument& ownerDocument, std::string data)
     : DomNode(DomNodeType::Text, &ownerDocument), data_(std::move(data))
@@ -12,5 +12,6 @@ DomText::DomText(DomDocument& ownerDocument, std::string data)
 void DomText::setData(std::string data)
 {
     data_ = std::move(data);
-    if (shouldRecord()) ownerDocument().changeLog().record({DomChangeKind::TextChanged, nodeId(), 0, 0, {}, data_});
+    if (shouldRecord())
+        ownerDocument().changeLog().record({DomChangeKind::TextChanged, nodeId(), 0, 0, {}, data_});
 }

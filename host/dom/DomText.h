@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "DomNode.h"
+#include "host/dom/DomNode.h"
 
 // A run of character data, already decoded (entities resolved).
 class DomText : public DomNode {

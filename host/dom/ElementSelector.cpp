@@ -1,7 +1,7 @@
-#include "dom/ElementSelector.h"
+#include "host/dom/ElementSelector.h"
 
-#include "dom/DomElement.h"
-#include "platform/com/AsciiCase.h"
+#include "host/dom/DomElement.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 

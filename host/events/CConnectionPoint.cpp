@@ -1,4 +1,4 @@
-#include "events/CConnectionPoint.h"
+#include "host/events/CConnectionPoint.h"
 
 #include <algorithm>
 

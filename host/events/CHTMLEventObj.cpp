@@ -1,4 +1,4 @@
-#include "events/CHTMLEventObj.h"
+#include "host/events/CHTMLEventObj.h"
 
 #include "platform/browser/IHTMLElement.h"
 

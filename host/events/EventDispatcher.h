@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "events/CHTMLEventObj.h"
+#include "host/events/CHTMLEventObj.h"
 #include "platform/com/ComPtr.h"
 
 class CHTMLElement;

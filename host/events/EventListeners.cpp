@@ -1,10 +1,10 @@
-#include "events/EventListeners.h"
+#include "host/events/EventListeners.h"
 
 #include <algorithm>
 
-#include "events/CConnectionPoint.h"
-#include "events/HtmlEventNames.h"
-#include "platform/com/AsciiCase.h"
+#include "host/events/CConnectionPoint.h"
+#include "host/events/HtmlEventNames.h"
+#include "platform/text/AsciiCase.h"
 
 EventListeners::EventListeners() = default;
 EventListeners::~EventListeners() = default;

@@ -1,9 +1,9 @@
-#include "events/HtmlEventNames.h"
+#include "host/events/HtmlEventNames.h"
 
 #include <array>
 #include <utility>
 
-#include "platform/com/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 
 namespace html_event_names {
 
@@ -12,7 +12,7 @@ namespace {
 // Pointer and key events keep their customary ids; the rest are numbered
 // from 1000 in the order of this table, with unload and focusin at the ids
 // their sinks are known by.
-constexpr std::array<std::pair<std::string_view, DISPID>, 70> table{{
+constexpr std::array<std::pair<std::string_view, DISPID>, 70> kTable{{
     {"click", -600},
     {"dblclick", -601},
     {"keydown", -602},
@@ -89,7 +89,7 @@ constexpr std::array<std::pair<std::string_view, DISPID>, 70> table{{
 
 DISPID DispidOf(std::string_view type)
 {
-    for (const auto& [name, id] : table)
+    for (const auto& [name, id] : kTable)
         if (AsciiCase::equalIgnoringCase(name, type)) return id;
     return DISPID_UNKNOWN;
 }

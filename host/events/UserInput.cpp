@@ -1,21 +1,21 @@
-#include "events/UserInput.h"
+#include "host/events/UserInput.h"
 
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "dom/DomElement.h"
-#include "events/CHTMLEventObj.h"
-#include "events/EventDispatcher.h"
-#include "platform/com/AsciiCase.h"
-#include "loop/EventLoop.h"
-#include "page/CHTMLElement.h"
-#include "page/HtmlPage.h"
-#include "page/PageObjects.h"
+#include "host/dom/DomElement.h"
+#include "host/events/CHTMLEventObj.h"
+#include "host/events/EventDispatcher.h"
+#include "host/loop/EventLoop.h"
+#include "host/page/CHTMLElement.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageObjects.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::int32_t>, 16> namedKeys{{
+constexpr std::array<std::pair<std::string_view, std::int32_t>, 16> kNamedKeys{{
     {"Backspace", 8},
     {"Tab", 9},
     {"Enter", 13},
@@ -114,7 +114,7 @@ bool UserInput::pressKey(CHTMLElement& target, std::string_view keyName)
 
 std::optional<std::int32_t> UserInput::keyCodeOf(std::string_view keyName)
 {
-    for (const auto& [name, code] : namedKeys)
+    for (const auto& [name, code] : kNamedKeys)
         if (AsciiCase::equalIgnoringCase(name, keyName)) return code;
     if (keyName.size() == 1) return CodeOfCharacter(std::string(keyName));
     return std::nullopt;

@@ -1,54 +1,55 @@
-#include "HtmlCharacterReferences.h"
+#include "host/html/HtmlCharacterReferences.h"
 
 #include <array>
 #include <string>
 #include <unordered_map>
 
-#include "HtmlInputDecoder.h"
+#include "host/html/HtmlInputDecoder.h"
 
 namespace {
 
 // The names of U+00A0 … U+00FF in order.
-constexpr std::array<std::string_view, 96> latin1Names = {
-    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",
-    "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",
-    "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave",
-    "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",
-    "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",
-    "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute",
-    "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave",
-    "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
-    "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+constexpr std::array<std::string_view, 96> kLatin1Names = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
+    "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
+    "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
+    "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
+    "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
+    "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
+    "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
 
-const std::unordered_map<std::string_view, char32_t>& namedReferences()
+const std::unordered_map<std::string_view, char32_t>& NamedReferences()
 {
     static const auto table = [] {
         std::unordered_map<std::string_view, char32_t> names = {
-            {"amp", U'&'},       {"lt", U'<'},        {"gt", U'>'},        {"quot", U'"'},      {"apos", U'\''},
-            {"ndash", 0x2013},   {"mdash", 0x2014},   {"lsquo", 0x2018},   {"rsquo", 0x2019},   {"ldquo", 0x201C},
-            {"rdquo", 0x201D},   {"bull", 0x2022},    {"hellip", 0x2026},  {"euro", 0x20AC},    {"trade", 0x2122}};
-        for (std::size_t i = 0; i < latin1Names.size(); ++i) names.emplace(latin1Names[i], 0xA0 + i);
+            {"amp", U'&'},     {"lt", U'<'},      {"gt", U'>'},       {"quot", U'"'},    {"apos", U'\''},
+            {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018},  {"rsquo", 0x2019}, {"ldquo", 0x201C},
+            {"rdquo", 0x201D}, {"bull", 0x2022},  {"hellip", 0x2026}, {"euro", 0x20AC},  {"trade", 0x2122}};
+        for (std::size_t i = 0; i < kLatin1Names.size(); ++i) names.emplace(kLatin1Names[i], 0xA0 + i);
         return names;
     }();
     return table;
 }
 
-constexpr std::size_t longestName = 8;
-constexpr char32_t largestCodePoint = 0x10FFFF;
+constexpr std::size_t kLongestName = 8;
+constexpr char32_t kLargestCodePoint = 0x10FFFF;
 
-bool isAsciiDigit(char c)
+bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-bool isAsciiAlphanumeric(char c)
+bool IsAsciiAlphanumeric(char c)
 {
-    return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-int hexValue(char c)
+int HexValue(char c)
 {
-    if (isAsciiDigit(c)) return c - '0';
+    if (IsAsciiDigit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
@@ -90,23 +91,24 @@ std::size_t HtmlCharacterReferences::appendNumericReference(std::string& out, st
     const std::size_t firstDigit = i;
     char32_t value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = isHex ? hexValue(text[i]) : (isAsciiDigit(text[i]) ? text[i] - '0' : -1);
+        const int digit = isHex ? HexValue(text[i]) : (IsAsciiDigit(text[i]) ? text[i] - '0' : -1);
         if (digit < 0) break;
-        if (value <= largestCodePoint) value = value * base + static_cast<char32_t>(digit);
+        if (value <= kLargestCodePoint) value = value * base + static_cast<char32_t>(digit);
     }
     if (i == firstDigit) return 0;
     if (i < text.size() && text[i] == ';') ++i;
     const bool isSurrogate = value >= 0xD800 && value <= 0xDFFF;
-    HtmlInputDecoder::appendUtf8(out, value == 0 || isSurrogate || value > largestCodePoint ? 0xFFFD : value);
+    HtmlInputDecoder::appendUtf8(out,
+                                 value == 0 || isSurrogate || value > kLargestCodePoint ? 0xFFFD : value);
     return i;
 }
 
 std::size_t HtmlCharacterReferences::appendNamedReference(std::string& out, std::string_view text)
 {
     std::size_t end = 1;
-    while (end < text.size() && end <= longestName && isAsciiAlphanumeric(text[end])) ++end;
+    while (end < text.size() && end <= kLongestName && IsAsciiAlphanumeric(text[end])) ++end;
     if (end == 1 || end >= text.size() || text[end] != ';') return 0;
-    const auto& names = namedReferences();
+    const auto& names = NamedReferences();
     const auto found = names.find(text.substr(1, end - 1));
     if (found == names.end()) return 0;
     HtmlInputDecoder::appendUtf8(out, found->second);

@@ -1,10 +1,10 @@
-#include "HtmlInputDecoder.h"
+#include "host/html/HtmlInputDecoder.h"
 
 namespace {
 
-constexpr char32_t replacementCharacter = 0xFFFD;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-bool startsWith(std::string_view bytes, std::string_view mark)
+bool StartsWith(std::string_view bytes, std::string_view mark)
 {
     return bytes.substr(0, mark.size()) == mark;
 }
@@ -13,9 +13,9 @@ bool startsWith(std::string_view bytes, std::string_view mark)
 
 std::string HtmlInputDecoder::toUtf8(std::string_view bytes)
 {
-    if (startsWith(bytes, "\xEF\xBB\xBF")) return repairUtf8(bytes.substr(3));
-    if (startsWith(bytes, "\xFF\xFE")) return fromUtf16(bytes.substr(2), false);
-    if (startsWith(bytes, "\xFE\xFF")) return fromUtf16(bytes.substr(2), true);
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) return repairUtf8(bytes.substr(3));
+    if (StartsWith(bytes, "\xFF\xFE")) return fromUtf16(bytes.substr(2), false);
+    if (StartsWith(bytes, "\xFE\xFF")) return fromUtf16(bytes.substr(2), true);
     return repairUtf8(bytes);
 }
 
@@ -27,7 +27,7 @@ std::string HtmlInputDecoder::repairUtf8(std::string_view text)
     while (i < text.size()) {
         const std::size_t length = validSequenceLength(text.substr(i));
         if (length == 0) {
-            appendUtf8(out, replacementCharacter);
+            appendUtf8(out, kReplacementCharacter);
             ++i;
             continue;
         }
@@ -75,11 +75,11 @@ std::string HtmlInputDecoder::fromUtf16(std::string_view bytes, bool bigEndian)
             unit = 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00);
             i += 2;
         } else if (isHigh || isLow || unit == 0) {
-            unit = replacementCharacter;
+            unit = kReplacementCharacter;
         }
         appendUtf8(out, unit);
     }
-    if (i < bytes.size()) appendUtf8(out, replacementCharacter);
+    if (i < bytes.size()) appendUtf8(out, kReplacementCharacter);
     return out;
 }
 

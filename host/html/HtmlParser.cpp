@@ -1,14 +1,14 @@
-#include "HtmlParser.h"
+#include "host/html/HtmlParser.h"
 
 #include <string>
 
-#include "HtmlCharacterReferences.h"
-#include "HtmlElementRules.h"
-#include "HtmlInputDecoder.h"
-#include "HtmlTreeBuilder.h"
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "dom/DomText.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomText.h"
+#include "host/html/HtmlCharacterReferences.h"
+#include "host/html/HtmlElementRules.h"
+#include "host/html/HtmlInputDecoder.h"
+#include "host/html/HtmlTreeBuilder.h"
 
 void HtmlParser::parseDocument(DomDocument& document, std::string_view bytes)
 {
@@ -29,8 +29,8 @@ std::vector<std::unique_ptr<DomNode>> HtmlParser::parseFragment(DomDocument& doc
         HtmlTreeBuilder(document, holder, context).build(text);
     } else if (!text.empty()) {
         const bool decodesEntities = HtmlElementRules::isEscapableRawText(context->localName());
-        holder.appendChild(
-            std::make_unique<DomText>(document, decodesEntities ? HtmlCharacterReferences::decode(text) : text));
+        holder.appendChild(std::make_unique<DomText>(
+            document, decodesEntities ? HtmlCharacterReferences::decode(text) : text));
     }
     return holder.removeAllChildren();
 }

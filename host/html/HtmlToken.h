@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "dom/DomElement.h"
+#include "host/dom/DomElement.h"
 
 enum class HtmlTokenKind { StartTag, EndTag, Text, Comment, Doctype, ProcessingInstruction, EndOfInput };
 

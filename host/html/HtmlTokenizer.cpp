@@ -1,7 +1,7 @@
-#include "HtmlTokenizer.h"
+#include "host/html/HtmlTokenizer.h"
 
-#include "platform/com/AsciiCase.h"
-#include "HtmlCharacterReferences.h"
+#include "host/html/HtmlCharacterReferences.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CharacterClasses.h"
 
 namespace {
@@ -9,14 +9,14 @@ namespace {
 using namespace character_class;
 
 // Beyond this many attributes in one tag, duplicates are found through a set.
-constexpr std::size_t manyAttributes = 16;
+constexpr std::size_t kManyAttributes = 16;
 
-bool isAsciiLetter(char c)
+bool IsAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-HtmlToken makeToken(HtmlTokenKind kind, std::string_view name, std::string_view text)
+HtmlToken MakeToken(HtmlTokenKind kind, std::string_view name, std::string_view text)
 {
     HtmlToken token;
     token.kind = kind;
@@ -55,21 +55,21 @@ bool HtmlTokenizer::startsMarkup(std::size_t at) const
 {
     if (at + 1 >= input_.size()) return false;
     const char next = input_[at + 1];
-    return isAsciiLetter(next) || next == '/' || next == '!' || next == '?';
+    return IsAsciiLetter(next) || next == '/' || next == '!' || next == '?';
 }
 
 std::optional<HtmlToken> HtmlTokenizer::readToken()
 {
     if (peek() != '<' || !startsMarkup(position_)) return readText();
     switch (peek(1)) {
-    case '!':
-        return input_.substr(position_, 4) == "<!--" ? readComment() : readDeclaration();
-    case '?':
-        return readProcessingInstruction();
-    case '/':
-        return readEndTag();
-    default:
-        return readStartTag();
+        case '!':
+            return input_.substr(position_, 4) == "<!--" ? readComment() : readDeclaration();
+        case '?':
+            return readProcessingInstruction();
+        case '/':
+            return readEndTag();
+        default:
+            return readStartTag();
     }
 }
 
@@ -78,7 +78,7 @@ HtmlToken HtmlTokenizer::readText()
     std::size_t end = input_.find('<', position_ + 1);
     while (end != std::string_view::npos && !startsMarkup(end)) end = input_.find('<', end + 1);
     if (end == std::string_view::npos) end = input_.size();
-    HtmlToken token = makeToken(HtmlTokenKind::Text, {}, {});
+    HtmlToken token = MakeToken(HtmlTokenKind::Text, {}, {});
     HtmlCharacterReferences::appendDecoded(token.text, input_.substr(position_, end - position_));
     position_ = end;
     return token;
@@ -90,18 +90,20 @@ HtmlToken HtmlTokenizer::readComment()
     const std::size_t close = input_.find("-->", contentStart);
     const std::size_t contentEnd = close == std::string_view::npos ? input_.size() : close;
     position_ = close == std::string_view::npos ? input_.size() : close + 3;
-    return makeToken(HtmlTokenKind::Comment, {}, input_.substr(contentStart, contentEnd - contentStart));
+    return MakeToken(HtmlTokenKind::Comment, {}, input_.substr(contentStart, contentEnd - contentStart));
 }
 
 // "<!DOCTYPE …>" gives a doctype; any other "<!…>" is kept as a comment.
 HtmlToken HtmlTokenizer::readDeclaration()
 {
-    if (!AsciiCase::startsWithIgnoringCase(input_.substr(position_), "<!doctype")) return readBogusComment(position_ + 2);
+    if (!AsciiCase::startsWithIgnoringCase(input_.substr(position_), "<!doctype"))
+        return readBogusComment(position_ + 2);
     const std::size_t contentStart = position_ + 9;
     const std::size_t close = input_.find('>', contentStart);
     const std::size_t contentEnd = close == std::string_view::npos ? input_.size() : close;
     position_ = close == std::string_view::npos ? input_.size() : close + 1;
-    return makeToken(HtmlTokenKind::Doctype, {}, Trim(input_.substr(contentStart, contentEnd - contentStart), IsHtmlWhitespace));
+    return MakeToken(HtmlTokenKind::Doctype, {},
+                     Trim(input_.substr(contentStart, contentEnd - contentStart), IsHtmlWhitespace));
 }
 
 HtmlToken HtmlTokenizer::readBogusComment(std::size_t contentStart)
@@ -109,7 +111,7 @@ HtmlToken HtmlTokenizer::readBogusComment(std::size_t contentStart)
     const std::size_t close = input_.find('>', contentStart);
     const std::size_t contentEnd = close == std::string_view::npos ? input_.size() : close;
     position_ = close == std::string_view::npos ? input_.size() : close + 1;
-    return makeToken(HtmlTokenKind::Comment, {}, input_.substr(contentStart, contentEnd - contentStart));
+    return MakeToken(HtmlTokenKind::Comment, {}, input_.substr(contentStart, contentEnd - contentStart));
 }
 
 // "<?target data?>" and the older "<?target data>" and "<?target data />"
@@ -127,7 +129,7 @@ std::optional<HtmlToken> HtmlTokenizer::readProcessingInstruction()
     if (!content.empty() && (content.back() == '?' || content.back() == '/')) content.remove_suffix(1);
     std::size_t targetEnd = 0;
     while (targetEnd < content.size() && !IsHtmlWhitespace(content[targetEnd])) ++targetEnd;
-    return makeToken(HtmlTokenKind::ProcessingInstruction, content.substr(0, targetEnd),
+    return MakeToken(HtmlTokenKind::ProcessingInstruction, content.substr(0, targetEnd),
                      Trim(content.substr(targetEnd), IsHtmlWhitespace));
 }
 
@@ -139,9 +141,9 @@ std::optional<HtmlToken> HtmlTokenizer::readEndTag()
         position_ += 3;
         return std::nullopt;
     }
-    if (!isAsciiLetter(peek(2))) return readBogusComment(position_ + 2);
+    if (!IsAsciiLetter(peek(2))) return readBogusComment(position_ + 2);
     position_ += 2;
-    HtmlToken token = makeToken(HtmlTokenKind::EndTag, readTagName(), {});
+    HtmlToken token = MakeToken(HtmlTokenKind::EndTag, readTagName(), {});
     if (!skipPastTagEnd()) return std::nullopt;
     return token;
 }
@@ -149,7 +151,7 @@ std::optional<HtmlToken> HtmlTokenizer::readEndTag()
 std::optional<HtmlToken> HtmlTokenizer::readStartTag()
 {
     ++position_;
-    HtmlToken token = makeToken(HtmlTokenKind::StartTag, readTagName(), {});
+    HtmlToken token = MakeToken(HtmlTokenKind::StartTag, readTagName(), {});
     attributeNames_.clear();
     while (true) {
         skipBlanks();
@@ -173,7 +175,8 @@ std::optional<HtmlToken> HtmlTokenizer::readStartTag()
 bool HtmlTokenizer::readAttribute(HtmlToken& token)
 {
     const std::size_t nameStart = position_++;
-    while (!atEnd() && !IsHtmlWhitespace(peek()) && peek() != '/' && peek() != '>' && peek() != '=') ++position_;
+    while (!atEnd() && !IsHtmlWhitespace(peek()) && peek() != '/' && peek() != '>' && peek() != '=')
+        ++position_;
     std::string name(input_.substr(nameStart, position_ - nameStart));
     skipBlanks();
     std::string value;
@@ -202,7 +205,8 @@ bool HtmlTokenizer::readAttributeValue(std::string& value)
     // An unquoted value ends at a blank or ">", and before "/>" so that
     // <x:a id=a/> is an empty element with id "a".
     const std::size_t valueStart = position_;
-    while (!atEnd() && !IsHtmlWhitespace(peek()) && peek() != '>' && !(peek() == '/' && peek(1) == '>')) ++position_;
+    while (!atEnd() && !IsHtmlWhitespace(peek()) && peek() != '>' && !(peek() == '/' && peek(1) == '>'))
+        ++position_;
     HtmlCharacterReferences::appendDecoded(value, input_.substr(valueStart, position_ - valueStart));
     return true;
 }
@@ -228,22 +232,27 @@ bool HtmlTokenizer::skipPastTagEnd()
 
 bool HtmlTokenizer::isDuplicate(const HtmlToken& token, const std::string& name)
 {
-    if (token.attributes.size() < manyAttributes) {
+    if (token.attributes.size() < kManyAttributes) {
         for (const DomAttribute& attribute : token.attributes)
             if (AsciiCase::equalIgnoringCase(attribute.name, name)) return true;
         return false;
     }
     if (attributeNames_.empty())
-        for (const DomAttribute& attribute : token.attributes) attributeNames_.insert(AsciiCase::lower(attribute.name));
+        for (const DomAttribute& attribute : token.attributes)
+            attributeNames_.insert(AsciiCase::lower(attribute.name));
     return !attributeNames_.insert(AsciiCase::lower(name)).second;
 }
 
 std::size_t HtmlTokenizer::findEndTag(std::string_view name, std::size_t from) const
 {
-    for (std::size_t at = input_.find("</", from); at != std::string_view::npos; at = input_.find("</", at + 1)) {
+    for (std::size_t at = input_.find("</", from); at != std::string_view::npos;
+         at = input_.find("</", at + 1)) {
         const std::size_t after = at + 2 + name.size();
-        if (after > input_.size() || !AsciiCase::equalIgnoringCase(input_.substr(at + 2, name.size()), name)) continue;
-        if (after == input_.size() || IsHtmlWhitespace(input_[after]) || input_[after] == '/' || input_[after] == '>') return at;
+        if (after > input_.size() || !AsciiCase::equalIgnoringCase(input_.substr(at + 2, name.size()), name))
+            continue;
+        if (after == input_.size() || IsHtmlWhitespace(input_[after]) || input_[after] == '/' ||
+            input_[after] == '>')
+            return at;
     }
     return input_.size();
 }

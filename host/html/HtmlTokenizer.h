@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "HtmlToken.h"
+#include "host/html/HtmlToken.h"
 
 // Splits UTF-8 markup into tokens in one pass: each character is looked at a
 // bounded number of times, so any input is read in linear time. Markup that

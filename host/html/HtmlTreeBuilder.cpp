@@ -1,33 +1,33 @@
-#include "HtmlTreeBuilder.h"
+#include "host/html/HtmlTreeBuilder.h"
 
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
 
-#include "platform/com/AsciiCase.h"
-#include "HtmlElementRules.h"
-#include "HtmlTokenizer.h"
-#include "dom/DomComment.h"
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "dom/DomProcessingInstruction.h"
-#include "dom/DomText.h"
-#include "dom/DomTreeObserver.h"
+#include "host/dom/DomComment.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomProcessingInstruction.h"
+#include "host/dom/DomText.h"
+#include "host/dom/DomTreeObserver.h"
+#include "host/html/HtmlElementRules.h"
+#include "host/html/HtmlTokenizer.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
-constexpr std::string_view namespaceDeclarationStart = "xmlns:";
+constexpr std::string_view kNamespaceDeclarationStart = "xmlns:";
 
-constexpr std::array<std::string_view, 3> tableScopeBoundaries = {"html", "table", "template"};
-constexpr std::array<std::string_view, 2> listScopeBoundaries = {"ol", "ul"};
-constexpr std::array<std::string_view, 10> generalScopeBoundaries = {
+constexpr std::array<std::string_view, 3> kTableScopeBoundaries = {"html", "table", "template"};
+constexpr std::array<std::string_view, 2> kListScopeBoundaries = {"ol", "ul"};
+constexpr std::array<std::string_view, 10> kGeneralScopeBoundaries = {
     "applet", "caption", "html", "table", "td", "th", "marquee", "object", "template", "button"};
 
-std::string_view declaredPrefix(const DomAttribute& attribute)
+std::string_view DeclaredPrefix(const DomAttribute& attribute)
 {
-    if (!AsciiCase::startsWithIgnoringCase(attribute.name, namespaceDeclarationStart)) return {};
-    return std::string_view(attribute.name).substr(namespaceDeclarationStart.size());
+    if (!AsciiCase::startsWithIgnoringCase(attribute.name, kNamespaceDeclarationStart)) return {};
+    return std::string_view(attribute.name).substr(kNamespaceDeclarationStart.size());
 }
 
 }  // namespace
@@ -43,7 +43,8 @@ HtmlTreeBuilder::HtmlTreeBuilder(DomDocument& document, DomNode& container, cons
 void HtmlTreeBuilder::build(std::string_view utf8)
 {
     HtmlTokenizer tokenizer(utf8);
-    for (HtmlToken token = tokenizer.next(); token.kind != HtmlTokenKind::EndOfInput; token = tokenizer.next())
+    for (HtmlToken token = tokenizer.next(); token.kind != HtmlTokenKind::EndOfInput;
+         token = tokenizer.next())
         handleToken(token, tokenizer);
     popToDepth(0);
 }
@@ -51,26 +52,26 @@ void HtmlTreeBuilder::build(std::string_view utf8)
 void HtmlTreeBuilder::handleToken(HtmlToken& token, HtmlTokenizer& tokenizer)
 {
     switch (token.kind) {
-    case HtmlTokenKind::StartTag:
-        startElement(token, tokenizer);
-        return;
-    case HtmlTokenKind::EndTag:
-        endElement(token);
-        return;
-    case HtmlTokenKind::Text:
-        appendText(std::move(token.text));
-        return;
-    case HtmlTokenKind::Comment:
-        currentNode().appendChild(std::make_unique<DomComment>(document_, std::move(token.text)));
-        return;
-    case HtmlTokenKind::ProcessingInstruction:
-        handleProcessingInstruction(token);
-        return;
-    case HtmlTokenKind::Doctype:
-        handleDoctype(token);
-        return;
-    case HtmlTokenKind::EndOfInput:
-        return;
+        case HtmlTokenKind::StartTag:
+            startElement(token, tokenizer);
+            return;
+        case HtmlTokenKind::EndTag:
+            endElement(token);
+            return;
+        case HtmlTokenKind::Text:
+            appendText(std::move(token.text));
+            return;
+        case HtmlTokenKind::Comment:
+            currentNode().appendChild(std::make_unique<DomComment>(document_, std::move(token.text)));
+            return;
+        case HtmlTokenKind::ProcessingInstruction:
+            handleProcessingInstruction(token);
+            return;
+        case HtmlTokenKind::Doctype:
+            handleDoctype(token);
+            return;
+        case HtmlTokenKind::EndOfInput:
+            return;
     }
 }
 
@@ -110,7 +111,8 @@ void HtmlTreeBuilder::startHtmlElement(HtmlToken& token, HtmlTokenizer& tokenize
     // only the innermost head).
     if (name == "head" && topDepthOf("head") > 0) return;
     closeImpliedBy(name);
-    auto created = std::make_unique<DomElement>(document_, std::string(), name, std::string(), std::move(token.attributes));
+    auto created = std::make_unique<DomElement>(document_, std::string(), name, std::string(),
+                                                std::move(token.attributes));
     DomElement& element = appendElement(std::move(created));
     if (HtmlElementRules::isVoid(name)) return finishElement(element);
     const bool isRawText = HtmlElementRules::isRawText(name);
@@ -148,15 +150,16 @@ void HtmlTreeBuilder::appendText(std::string text)
 void HtmlTreeBuilder::handleProcessingInstruction(HtmlToken& token)
 {
     if (!AsciiCase::equalIgnoringCase(token.name, "xml:namespace")) {
-        DomNode* instruction = currentNode().appendChild(
-            std::make_unique<DomProcessingInstruction>(document_, std::move(token.name), std::move(token.text)));
+        DomNode* instruction = currentNode().appendChild(std::make_unique<DomProcessingInstruction>(
+            document_, std::move(token.name), std::move(token.text)));
         if (observer_) observer_->instructionParsed(static_cast<DomProcessingInstruction&>(*instruction));
         return;
     }
     std::string prefix;
     std::string uri;
     for (const DomAttribute& attribute : HtmlTokenizer::pseudoAttributes(token.text)) {
-        if (AsciiCase::equalIgnoringCase(attribute.name, "prefix")) prefix = AsciiCase::lower(attribute.value);
+        if (AsciiCase::equalIgnoringCase(attribute.name, "prefix"))
+            prefix = AsciiCase::lower(attribute.value);
         if (AsciiCase::equalIgnoringCase(attribute.name, "ns")) uri = attribute.value;
     }
     if (!prefix.empty()) namespaceInstructions_[prefix] = uri;
@@ -172,7 +175,8 @@ void HtmlTreeBuilder::closeImpliedBy(const std::string& name)
 {
     if (name == "body") closeInScope({"head"}, Scope::Table);
     if (HtmlElementRules::closesParagraph(name)) closeInScope({"p"}, Scope::General);
-    if (HtmlElementRules::isHeading(name) && HtmlElementRules::isHeading(openElements_.empty() ? "" : openElements_.back().key))
+    if (HtmlElementRules::isHeading(name) &&
+        HtmlElementRules::isHeading(openElements_.empty() ? "" : openElements_.back().key))
         pop();
     if (name == "li") closeInScope({"li"}, Scope::ListItem);
     if (name == "dt" || name == "dd") closeInScope({"dt", "dd"}, Scope::General);
@@ -180,8 +184,10 @@ void HtmlTreeBuilder::closeImpliedBy(const std::string& name)
     if (name == "optgroup" && currentNodeIs("optgroup")) pop();
     if (name == "td" || name == "th" || name == "tr" || name == "thead" || name == "tbody" || name == "tfoot")
         closeInScope({"td", "th"}, Scope::Table);
-    if (name == "tr" || name == "thead" || name == "tbody" || name == "tfoot") closeInScope({"tr"}, Scope::Table);
-    if (name == "thead" || name == "tbody" || name == "tfoot") closeInScope({"thead", "tbody", "tfoot"}, Scope::Table);
+    if (name == "tr" || name == "thead" || name == "tbody" || name == "tfoot")
+        closeInScope({"tr"}, Scope::Table);
+    if (name == "thead" || name == "tbody" || name == "tfoot")
+        closeInScope({"thead", "tbody", "tfoot"}, Scope::Table);
 }
 
 // Closes the innermost open target and everything inside it, unless a scope
@@ -209,11 +215,11 @@ std::size_t HtmlTreeBuilder::topDepthOf(std::string_view key) const
 std::size_t HtmlTreeBuilder::topBoundaryDepth(Scope scope) const
 {
     std::size_t depth = openPrefixedDepths_.empty() ? 0 : openPrefixedDepths_.back();
-    for (std::string_view name : tableScopeBoundaries) depth = std::max(depth, topDepthOf(name));
+    for (std::string_view name : kTableScopeBoundaries) depth = std::max(depth, topDepthOf(name));
     if (scope == Scope::Table) return depth;
-    for (std::string_view name : generalScopeBoundaries) depth = std::max(depth, topDepthOf(name));
+    for (std::string_view name : kGeneralScopeBoundaries) depth = std::max(depth, topDepthOf(name));
     if (scope == Scope::ListItem)
-        for (std::string_view name : listScopeBoundaries) depth = std::max(depth, topDepthOf(name));
+        for (std::string_view name : kListScopeBoundaries) depth = std::max(depth, topDepthOf(name));
     return depth;
 }
 
@@ -246,7 +252,8 @@ void HtmlTreeBuilder::pop()
     OpenElement& top = openElements_.back();
     DomElement& finished = *top.element;
     openDepthsByKey_[top.key].pop_back();
-    if (!openPrefixedDepths_.empty() && openPrefixedDepths_.back() == openElements_.size()) openPrefixedDepths_.pop_back();
+    if (!openPrefixedDepths_.empty() && openPrefixedDepths_.back() == openElements_.size())
+        openPrefixedDepths_.pop_back();
     for (const std::string& prefix : top.declaredPrefixes) namespaceScopes_[prefix].pop_back();
     openElements_.pop_back();
     finishElement(finished);
@@ -257,10 +264,11 @@ void HtmlTreeBuilder::popToDepth(std::size_t depth)
     while (openElements_.size() > depth) pop();
 }
 
-std::string HtmlTreeBuilder::resolveNamespace(std::string_view prefix, const std::vector<DomAttribute>& ownAttributes) const
+std::string HtmlTreeBuilder::resolveNamespace(std::string_view prefix,
+                                              const std::vector<DomAttribute>& ownAttributes) const
 {
     for (const DomAttribute& attribute : ownAttributes)
-        if (AsciiCase::equalIgnoringCase(declaredPrefix(attribute), prefix)) return attribute.value;
+        if (AsciiCase::equalIgnoringCase(DeclaredPrefix(attribute), prefix)) return attribute.value;
     const std::string key = AsciiCase::lower(prefix);
     const auto scope = namespaceScopes_.find(key);
     if (scope != namespaceScopes_.end() && !scope->second.empty()) return scope->second.back();
@@ -272,7 +280,7 @@ std::vector<std::string> HtmlTreeBuilder::declarePrefixes(const std::vector<DomA
 {
     std::vector<std::string> declared;
     for (const DomAttribute& attribute : attributes) {
-        const std::string_view prefix = declaredPrefix(attribute);
+        const std::string_view prefix = DeclaredPrefix(attribute);
         if (prefix.empty()) continue;
         declared.push_back(AsciiCase::lower(prefix));
         namespaceScopes_[declared.back()].push_back(attribute.value);
@@ -285,6 +293,8 @@ std::vector<std::string> HtmlTreeBuilder::declarePrefixes(const std::vector<DomA
 void HtmlTreeBuilder::declarePrefixesOfAncestors(const DomElement* context)
 {
     std::vector<const DomElement*> chain;
-    for (const DomElement* element = context; element; element = element->parentElement()) chain.push_back(element);
-    for (auto element = chain.rbegin(); element != chain.rend(); ++element) declarePrefixes((*element)->attributes());
+    for (const DomElement* element = context; element; element = element->parentElement())
+        chain.push_back(element);
+    for (auto element = chain.rbegin(); element != chain.rend(); ++element)
+        declarePrefixes((*element)->attributes());
 }

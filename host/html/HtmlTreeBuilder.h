@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "HtmlToken.h"
+#include "host/html/HtmlToken.h"
 
 class DomDocument;
 class DomElement;
@@ -44,7 +44,7 @@ private:
     enum class Scope { General, ListItem, Table };
     struct OpenElement {
         DomElement* element;
-        std::string key;                       // lower-case qualified name
+        std::string key;                            // lower-case qualified name
         std::vector<std::string> declaredPrefixes;  // lower case
     };
 
@@ -70,7 +70,8 @@ private:
     void pop();
     void popToDepth(std::size_t depth);
 
-    std::string resolveNamespace(std::string_view prefix, const std::vector<DomAttribute>& ownAttributes) const;
+    std::string resolveNamespace(std::string_view prefix,
+                                 const std::vector<DomAttribute>& ownAttributes) const;
     std::vector<std::string> declarePrefixes(const std::vector<DomAttribute>& attributes);
     void declarePrefixesOfAncestors(const DomElement* context);
 

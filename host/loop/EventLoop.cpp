@@ -1,14 +1,14 @@
-#include "loop/EventLoop.h"
+#include "host/loop/EventLoop.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "loop/LoopSource.h"
+#include "host/loop/LoopSource.h"
 
 namespace {
 
 // How long one poll of the sources may block while the loop settles.
-constexpr std::int64_t settlePollMilliseconds = 50;
+constexpr std::int64_t kSettlePollMilliseconds = 50;
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void EventLoop::settle()
     for (;;) {
         runPostedTasks();
         while (sourcesBusy()) {
-            pollSources(settlePollMilliseconds);
+            pollSources(kSettlePollMilliseconds);
             runPostedTasks();
         }
         if (busyDepth_ > 0 || idleTasks_.empty()) return;

@@ -1,4 +1,4 @@
-#include "net/CDownloadProtocol.h"
+#include "host/net/CDownloadProtocol.h"
 
 #include <algorithm>
 #include <cstring>

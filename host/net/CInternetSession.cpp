@@ -1,4 +1,4 @@
-#include "net/CInternetSession.h"
+#include "host/net/CInternetSession.h"
 
 #include <algorithm>
 #include <cctype>

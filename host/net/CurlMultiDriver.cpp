@@ -1,9 +1,9 @@
-#include "net/CurlMultiDriver.h"
+#include "host/net/CurlMultiDriver.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "loop/EventLoop.h"
+#include "host/loop/EventLoop.h"
 
 CurlMultiDriver::CurlMultiDriver(EventLoop& loop) : loop_(loop), multi_(curl_multi_init())
 {

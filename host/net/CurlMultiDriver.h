@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "loop/LoopSource.h"
+#include "host/loop/LoopSource.h"
 #include "platform/net/CurlTransfer.h"
 
 class EventLoop;

@@ -1,4 +1,4 @@
-#include "net/HostHttpTransport.h"
+#include "host/net/HostHttpTransport.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "net/CurlMultiDriver.h"
+#include "host/net/CurlMultiDriver.h"
 #include "platform/net/HttpTransport.h"
 
 // The transport of a host's user-interface thread: exchanges run on the

@@ -1,8 +1,8 @@
-#include "net/HostNetworking.h"
+#include "host/net/HostNetworking.h"
 
-#include "net/CInternetSession.h"
-#include "net/HttpDownload.h"
-#include "platform/xml/UrlFetcher.h"
+#include "host/net/CInternetSession.h"
+#include "host/net/HttpDownload.h"
+#include "platform/xml/dom/UrlFetcher.h"
 
 HostNetworking::HostNetworking(EventLoop& loop)
     : driver_(std::make_shared<CurlMultiDriver>(loop)),

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "net/CurlMultiDriver.h"
-#include "net/HostHttpTransport.h"
-#include "net/UrlLoader.h"
+#include "host/net/CurlMultiDriver.h"
+#include "host/net/HostHttpTransport.h"
+#include "host/net/UrlLoader.h"
 
 class EventLoop;
 

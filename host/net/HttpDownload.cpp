@@ -1,4 +1,4 @@
-#include "net/HttpDownload.h"
+#include "host/net/HttpDownload.h"
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/net/CurlTransfer.h"

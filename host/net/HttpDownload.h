@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/LoadedResource.h"
+#include "host/net/LoadedResource.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
 

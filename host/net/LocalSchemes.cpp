@@ -1,4 +1,4 @@
-#include "net/LocalSchemes.h"
+#include "host/net/LocalSchemes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include "platform/net/InternetErrors.h"
 #include "platform/net/MimeTypes.h"
 #include "platform/net/Url.h"
-#include "platform/xml/UrlFetcher.h"
+#include "platform/xml/dom/UrlFetcher.h"
 
 namespace {
 

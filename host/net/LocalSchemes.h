@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "net/LoadedResource.h"
+#include "host/net/LoadedResource.h"
 
 // The URLs the host reads without the network: file: (through the file
 // system), res: (the resources of a loaded library, named by its full path

@@ -1,4 +1,4 @@
-#include "net/MimeFilterPass.h"
+#include "host/net/MimeFilterPass.h"
 
 #include <cstdio>
 #include <vector>

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "net/CDownloadProtocol.h"
+#include "host/net/CDownloadProtocol.h"
 #include "platform/com/IClassFactory.h"
 #include "platform/net/IInternetProtocol.h"
 #include "platform/net/IInternetProtocolSink.h"

@@ -1,15 +1,15 @@
-#include "net/RegisteredUserAgent.h"
+#include "host/net/RegisteredUserAgent.h"
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/net/NetworkSettings.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryKey.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
 
 namespace registered_user_agent {
 
 namespace {
 
-constexpr std::string_view postPlatformKey =
+constexpr std::string_view kPostPlatformKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\User Agent\\Post Platform";
 
 }  // namespace
@@ -18,7 +18,7 @@ std::vector<std::string> Tokens()
 {
     RegistryKey key;
     std::vector<RegistryNamedValue> values;
-    if (FAILED(Registry::Process().root(RegistryRoot::LocalMachine).open(postPlatformKey, &key)) ||
+    if (FAILED(Registry::Process().root(RegistryRoot::LocalMachine).open(kPostPlatformKey, &key)) ||
         FAILED(key.enumerateValues(&values))) {
         error_info::Take();
         return {};

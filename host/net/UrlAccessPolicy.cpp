@@ -1,4 +1,4 @@
-#include "net/UrlAccessPolicy.h"
+#include "host/net/UrlAccessPolicy.h"
 
 #include "platform/net/Url.h"
 

@@ -1,13 +1,13 @@
-#include "net/UrlLoader.h"
+#include "host/net/UrlLoader.h"
 
 #include <iostream>
 
-#include "loop/EventLoop.h"
-#include "net/CInternetSession.h"
-#include "net/HttpDownload.h"
-#include "net/LocalSchemes.h"
-#include "net/MimeFilterPass.h"
-#include "net/UrlAccessPolicy.h"
+#include "host/loop/EventLoop.h"
+#include "host/net/CInternetSession.h"
+#include "host/net/HttpDownload.h"
+#include "host/net/LocalSchemes.h"
+#include "host/net/MimeFilterPass.h"
+#include "host/net/UrlAccessPolicy.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/InternetErrors.h"
@@ -114,10 +114,11 @@ LoadedResource UrlLoader::fetch(const LoadedResource& located, std::chrono::mill
     if (!located.succeeded()) return located;
     if (!http_download::Handles(Url::Parse(located.url).scheme())) return local_schemes::Fetch(located.url);
     NetworkSettings settings = settings_;
-    if (timeout.count() > 0 && (settings.totalTimeoutMilliseconds <= 0 ||
-                                timeout.count() < settings.totalTimeoutMilliseconds))
+    if (timeout.count() > 0 &&
+        (settings.totalTimeoutMilliseconds <= 0 || timeout.count() < settings.totalTimeoutMilliseconds))
         settings.totalTimeoutMilliseconds = timeout.count();
-    return http_download::ToResource(CurlTransfer(http_download::GetRequest(located.url, settings)).perform());
+    return http_download::ToResource(
+        CurlTransfer(http_download::GetRequest(located.url, settings)).perform());
 }
 
 LoadedResource UrlLoader::finish(LoadedResource resource, bool sniff) const

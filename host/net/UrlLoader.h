@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/CurlMultiDriver.h"
-#include "net/LoadedResource.h"
+#include "host/net/CurlMultiDriver.h"
+#include "host/net/LoadedResource.h"
 #include "platform/net/NetworkSettings.h"
 
 class EventLoop;

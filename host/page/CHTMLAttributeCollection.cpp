@@ -1,8 +1,8 @@
-#include "page/CHTMLAttributeCollection.h"
+#include "host/page/CHTMLAttributeCollection.h"
 
-#include "dom/DomElement.h"
-#include "page/CHTMLDOMAttribute.h"
-#include "page/CHTMLElement.h"
+#include "host/dom/DomElement.h"
+#include "host/page/CHTMLDOMAttribute.h"
+#include "host/page/CHTMLElement.h"
 #include "platform/com/ErrorInfo.h"
 
 const DispatchTable<CHTMLAttributeCollection>& CHTMLAttributeCollection::Members()

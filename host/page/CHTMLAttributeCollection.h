@@ -1,5 +1,5 @@
 #pragma once
-#include "page/CHTMLElement.h"
+#include "host/page/CHTMLElement.h"
 #include "platform/browser/IHTMLAttributeCollection.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"

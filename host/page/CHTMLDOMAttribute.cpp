@@ -1,6 +1,6 @@
-#include "page/CHTMLDOMAttribute.h"
+#include "host/page/CHTMLDOMAttribute.h"
 
-#include "page/CHTMLElement.h"
+#include "host/page/CHTMLElement.h"
 
 CHTMLDOMAttribute::CHTMLDOMAttribute(ComPtr<CHTMLElement> element, std::string name)
     : element_(std::move(element)), name_(std::move(name))

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "page/CHTMLElement.h"
+#include "host/page/CHTMLElement.h"
 #include "platform/browser/IHTMLDOMAttribute.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"

@@ -1,4 +1,4 @@
-#include "page/CHTMLDOMTextNode.h"
+#include "host/page/CHTMLDOMTextNode.h"
 
 HRESULT CHTMLDOMTextNode::GetIDsOfNames(const std::string& name, DISPID* id)
 {

@@ -1,7 +1,7 @@
 #pragma once
-#include "page/HtmlDomNode.h"
-#include "page/HtmlNodeBinding.h"
-#include "page/IHtmlNodeAccess.h"
+#include "host/page/HtmlDomNode.h"
+#include "host/page/HtmlNodeBinding.h"
+#include "host/page/IHtmlNodeAccess.h"
 #include "platform/com/ComObject.h"
 
 // A text, comment or processing instruction node of the page.

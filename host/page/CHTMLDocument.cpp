@@ -1,20 +1,20 @@
-#include "page/CHTMLDocument.h"
+#include "host/page/CHTMLDocument.h"
 
 #include <memory>
 
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "events/CHTMLEventObj.h"
-#include "events/HtmlEventNames.h"
-#include "html/HtmlParser.h"
-#include "page/CHTMLElement.h"
-#include "page/CHTMLElementCollection.h"
-#include "page/CHTMLWindow.h"
-#include "page/HtmlPage.h"
-#include "page/PageObjects.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/events/CHTMLEventObj.h"
+#include "host/events/HtmlEventNames.h"
+#include "host/html/HtmlParser.h"
+#include "host/page/CHTMLElement.h"
+#include "host/page/CHTMLElementCollection.h"
+#include "host/page/CHTMLWindow.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageObjects.h"
+#include "host/script/ScriptEngine.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/IDispatchEx.h"
-#include "script/ScriptEngine.h"
 
 namespace {
 
@@ -210,12 +210,12 @@ HRESULT CHTMLDocument::getElementsByTagName(const BStr& name, IHTMLElementCollec
     if (!elements) return E_POINTER;
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
     CHTMLDocument* self = this;
-    CHTMLElementCollection::Root root{ComPtr<IUnknown>(static_cast<IHTMLDocument2*>(this)),
-                                      [self] { return self->page_; },
-                                      [self]() -> DomNode* { return self->page_ ? &self->page_->document() : nullptr; }};
-    *elements = ComPtr<IHTMLElementCollection>(MakeObject<CHTMLElementCollection>(
-                                                   std::move(root), CHTMLElementCollection::Listing::Descendants,
-                                                   name.str()))
+    CHTMLElementCollection::Root root{
+        ComPtr<IUnknown>(static_cast<IHTMLDocument2*>(this)), [self] { return self->page_; },
+        [self]() -> DomNode* { return self->page_ ? &self->page_->document() : nullptr; }};
+    *elements = ComPtr<IHTMLElementCollection>(
+                    MakeObject<CHTMLElementCollection>(
+                        std::move(root), CHTMLElementCollection::Listing::Descendants, name.str()))
                     .detach();
     return S_OK;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "events/EventListeners.h"
+#include "host/events/EventListeners.h"
 #include "platform/browser/IHTMLDocument2.h"
 #include "platform/browser/IHTMLDocument3.h"
 #include "platform/browser/IHTMLDocument4.h"

@@ -1,22 +1,22 @@
-#include "page/CHTMLElement.h"
+#include "host/page/CHTMLElement.h"
 
 #include <algorithm>
 
-#include "behaviors/BehaviorAttacher.h"
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "events/CConnectionPoint.h"
-#include "events/EventDispatcher.h"
-#include "events/HtmlEventNames.h"
-#include "platform/com/AsciiCase.h"
-#include "page/CHTMLElementCollection.h"
-#include "page/CHTMLStyle.h"
-#include "page/HtmlControlProperties.h"
-#include "page/HtmlElementMembers.h"
-#include "page/HtmlPage.h"
-#include "page/PageObjects.h"
+#include "host/behaviors/BehaviorAttacher.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/events/CConnectionPoint.h"
+#include "host/events/EventDispatcher.h"
+#include "host/events/HtmlEventNames.h"
+#include "host/page/CHTMLElementCollection.h"
+#include "host/page/CHTMLStyle.h"
+#include "host/page/HtmlControlProperties.h"
+#include "host/page/HtmlElementMembers.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageObjects.h"
+#include "host/script/ScriptEngine.h"
 #include "platform/com/ErrorInfo.h"
-#include "script/ScriptEngine.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ std::int32_t StylePixels(const DomElement& element, const char* property, std::i
     return static_cast<std::int32_t>(std::strtol(value.c_str(), nullptr, 10));
 }
 
-constexpr std::int32_t estimatedWidth = 100;
-constexpr std::int32_t estimatedLineHeight = 20;
+constexpr std::int32_t kEstimatedWidth = 100;
+constexpr std::int32_t kEstimatedLineHeight = 20;
 
 }  // namespace
 
@@ -283,9 +283,10 @@ HRESULT CHTMLElement::get_children(IHTMLElementCollection** children)
 {
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     if (!children) return E_POINTER;
-    *children = ComPtr<IHTMLElementCollection>(
-                    MakeObject<CHTMLElementCollection>(collectionRoot(), CHTMLElementCollection::Listing::Children))
-                    .detach();
+    *children =
+        ComPtr<IHTMLElementCollection>(
+            MakeObject<CHTMLElementCollection>(collectionRoot(), CHTMLElementCollection::Listing::Children))
+            .detach();
     return S_OK;
 }
 
@@ -293,9 +294,9 @@ HRESULT CHTMLElement::getElementsByTagName(const BStr& name, IHTMLElementCollect
 {
     if (!elements) return E_POINTER;
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    *elements = ComPtr<IHTMLElementCollection>(MakeObject<CHTMLElementCollection>(
-                                                   collectionRoot(), CHTMLElementCollection::Listing::Descendants,
-                                                   name.str()))
+    *elements = ComPtr<IHTMLElementCollection>(
+                    MakeObject<CHTMLElementCollection>(
+                        collectionRoot(), CHTMLElementCollection::Listing::Descendants, name.str()))
                     .detach();
     return S_OK;
 }
@@ -318,13 +319,13 @@ HRESULT CHTMLElement::get_offsetTop(std::int32_t* pixels)
 HRESULT CHTMLElement::get_offsetWidth(std::int32_t* pixels)
 {
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    return ReturnNumber(StylePixels(*element(), "width", estimatedWidth), pixels);
+    return ReturnNumber(StylePixels(*element(), "width", kEstimatedWidth), pixels);
 }
 
 HRESULT CHTMLElement::get_offsetHeight(std::int32_t* pixels)
 {
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    return ReturnNumber(StylePixels(*element(), "height", estimatedLineHeight), pixels);
+    return ReturnNumber(StylePixels(*element(), "height", kEstimatedLineHeight), pixels);
 }
 
 HRESULT CHTMLElement::click()

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "behaviors/CElementBehaviorSite.h"
-#include "events/EventListeners.h"
-#include "page/HtmlDomNode.h"
-#include "page/HtmlNodeBinding.h"
-#include "page/IHtmlNodeAccess.h"
-#include "page/StyleDeclarations.h"
+#include "host/behaviors/CElementBehaviorSite.h"
+#include "host/css/StyleDeclarations.h"
+#include "host/events/EventListeners.h"
+#include "host/page/HtmlDomNode.h"
+#include "host/page/HtmlNodeBinding.h"
+#include "host/page/IHtmlNodeAccess.h"
 #include "platform/browser/IElementBehavior.h"
 #include "platform/browser/IHTMLElement.h"
 #include "platform/browser/IHTMLElement2.h"
@@ -127,7 +127,6 @@ private:
         DISPID id;
     };
     static constexpr DISPID firstForwardedId = 0x40000000;
-
 
     EventListeners listeners_;
     StyleDeclarations runtimeStyle_;

@@ -1,14 +1,14 @@
-#include "page/CHTMLElementCollection.h"
+#include "host/page/CHTMLElementCollection.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "page/HtmlPage.h"
-#include "page/PageObjects.h"
-#include "platform/com/AsciiCase.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageObjects.h"
 #include "platform/browser/IHTMLElement.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -103,7 +103,8 @@ bool CHTMLElementCollection::findNamed(const std::string& name, std::size_t& ind
     const View view = liveNodes();
     if (view.nodes) {
         const std::vector<DomNode*>& nodes = *view.nodes;
-        auto found = std::find_if(nodes.begin(), nodes.end(), [&](const DomNode* node) { return HasIdOrName(node, name); });
+        auto found = std::find_if(nodes.begin(), nodes.end(),
+                                  [&](const DomNode* node) { return HasIdOrName(node, name); });
         index = static_cast<std::size_t>(found - nodes.begin());
         return found != nodes.end();
     }
@@ -118,9 +119,10 @@ bool CHTMLElementCollection::findNamed(const std::string& name, std::size_t& ind
                 (!first || document.sourceIndex(*element) < document.sourceIndex(*first)))
                 first = element;
     if (!first) return false;
-    auto found = std::lower_bound(elements.begin(), elements.end(), first, [&](const DomElement* element, const DomElement* wanted) {
-        return document.sourceIndex(*element) < document.sourceIndex(*wanted);
-    });
+    auto found = std::lower_bound(elements.begin(), elements.end(), first,
+                                  [&](const DomElement* element, const DomElement* wanted) {
+                                      return document.sourceIndex(*element) < document.sourceIndex(*wanted);
+                                  });
     index = static_cast<std::size_t>(found - elements.begin());
     return found != elements.end() && *found == first;
 }

@@ -1,22 +1,22 @@
-#include "page/CHTMLStyle.h"
+#include "host/page/CHTMLStyle.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
 
-#include "dom/DomElement.h"
-#include "platform/com/AsciiCase.h"
-#include "page/CHTMLElement.h"
-#include "page/StyleDeclarations.h"
+#include "host/css/StyleDeclarations.h"
+#include "host/dom/DomElement.h"
+#include "host/page/CHTMLElement.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/com/NumberText.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/NumberText.h"
 
 namespace {
 
 // Properties whose numbers have no unit; every other number is pixels.
-constexpr std::array<std::string_view, 6> unitlessProperties{"z-index",     "opacity", "font-weight",
-                                                             "line-height", "zoom",    "flex"};
+constexpr std::array<std::string_view, 6> kUnitlessProperties{"z-index",     "opacity", "font-weight",
+                                                              "line-height", "zoom",    "flex"};
 
 // pixelWidth, pixelHeight, pixelLeft, pixelTop: the number of pixels of
 // width, height, left and top.
@@ -37,8 +37,8 @@ HRESULT ValueText(const std::string& cssName, const Variant& value, std::string&
     text = converted.asString().str();
     const bool isNumber =
         value.type() == VT_I2 || value.type() == VT_I4 || value.type() == VT_R4 || value.type() == VT_R8;
-    const bool isUnitless =
-        std::find(unitlessProperties.begin(), unitlessProperties.end(), cssName) != unitlessProperties.end();
+    const bool isUnitless = std::find(kUnitlessProperties.begin(), kUnitlessProperties.end(), cssName) !=
+                            kUnitlessProperties.end();
     if (isNumber && !isUnitless) text += "px";
     return S_OK;
 }

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "page/CHTMLElement.h"
+#include "host/page/CHTMLElement.h"
 #include "platform/browser/IHTMLStyle.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"

@@ -1,20 +1,20 @@
-#include "page/CHTMLWindow.h"
+#include "host/page/CHTMLWindow.h"
 
 #include <algorithm>
 
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "events/CConnectionPoint.h"
-#include "events/CHTMLEventObj.h"
-#include "events/EventDispatcher.h"
-#include "events/HtmlEventNames.h"
-#include "platform/com/AsciiCase.h"
-#include "page/CHTMLDocument.h"
-#include "page/HtmlPage.h"
-#include "page/PageHost.h"
-#include "page/PageObjects.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/events/CConnectionPoint.h"
+#include "host/events/CHTMLEventObj.h"
+#include "host/events/EventDispatcher.h"
+#include "host/events/HtmlEventNames.h"
+#include "host/page/CHTMLDocument.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageHost.h"
+#include "host/page/PageObjects.h"
+#include "host/script/ScriptEngine.h"
 #include "platform/com/ErrorInfo.h"
-#include "script/ScriptEngine.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 

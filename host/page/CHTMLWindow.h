@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "events/EventListeners.h"
+#include "host/events/EventListeners.h"
 #include "platform/browser/IHTMLWindow2.h"
 #include "platform/browser/IHTMLWindow3.h"
 #include "platform/com/ComObject.h"

@@ -1,17 +1,17 @@
-#include "page/HtmlControlProperties.h"
+#include "host/page/HtmlControlProperties.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "dom/DomElement.h"
-#include "dom/DomText.h"
-#include "platform/com/AsciiCase.h"
-#include "page/CHTMLElement.h"
-#include "page/CHTMLElementCollection.h"
-#include "page/HtmlPage.h"
-#include "page/PageObjects.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomText.h"
+#include "host/page/CHTMLElement.h"
+#include "host/page/CHTMLElementCollection.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageObjects.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "page/HtmlDomNode.h"
+#include "host/page/HtmlDomNode.h"
 
 #include <memory>
 
-#include "dom/DomComment.h"
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "dom/DomProcessingInstruction.h"
-#include "dom/DomText.h"
-#include "page/CHTMLAttributeCollection.h"
-#include "page/CHTMLElementCollection.h"
-#include "page/HtmlPage.h"
-#include "page/PageObjects.h"
+#include "host/dom/DomComment.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomProcessingInstruction.h"
+#include "host/dom/DomText.h"
+#include "host/page/CHTMLAttributeCollection.h"
+#include "host/page/CHTMLElementCollection.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageObjects.h"
 #include "platform/com/ErrorInfo.h"
 
 namespace {

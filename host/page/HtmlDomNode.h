@@ -1,5 +1,5 @@
 #pragma once
-#include "page/CHTMLElementCollection.h"
+#include "host/page/CHTMLElementCollection.h"
 #include "platform/browser/IHTMLDOMNode.h"
 #include "platform/com/DispatchTable.h"
 

@@ -1,7 +1,7 @@
-#include "page/HtmlElementMembers.h"
+#include "host/page/HtmlElementMembers.h"
 
-#include "dom/DomElement.h"
-#include "page/CHTMLElement.h"
+#include "host/dom/DomElement.h"
+#include "host/page/CHTMLElement.h"
 #include "platform/browser/IHTMLElementCollection.h"
 #include "platform/browser/IHTMLStyle.h"
 #include "platform/com/DispatchArguments.h"

@@ -1,8 +1,8 @@
-#include "page/HtmlNodeBinding.h"
+#include "host/page/HtmlNodeBinding.h"
 
-#include "dom/DomNode.h"
-#include "page/HtmlPage.h"
-#include "page/PageObjects.h"
+#include "host/dom/DomNode.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageObjects.h"
 
 HtmlNodeBinding::HtmlNodeBinding(HtmlPage& page, DomNode& node) : page_(&page), node_(&node)
 {

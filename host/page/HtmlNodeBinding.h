@@ -1,5 +1,5 @@
 #pragma once
-#include "dom/DomNodeBinding.h"
+#include "host/dom/DomNodeBinding.h"
 
 class DomNode;
 class HtmlPage;

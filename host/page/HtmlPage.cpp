@@ -1,26 +1,26 @@
-#include "page/HtmlPage.h"
+#include "host/page/HtmlPage.h"
 
 #include <iostream>
 
-#include "behaviors/BehaviorAttacher.h"
-#include "dom/DomElement.h"
-#include "dom/DomProcessingInstruction.h"
-#include "events/EventDispatcher.h"
-#include "platform/com/AsciiCase.h"
-#include "html/HtmlParser.h"
-#include "loop/EventLoop.h"
-#include "page/CHTMLDocument.h"
-#include "page/CHTMLElement.h"
-#include "page/CHTMLWindow.h"
-#include "page/CssImports.h"
-#include "page/LocalResources.h"
-#include "page/PageHost.h"
-#include "page/PageObjects.h"
+#include "host/behaviors/BehaviorAttacher.h"
+#include "host/css/CssImports.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomProcessingInstruction.h"
+#include "host/events/EventDispatcher.h"
+#include "host/html/HtmlParser.h"
+#include "host/loop/EventLoop.h"
+#include "host/page/CHTMLDocument.h"
+#include "host/page/CHTMLElement.h"
+#include "host/page/CHTMLWindow.h"
+#include "host/page/LocalResources.h"
+#include "host/page/PageHost.h"
+#include "host/page/PageObjects.h"
+#include "host/script/ScriptEngine.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
 #include "platform/net/InternetErrors.h"
 #include "platform/net/Url.h"
-#include "script/ScriptEngine.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -35,7 +35,6 @@ bool IsRunnableScript(const DomElement& script)
     const bool languageOk = language.empty() || language == "javascript" || language == "jscript";
     return typeOk && languageOk;
 }
-
 
 }  // namespace
 
@@ -203,9 +202,9 @@ HRESULT HtmlPage::fetch(const std::string& url, std::string& bytes)
         timeout = std::chrono::duration_cast<std::chrono::milliseconds>(loadDeadline_ -
                                                                         std::chrono::steady_clock::now());
         if (timeout.count() <= 0)
-            return error_info::Fail(INET_E_CONNECTION_TIMEOUT,
-                                    "the page's load time of " + std::to_string(loadBudget_.count()) +
-                                        " ms is spent; '" + url + "' skipped");
+            return error_info::Fail(INET_E_CONNECTION_TIMEOUT, "the page's load time of " +
+                                                                   std::to_string(loadBudget_.count()) +
+                                                                   " ms is spent; '" + url + "' skipped");
     }
     return host_ ? host_->fetch(url, origin(), bytes, timeout) : local_resources::Fetch(url, bytes);
 }
@@ -225,12 +224,12 @@ void HtmlPage::loadStyleSheets()
     }
 }
 
-// Imports nest at most maxImportDepth deep, and a sheet already read is not
+// Imports nest at most kMaxImportDepth deep, and a sheet already read is not
 // read again, so a sheet that imports itself ends.
 void HtmlPage::loadStyleSheet(const std::string& url, int depth)
 {
-    constexpr int maxImportDepth = 16;
-    if (depth > maxImportDepth) return;
+    constexpr int kMaxImportDepth = 16;
+    if (depth > kMaxImportDepth) return;
     for (const StyleSheet& loaded : styleSheets_)
         if (loaded.url == url) return;
     std::string text;

@@ -8,15 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "dom/DomDocument.h"
-#include "dom/DomTreeObserver.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomTreeObserver.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Variant.h"
 
 class BehaviorAttacher;
 class EventLoop;
 class CHTMLDocument;
-#include "page/CHTMLElement.h"
+#include "host/page/CHTMLElement.h"
 class CHTMLWindow;
 class EventDispatcher;
 class PageHost;

@@ -1,6 +1,6 @@
-#include "page/LocalResources.h"
+#include "host/page/LocalResources.h"
 
-#include "platform/xml/UrlFetcher.h"
+#include "platform/xml/dom/UrlFetcher.h"
 
 namespace local_resources {
 

@@ -1,13 +1,13 @@
-#include "page/PageObjects.h"
+#include "host/page/PageObjects.h"
 
 #include <algorithm>
 
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "page/CHTMLDOMTextNode.h"
-#include "page/CHTMLElement.h"
-#include "page/HtmlPage.h"
-#include "page/IHtmlNodeAccess.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/page/CHTMLDOMTextNode.h"
+#include "host/page/CHTMLElement.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/IHtmlNodeAccess.h"
 
 PageObjects::PageObjects(HtmlPage& page) : page_(page) {}
 

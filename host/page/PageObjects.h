@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "page/CHTMLElement.h"
+#include "host/page/CHTMLElement.h"
 #include "platform/com/ComPtr.h"
 class DomElement;
 class DomNode;

@@ -2,7 +2,7 @@
 // packaged configuration sets otherwise are changed here, after the
 // configuration header and before the sources that use them.
 #define DUK_COMPILING_DUKTAPE
-#include "DuktapeHooks.h"
+#include "host/script/DuktapeHooks.h"
 
 // The interrupt counter, with our time check as the timeout test.
 #define DUK_USE_INTERRUPT_COUNTER

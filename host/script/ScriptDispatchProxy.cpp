@@ -1,25 +1,25 @@
-#include "script/ScriptDispatchProxy.h"
+#include "host/script/ScriptDispatchProxy.h"
 
 #include <cstring>
 
+#include "host/script/ScriptErrorText.h"
+#include "host/script/ScriptHeap.h"
+#include "host/script/ScriptHostObject.h"
+#include "host/script/ScriptText.h"
+#include "host/script/ScriptValueBridge.h"
 #include "platform/com/ComPtr.h"
-#include "script/ScriptErrorText.h"
-#include "script/ScriptHeap.h"
-#include "script/ScriptHostObject.h"
-#include "script/ScriptText.h"
-#include "script/ScriptValueBridge.h"
 
 namespace {
 
 // On the proxy's target: the host object and the expandos script gave it.
-constexpr const char* hostObjectKey = DUK_HIDDEN_SYMBOL("hostObject");
-constexpr const char* expandosKey = DUK_HIDDEN_SYMBOL("expandos");
+constexpr const char* kHostObjectKey = DUK_HIDDEN_SYMBOL("hostObject");
+constexpr const char* kExpandosKey = DUK_HIDDEN_SYMBOL("expandos");
 // On a function handed out for a member: its object, id and name.
-constexpr const char* ownerKey = DUK_HIDDEN_SYMBOL("owner");
-constexpr const char* memberIdKey = DUK_HIDDEN_SYMBOL("memberId");
-constexpr const char* memberNameKey = DUK_HIDDEN_SYMBOL("memberName");
+constexpr const char* kOwnerKey = DUK_HIDDEN_SYMBOL("owner");
+constexpr const char* kMemberIdKey = DUK_HIDDEN_SYMBOL("memberId");
+constexpr const char* kMemberNameKey = DUK_HIDDEN_SYMBOL("memberName");
 // In the heap stash: the one handler object every proxy shares.
-constexpr const char* handlerKey = DUK_HIDDEN_SYMBOL("hostObjectHandler");
+constexpr const char* kHandlerKey = DUK_HIDDEN_SYMBOL("hostObjectHandler");
 
 ScriptHostObject* HostPointer(duk_context* context, duk_idx_t index, const char* key)
 {
@@ -34,19 +34,19 @@ void PushHostFunction(duk_context* context, duk_c_function function, duk_idx_t a
 {
     duk_push_c_function(context, function, argumentCount);
     duk_push_pointer(context, &host);
-    duk_put_prop_string(context, -2, ownerKey);
+    duk_put_prop_string(context, -2, kOwnerKey);
 }
 
 // A trap's first argument, the proxy's target, names the host object.
 ScriptHostObject& TargetHost(duk_context* context)
 {
-    return *HostPointer(context, 0, hostObjectKey);
+    return *HostPointer(context, 0, kHostObjectKey);
 }
 
 // Pushes the expando store and a copy of the trap's key.
 void PushExpandosAndKey(duk_context* context)
 {
-    duk_get_prop_string(context, 0, expandosKey);
+    duk_get_prop_string(context, 0, kExpandosKey);
     duk_dup(context, 1);
 }
 
@@ -86,7 +86,7 @@ void ScriptDispatchProxy::Push(ScriptHeap& heap, IDispatch* object)
 
 ScriptHostObject* ScriptDispatchProxy::HostObjectOf(duk_context* context, duk_idx_t index)
 {
-    return duk_is_object(context, index) ? HostPointer(context, index, hostObjectKey) : nullptr;
+    return duk_is_object(context, index) ? HostPointer(context, index, kHostObjectKey) : nullptr;
 }
 
 // Hidden keys bypass the traps: the store is set on the proxy's target.
@@ -94,7 +94,7 @@ void ScriptDispatchProxy::KeepExpandosAsGlobals(duk_context* context, duk_idx_t 
 {
     index = duk_normalize_index(context, index);
     duk_push_global_object(context);
-    duk_put_prop_string(context, index, expandosKey);
+    duk_put_prop_string(context, index, kExpandosKey);
 }
 
 void ScriptDispatchProxy::Create(ScriptHeap& heap, ScriptHostObject& host)
@@ -102,9 +102,9 @@ void ScriptDispatchProxy::Create(ScriptHeap& heap, ScriptHostObject& host)
     duk_context* context = heap.context();
     duk_push_c_function(context, RefuseConstruction, 0);
     duk_push_pointer(context, &host);
-    duk_put_prop_string(context, -2, hostObjectKey);
+    duk_put_prop_string(context, -2, kHostObjectKey);
     duk_push_bare_object(context);
-    duk_put_prop_string(context, -2, expandosKey);
+    duk_put_prop_string(context, -2, kExpandosKey);
     PushHandler(context);
     duk_push_proxy(context, 0);
     heap.keep(-1);
@@ -114,7 +114,7 @@ void ScriptDispatchProxy::Create(ScriptHeap& heap, ScriptHostObject& host)
 void ScriptDispatchProxy::PushHandler(duk_context* context)
 {
     duk_push_heap_stash(context);
-    if (duk_get_prop_string(context, -1, handlerKey)) {
+    if (duk_get_prop_string(context, -1, kHandlerKey)) {
         duk_remove(context, -2);
         return;
     }
@@ -126,7 +126,7 @@ void ScriptDispatchProxy::PushHandler(duk_context* context)
     duk_push_bare_object(context);
     duk_put_function_list(context, -1, traps);
     duk_dup_top(context);
-    duk_put_prop_string(context, -3, handlerKey);
+    duk_put_prop_string(context, -3, kHandlerKey);
     duk_remove(context, -2);
 }
 
@@ -134,9 +134,9 @@ void ScriptDispatchProxy::PushMethod(duk_context* context, ScriptHostObject& hos
 {
     PushHostFunction(context, CallMethod, DUK_VARARGS, host);
     duk_push_int(context, id);
-    duk_put_prop_string(context, -2, memberIdKey);
+    duk_put_prop_string(context, -2, kMemberIdKey);
     duk_dup(context, 1);
-    duk_put_prop_string(context, -2, memberNameKey);
+    duk_put_prop_string(context, -2, kMemberNameKey);
 }
 
 // The trap's key as a member name; false for a symbol.
@@ -303,9 +303,9 @@ ScriptDispatchProxy::Outcome ScriptDispatchProxy::InvokeMethod(duk_context* cont
     const auto hostPart = LiftMemoryLimit(context);
     const duk_idx_t count = duk_get_top(context);
     duk_push_current_function(context);
-    ScriptHostObject& host = *HostPointer(context, -1, ownerKey);
-    duk_get_prop_string(context, -1, memberIdKey);
-    duk_get_prop_string(context, -2, memberNameKey);
+    ScriptHostObject& host = *HostPointer(context, -1, kOwnerKey);
+    duk_get_prop_string(context, -1, kMemberIdKey);
+    duk_get_prop_string(context, -2, kMemberNameKey);
     const DISPID id = duk_get_int(context, -2);
     const std::string name = ScriptText::FromScript(duk_get_string_default(context, -1, ""));
     duk_pop_3(context);
@@ -320,7 +320,7 @@ void ScriptDispatchProxy::PushDefaultText(duk_context* context)
 {
     const auto hostPart = LiftMemoryLimit(context);
     duk_push_current_function(context);
-    ScriptHostObject& host = *HostPointer(context, -1, ownerKey);
+    ScriptHostObject& host = *HostPointer(context, -1, kOwnerKey);
     duk_pop(context);
     Variant value;
     Variant text;

@@ -1,13 +1,13 @@
-#include "script/ScriptEngine.h"
+#include "host/script/ScriptEngine.h"
 
-#include "script/DuktapeHooks.h"
-#include "script/ScriptDispatchProxy.h"
-#include "script/ScriptErrorText.h"
-#include "script/ScriptHeap.h"
-#include "script/ScriptObjectDispatch.h"
-#include "script/ScriptRun.h"
-#include "script/ScriptText.h"
-#include "script/ScriptValueBridge.h"
+#include "host/script/DuktapeHooks.h"
+#include "host/script/ScriptDispatchProxy.h"
+#include "host/script/ScriptErrorText.h"
+#include "host/script/ScriptHeap.h"
+#include "host/script/ScriptObjectDispatch.h"
+#include "host/script/ScriptRun.h"
+#include "host/script/ScriptText.h"
+#include "host/script/ScriptValueBridge.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "script/ScriptErrorText.h"
+#include "host/script/ScriptErrorText.h"
 
-#include "script/ScriptHeap.h"
-#include "script/ScriptText.h"
+#include "host/script/ScriptHeap.h"
+#include "host/script/ScriptText.h"
 
 namespace {
 
-constexpr const char* locatedKey = DUK_HIDDEN_SYMBOL("located");
+constexpr const char* kLocatedKey = DUK_HIDDEN_SYMBOL("located");
 
 std::string StringAt(duk_context* context, duk_idx_t index)
 {
@@ -68,7 +68,7 @@ duk_ret_t ScriptErrorText::ReadErrorParts(duk_context* context, void*)
     }
     duk_get_prop_string(context, value, "fileName");
     duk_get_prop_string(context, value, "lineNumber");
-    duk_get_prop_string(context, value, locatedKey);
+    duk_get_prop_string(context, value, kLocatedKey);
     return 4;
 }
 
@@ -82,7 +82,7 @@ void ScriptErrorText::MarkLocated(duk_context* context, duk_idx_t index)
 {
     index = duk_normalize_index(context, index);
     duk_push_true(context);
-    duk_put_prop_string(context, index, locatedKey);
+    duk_put_prop_string(context, index, kLocatedKey);
 }
 
 void ScriptErrorText::InstallThrowSiteRecorder(duk_context* context)

@@ -1,15 +1,15 @@
-#include "script/ScriptHeap.h"
+#include "host/script/ScriptHeap.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
-#include "script/DuktapeHooks.h"
+#include "host/script/DuktapeHooks.h"
 
 namespace {
 
 // The stash table of values kept for the host, keyed by heap pointer.
-constexpr const char* keptValuesKey = DUK_HIDDEN_SYMBOL("keptValues");
+constexpr const char* kKeptValuesKey = DUK_HIDDEN_SYMBOL("keptValues");
 
 }  // namespace
 
@@ -99,11 +99,11 @@ void ScriptHeap::report(const std::string& text) const
 void ScriptHeap::pushKeptValues()
 {
     duk_push_heap_stash(context_);
-    if (!duk_get_prop_string(context_, -1, keptValuesKey)) {
+    if (!duk_get_prop_string(context_, -1, kKeptValuesKey)) {
         duk_pop(context_);
         duk_push_bare_object(context_);
         duk_dup_top(context_);
-        duk_put_prop_string(context_, -3, keptValuesKey);
+        duk_put_prop_string(context_, -3, kKeptValuesKey);
     }
     duk_remove(context_, -2);
 }

@@ -5,10 +5,10 @@
 #include <unordered_map>
 
 #include "duktape.h"
+#include "host/script/ScriptHostObject.h"
+#include "host/script/ScriptMemory.h"
+#include "host/script/ScriptRunBudget.h"
 #include "platform/com/ComPtr.h"
-#include "script/ScriptHostObject.h"
-#include "script/ScriptMemory.h"
-#include "script/ScriptRunBudget.h"
 
 class ScriptObjectDispatch;
 

@@ -1,4 +1,4 @@
-#include "script/ScriptHostObject.h"
+#include "host/script/ScriptHostObject.h"
 
 #include <cstdio>
 

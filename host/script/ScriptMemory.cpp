@@ -1,4 +1,4 @@
-#include "script/ScriptMemory.h"
+#include "host/script/ScriptMemory.h"
 
 #include <cstdlib>
 

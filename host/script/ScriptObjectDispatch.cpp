@@ -1,11 +1,11 @@
-#include "script/ScriptObjectDispatch.h"
+#include "host/script/ScriptObjectDispatch.h"
 
+#include "host/script/ScriptHeap.h"
+#include "host/script/ScriptRun.h"
+#include "host/script/ScriptText.h"
+#include "host/script/ScriptValueBridge.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/ErrorInfo.h"
-#include "script/ScriptHeap.h"
-#include "script/ScriptRun.h"
-#include "script/ScriptText.h"
-#include "script/ScriptValueBridge.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "duktape.h"
+#include "host/script/IScriptValue.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/IDispatchEx.h"
-#include "script/IScriptValue.h"
 
 class ScriptHeap;
 

@@ -1,12 +1,12 @@
-#include "script/ScriptRun.h"
+#include "host/script/ScriptRun.h"
 
 #include <limits>
 
+#include "host/script/ScriptErrorText.h"
+#include "host/script/ScriptHeap.h"
+#include "host/script/ScriptValueBridge.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
-#include "script/ScriptErrorText.h"
-#include "script/ScriptHeap.h"
-#include "script/ScriptValueBridge.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ duk_context* ScriptRun::context() const
 bool ScriptRun::makeRoom(std::size_t count) const
 {
     // A few values more for the function, its this and the operation's work.
-    constexpr std::size_t working = 8;
-    if (count < static_cast<std::size_t>(std::numeric_limits<duk_idx_t>::max()) - working &&
-        duk_check_stack(context(), static_cast<duk_idx_t>(count + working)))
+    constexpr std::size_t kWorking = 8;
+    if (count < static_cast<std::size_t>(std::numeric_limits<duk_idx_t>::max()) - kWorking &&
+        duk_check_stack(context(), static_cast<duk_idx_t>(count + kWorking)))
         return true;
     error_info::Set("too many values for the script stack");
     return false;

@@ -1,4 +1,4 @@
-#include "script/ScriptRunBudget.h"
+#include "host/script/ScriptRunBudget.h"
 
 void ScriptRunBudget::enter()
 {
@@ -12,9 +12,9 @@ void ScriptRunBudget::leave()
 
 bool ScriptRunBudget::spentSampled()
 {
-    constexpr unsigned clockEvery = 64;
+    constexpr unsigned kClockEvery = 64;
     if (spent_ || depth_ == 0) return spent();
-    return ++samples_ % clockEvery == 0 && spent();
+    return ++samples_ % kClockEvery == 0 && spent();
 }
 
 bool ScriptRunBudget::spent()

@@ -1,10 +1,10 @@
-#include "script/ScriptText.h"
+#include "host/script/ScriptText.h"
 
 #include <cstdint>
 
 namespace {
 
-constexpr char32_t replacementCharacter = 0xFFFD;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool IsAscii(std::string_view text)
 {
@@ -45,21 +45,21 @@ char32_t DecodeSequence(std::string_view text, std::size_t& position)
     const int length = SequenceLength(lead);
     if (length == 0 || position + length > text.size()) {
         ++position;
-        return replacementCharacter;
+        return kReplacementCharacter;
     }
     char32_t code = length == 1 ? lead : lead & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
         const std::uint8_t next = byteAt(position + i);
         if ((next & 0xC0) != 0x80) {
             ++position;
-            return replacementCharacter;
+            return kReplacementCharacter;
         }
         code = (code << 6) | (next & 0x3F);
     }
-    constexpr char32_t smallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallestOfLength[length] || code > 0x10FFFF) {
+    constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallestOfLength[length] || code > 0x10FFFF) {
         ++position;
-        return replacementCharacter;
+        return kReplacementCharacter;
     }
     position += length;
     return code;
@@ -93,7 +93,7 @@ std::string ScriptText::ToScript(std::string_view utf8)
     out.reserve(utf8.size() + utf8.size() / 2);
     for (std::size_t position = 0; position < utf8.size();) {
         char32_t code = DecodeSequence(utf8, position);
-        if (IsSurrogate(code)) code = replacementCharacter;
+        if (IsSurrogate(code)) code = kReplacementCharacter;
         if (code < 0x10000) {
             AppendEncoded(out, code);
             continue;
@@ -120,7 +120,7 @@ std::string ScriptText::FromScript(std::string_view cesu8)
                 position = afterLow;
             }
         }
-        AppendEncoded(out, IsSurrogate(code) ? replacementCharacter : code);
+        AppendEncoded(out, IsSurrogate(code) ? kReplacementCharacter : code);
     }
     return out;
 }

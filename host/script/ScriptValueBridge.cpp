@@ -1,14 +1,14 @@
-#include "script/ScriptValueBridge.h"
+#include "host/script/ScriptValueBridge.h"
 
 #include <cmath>
 #include <limits>
 
+#include "host/script/IScriptValue.h"
+#include "host/script/ScriptDispatchProxy.h"
+#include "host/script/ScriptHeap.h"
+#include "host/script/ScriptObjectDispatch.h"
+#include "host/script/ScriptText.h"
 #include "platform/com/ComPtr.h"
-#include "script/IScriptValue.h"
-#include "script/ScriptDispatchProxy.h"
-#include "script/ScriptHeap.h"
-#include "script/ScriptObjectDispatch.h"
-#include "script/ScriptText.h"
 
 void ScriptValueBridge::push(const Variant& value) const
 {
@@ -114,9 +114,9 @@ DispatchArguments ScriptValueBridge::toArguments(duk_idx_t first, duk_idx_t coun
 
 Variant ScriptValueBridge::numberToVariant(double number) const
 {
-    constexpr double smallest = std::numeric_limits<std::int32_t>::min();
-    constexpr double largest = std::numeric_limits<std::int32_t>::max();
-    const bool whole = number >= smallest && number <= largest && std::trunc(number) == number;
+    constexpr double kSmallest = std::numeric_limits<std::int32_t>::min();
+    constexpr double kLargest = std::numeric_limits<std::int32_t>::max();
+    const bool whole = number >= kSmallest && number <= kLargest && std::trunc(number) == number;
     if (whole && !(number == 0 && std::signbit(number))) return Variant(static_cast<std::int32_t>(number));
     return Variant(number);
 }

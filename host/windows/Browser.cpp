@@ -1,13 +1,13 @@
-#include "windows/Browser.h"
+#include "host/windows/Browser.h"
 
-#include "loop/EventLoop.h"
-#include "net/UrlAccessPolicy.h"
-#include "net/UrlLoader.h"
-#include "page/CHTMLWindow.h"
-#include "page/HtmlPage.h"
-#include "page/LocalResources.h"
+#include "host/loop/EventLoop.h"
+#include "host/net/UrlAccessPolicy.h"
+#include "host/net/UrlLoader.h"
+#include "host/page/CHTMLWindow.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/LocalResources.h"
+#include "host/windows/HeadlessDialogs.h"
 #include "platform/com/ErrorInfo.h"
-#include "windows/HeadlessDialogs.h"
 
 Browser::Browser(EventLoop& loop, HeadlessDialogs& dialogs, std::function<void(const std::string&)> messages,
                  UrlLoader* loader)
@@ -68,9 +68,9 @@ HRESULT Browser::mayOpen(const HtmlPage& opener, const std::string& url, const c
                                                     opener.origin() + "' may not open '" + url + "'");
     const BrowserWindow* window = windowOf(opener);
     if (window && window->depth() >= maxOpenerDepth)
-        return error_info::Fail(E_ACCESSDENIED, std::string(what) + ": windows opened by pages nest at most " +
-                                                    std::to_string(maxOpenerDepth) + " deep; '" + url +
-                                                    "' not opened");
+        return error_info::Fail(E_ACCESSDENIED,
+                                std::string(what) + ": windows opened by pages nest at most " +
+                                    std::to_string(maxOpenerDepth) + " deep; '" + url + "' not opened");
     if (windows_.size() > maxWindows)
         return error_info::Fail(E_ACCESSDENIED, std::string(what) + ": pages may open at most " +
                                                     std::to_string(maxWindows) + " windows; '" + url +
@@ -163,8 +163,8 @@ HRESULT Browser::navigate(HtmlPage& page, const std::string& url)
         window->redirects() = 0;
     else if (++window->redirects() > maxRedirects)
         return error_info::Fail(E_ABORT, "navigate: the window was sent on more than " +
-                                             std::to_string(maxRedirects) + " times in a row while loading; '" +
-                                             url + "' not followed");
+                                             std::to_string(maxRedirects) +
+                                             " times in a row while loading; '" + url + "' not followed");
     whenIdle([window, &page, url, origin = page.origin()] {
         if (window->page() == &page) window->show(url, Variant(), origin);
     });

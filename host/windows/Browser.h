@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "page/PageHost.h"
-#include "windows/BrowserWindow.h"
+#include "host/page/PageHost.h"
+#include "host/windows/BrowserWindow.h"
 
 class EventLoop;
 class HeadlessDialogs;

@@ -1,23 +1,23 @@
-#include "windows/BrowserWindow.h"
+#include "host/windows/BrowserWindow.h"
 
 #include "host/components/ComponentActivator.h"
-#include "page/HtmlPage.h"
-#include "page/PageHost.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageHost.h"
+#include "host/windows/CWebBrowser.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/IObjectWithSite.h"
 #include "platform/os/DebugOutput.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryKey.h"
-#include "windows/CWebBrowser.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
 
 namespace {
 
-constexpr std::string_view helperObjectsKey =
+constexpr std::string_view kHelperObjectsKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects";
 
 }  // namespace
-#include "script/ScriptEngine.h"
+#include "host/script/ScriptEngine.h"
 
 BrowserWindow::BrowserWindow(Kind kind, std::string name, EventLoop& loop, PageHost& host,
                              const PageSettings& settings, int depth)
@@ -39,7 +39,7 @@ void BrowserWindow::createHelperObjects()
 {
     RegistryKey helpers;
     std::vector<std::string> classIds;
-    if (FAILED(Registry::Process().root(RegistryRoot::LocalMachine).open(helperObjectsKey, &helpers)) ||
+    if (FAILED(Registry::Process().root(RegistryRoot::LocalMachine).open(kHelperObjectsKey, &helpers)) ||
         FAILED(helpers.enumerateSubkeys(&classIds))) {
         error_info::Take();
         return;

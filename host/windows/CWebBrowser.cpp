@@ -1,10 +1,10 @@
-#include "windows/CWebBrowser.h"
+#include "host/windows/CWebBrowser.h"
 
-#include "page/CHTMLDocument.h"
-#include "page/HtmlPage.h"
-#include "page/PageHost.h"
+#include "host/page/CHTMLDocument.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageHost.h"
+#include "host/windows/BrowserWindow.h"
 #include "platform/com/ErrorInfo.h"
-#include "windows/BrowserWindow.h"
 
 const DispatchTable<CWebBrowser>& CWebBrowser::Members()
 {

@@ -1,6 +1,6 @@
-#include "windows/HeadlessDialogs.h"
+#include "host/windows/HeadlessDialogs.h"
 
-#include "platform/com/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 
 HeadlessDialogs::HeadlessDialogs(std::function<void(const std::string&)> transcript)
     : transcript_(std::move(transcript))

@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
-#include "pagefilter/text/PatternCursor.h"
-#include "platform/com/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CharacterClasses.h"
+#include "platform/text/PatternCursor.h"
 
 namespace css_rewriter {
 namespace {

@@ -160,7 +160,8 @@ void CVQMimeFilter::reportSniffedType()
 
 void CVQMimeFilter::reportPassingThrough() const
 {
-    std::fprintf(stderr, "vqforms: %s is larger than the %zu MiB the page filter holds; it goes on unchanged\n",
+    std::fprintf(stderr,
+                 "vqforms: %s is larger than the %zu MiB the page filter holds; it goes on unchanged\n",
                  url_.empty() ? "a document" : url_.c_str(), kMaxBufferedBytes / (1024 * 1024));
 }
 

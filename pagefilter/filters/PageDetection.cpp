@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/ElementFactoryClassId.h"
-#include "pagefilter/text/PatternCursor.h"
-#include "platform/com/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/PatternCursor.h"
 
 namespace page_detection {
 namespace {

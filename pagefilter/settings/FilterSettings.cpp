@@ -1,8 +1,8 @@
 #include "pagefilter/settings/FilterSettings.h"
 
 #include "platform/com/ErrorInfo.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryKey.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
 
 namespace filter_settings {
 

@@ -3,8 +3,8 @@
 #include "pagefilter/site/FilterRegistration.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/ProcessImage.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryKey.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
 
 // A helper object let go without its site taken away still leaves.
 CVQSite::~CVQSite()

@@ -6,12 +6,12 @@
 
 #include "pagefilter/css/CssRewriter.h"
 #include "pagefilter/settings/FilterSettings.h"
-#include "platform/com/AsciiCase.h"
 #include "platform/com/CMemoryStream.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/Variant.h"
-#include "platform/xml/ISAXAttributes.h"
-#include "platform/xml/ISAXXMLReader.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/xml/sax/ISAXAttributes.h"
+#include "platform/xml/sax/ISAXXMLReader.h"
 
 namespace {
 
@@ -111,7 +111,8 @@ bool IsInstance(Namespace space, std::string_view localName)
 // (depth 2), not an element of that name in instance data or elsewhere.
 bool IsPageHead(Namespace space, std::string_view localName, int depth, int instanceDepth)
 {
-    return depth == 2 && instanceDepth == 0 && IsHtml(space) && AsciiCase::equalIgnoringCase(localName, "head");
+    return depth == 2 && instanceDepth == 0 && IsHtml(space) &&
+           AsciiCase::equalIgnoringCase(localName, "head");
 }
 
 bool IsSchemaRoot(Namespace space, std::string_view localName, int instanceDepth)

@@ -6,10 +6,10 @@
 #include "pagefilter/transcoder/HtmlOutput.h"
 #include "pagefilter/transcoder/ITranscoder.h"
 #include "platform/com/ComObject.h"
-#include "platform/xml/ISAXContentHandler.h"
-#include "platform/xml/ISAXDTDHandler.h"
-#include "platform/xml/ISAXEntityResolver.h"
-#include "platform/xml/ISAXErrorHandler.h"
+#include "platform/xml/sax/ISAXContentHandler.h"
+#include "platform/xml/sax/ISAXDTDHandler.h"
+#include "platform/xml/sax/ISAXEntityResolver.h"
+#include "platform/xml/sax/ISAXErrorHandler.h"
 
 struct ISAXXMLReader;
 

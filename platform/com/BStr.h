@@ -23,16 +23,13 @@ public:
     }
 
     bool isNull() const { return null_; }
-    bool isEmpty() const { return text_.empty(); }  // true for null too
+    bool isEmpty() const { return text_.empty(); }    // true for null too
     const std::string& str() const { return text_; }  // "" for null
     std::string_view view() const { return text_; }
     const char* c_str() const { return text_.c_str(); }
     std::size_t length() const { return text_.size(); }
 
-    friend bool operator==(const BStr& a, const BStr& b)
-    {
-        return a.null_ == b.null_ && a.text_ == b.text_;
-    }
+    friend bool operator==(const BStr& a, const BStr& b) { return a.null_ == b.null_ && a.text_ == b.text_; }
 
 private:
     std::string text_;

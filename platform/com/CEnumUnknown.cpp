@@ -37,6 +37,7 @@ std::vector<ComPtr<IUnknown>> ReadAll(IEnumUnknown* objects)
 {
     std::vector<ComPtr<IUnknown>> read;
     IUnknown* object = nullptr;
-    while (objects && objects->Next(1, &object, nullptr) == S_OK) read.push_back(ComPtr<IUnknown>::attach(object));
+    while (objects && objects->Next(1, &object, nullptr) == S_OK)
+        read.push_back(ComPtr<IUnknown>::attach(object));
     return read;
 }

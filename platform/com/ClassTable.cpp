@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/com/ComObject.h"
-#include "platform/com/ErrorInfo.h"
 #include "platform/com/DispatchTable.h"
+#include "platform/com/ErrorInfo.h"
 
 namespace class_table {
 

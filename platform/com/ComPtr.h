@@ -16,9 +16,14 @@ public:
     ComPtr(const ComPtr& other) : pointer_(other.pointer_) { addRef(); }
     ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ComPtr(const ComPtr<U>& other) : pointer_(other.get()) { addRef(); }
+    ComPtr(const ComPtr<U>& other) : pointer_(other.get())
+    {
+        addRef();
+    }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ComPtr(ComPtr<U>&& other) noexcept : pointer_(other.detach()) {}
+    ComPtr(ComPtr<U>&& other) noexcept : pointer_(other.detach())
+    {
+    }
     ~ComPtr() { release(); }
 
     ComPtr& operator=(ComPtr other) noexcept

@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -48,6 +50,16 @@ template <class T>
 struct Conversion;
 
 namespace detail {
+
+// ECMAScript's ToInt32.
+inline std::int32_t ToInt32(double number)
+{
+    if (!std::isfinite(number)) return 0;
+    constexpr double kTwo32 = 4294967296.0;
+    double wrapped = std::fmod(std::trunc(number), kTwo32);
+    if (wrapped < 0) wrapped += kTwo32;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(wrapped));
+}
 
 // VariantChangeType into `type`, then `read` takes the value from the result.
 // Page script passes null where it means "nothing" (alert(null),
@@ -109,24 +121,32 @@ struct Conversion<bool> {
 
 // Integers and enumerations travel as VT_I4.
 template <class T>
-    requires((std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, VARIANT_BOOL>) ||
-             std::is_enum_v<T>)
-struct Conversion<T> {
+requires((std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, VARIANT_BOOL>) ||
+         std::is_enum_v<T>) struct Conversion<T> {
     static constexpr const char* expected = "a whole number";
     static HRESULT FromVariant(const Variant& value, T& out)
     {
-        return detail::ChangeType(value, VT_I4, [&](const Variant& number) { out = static_cast<T>(number.asInt()); });
+        // Script's numbers become whole numbers as script itself makes them
+        // (ToInt32): NaN and the infinities are 0, fractions are cut off,
+        // and what lies beyond 32 bits wraps around.
+        if (value.type() == VT_R8) {
+            out = static_cast<T>(detail::ToInt32(value.asDouble()));
+            return S_OK;
+        }
+        return detail::ChangeType(value, VT_I4,
+                                  [&](const Variant& number) { out = static_cast<T>(number.asInt()); });
     }
     static Variant ToVariant(T value) { return Variant(static_cast<std::int32_t>(value)); }
 };
 
 template <class T>
-    requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct Conversion<T> {
     static constexpr const char* expected = "a number";
     static HRESULT FromVariant(const Variant& value, T& out)
     {
-        return detail::ChangeType(value, VT_R8, [&](const Variant& number) { out = static_cast<T>(number.asDouble()); });
+        return detail::ChangeType(value, VT_R8,
+                                  [&](const Variant& number) { out = static_cast<T>(number.asDouble()); });
     }
     static Variant ToVariant(T value) { return Variant(static_cast<double>(value)); }
 };
@@ -137,7 +157,7 @@ struct Conversion<T> {
 // other its identity as VT_UNKNOWN; no object is a null object, VT_DISPATCH
 // where the member hands out objects with by-name members, else VT_UNKNOWN.
 template <class I>
-    requires IsInterface<I>
+requires IsInterface<I>
 struct Conversion<ComPtr<I>> {
     static constexpr const char* expected = "an object of the right kind";
     static HRESULT FromVariant(const Variant& value, ComPtr<I>& out)
@@ -145,12 +165,18 @@ struct Conversion<ComPtr<I>> {
         out.reset();
         IUnknown* object = nullptr;
         switch (value.type()) {
-        case VT_EMPTY:
-        case VT_NULL:
-        case VT_ERROR: return S_OK;
-        case VT_DISPATCH: object = value.asDispatch(); break;
-        case VT_UNKNOWN: object = value.asUnknown(); break;
-        default: return DISP_E_TYPEMISMATCH;
+            case VT_EMPTY:
+            case VT_NULL:
+            case VT_ERROR:
+                return S_OK;
+            case VT_DISPATCH:
+                object = value.asDispatch();
+                break;
+            case VT_UNKNOWN:
+                object = value.asUnknown();
+                break;
+            default:
+                return DISP_E_TYPEMISMATCH;
         }
         if (object && FAILED(object->QueryInterface(I::iid, out.putVoid()))) return DISP_E_TYPEMISMATCH;
         return S_OK;
@@ -191,7 +217,7 @@ struct Parameter {
 };
 
 template <class I>
-    requires IsInterface<I>
+requires IsInterface<I>
 struct Parameter<I*> {
     using Stored = ComPtr<I>;
     static constexpr bool output = false;
@@ -200,8 +226,7 @@ struct Parameter<I*> {
 };
 
 template <class T>
-    requires(!IsInterface<T>)
-struct Parameter<T*> {
+requires(!IsInterface<T>) struct Parameter<T*> {
     using Stored = T;
     static constexpr bool output = true;
     static constexpr bool optional = false;
@@ -209,8 +234,7 @@ struct Parameter<T*> {
 };
 
 template <class T>
-    requires(!IsInterface<T>)
-struct Parameter<const T*> {
+requires(!IsInterface<T>) struct Parameter<const T*> {
     using Stored = std::optional<T>;
     static constexpr bool output = false;
     static constexpr bool optional = true;
@@ -218,7 +242,7 @@ struct Parameter<const T*> {
 };
 
 template <class I>
-    requires IsInterface<I>
+requires IsInterface<I>
 struct Parameter<I**> {
     using Stored = ComPtr<I>;
     static constexpr bool output = true;
@@ -227,8 +251,8 @@ struct Parameter<I**> {
 };
 
 template <class C>
-using Call = std::function<HRESULT(C& self, std::uint16_t flags, const DispatchArguments& arguments,
-                                   Variant* result)>;
+using Call =
+    std::function<HRESULT(C& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result)>;
 
 // A member bound to a method of C; a table takes it for any class that is,
 // or answers for, C.
@@ -272,8 +296,8 @@ HRESULT ConvertArgument(const DispatchArguments& arguments, Stored& stored, HRES
     else if (FAILED(hr) || K >= arguments.size())  // an optional argument left out
         return hr;
     else if (HRESULT converted = Conversion<Stored>::FromVariant(arguments[K], stored); FAILED(converted))
-        return error_info::Fail(converted, "Argument " + std::to_string(K + 1) + " is not " +
-                                               Conversion<Stored>::expected);
+        return error_info::Fail(
+            converted, "Argument " + std::to_string(K + 1) + " is not " + Conversion<Stored>::expected);
     else
         return S_OK;
 }
@@ -312,7 +336,8 @@ HRESULT Invoke(C& self, Function function, const DispatchArguments& given, const
     if constexpr (LastIsOutput<P...>()) {
         constexpr std::size_t last = sizeof...(P) - 1;
         using Result = std::tuple_element_t<last, std::tuple<typename Parameter<P>::Stored...>>;
-        if (result && SUCCEEDED(hr)) *result = Conversion<Result>::ToVariant(std::move(std::get<last>(values)));
+        if (result && SUCCEEDED(hr))
+            *result = Conversion<Result>::ToVariant(std::move(std::get<last>(values)));
     }
     return hr;
 }
@@ -320,8 +345,8 @@ HRESULT Invoke(C& self, Function function, const DispatchArguments& given, const
 template <class C, class Function, class... P>
 Call<C> Bind(Function function, DispatchArguments defaults)
 {
-    return [function, defaults = std::move(defaults)](C& self, std::uint16_t, const DispatchArguments& arguments,
-                                                      Variant* result) {
+    return [function, defaults = std::move(defaults)](C& self, std::uint16_t,
+                                                      const DispatchArguments& arguments, Variant* result) {
         return Invoke<C, Function, P...>(self, function, arguments, defaults, result,
                                          std::index_sequence_for<P...>{});
     };
@@ -361,13 +386,13 @@ template <class C, class... P>
 Binding<C> Getter(HRESULT (C::*get)(P...))
 {
     static_assert(detail::LastIsOutput<P...>(), "a property getter ends with its result");
-    return {[call = detail::Bind<C, decltype(get), P...>(get, {})](C& self, std::uint16_t flags,
-                                                                   const DispatchArguments& arguments,
-                                                                   Variant* result) -> HRESULT {
-                if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) return DISP_E_MEMBERNOTFOUND;
-                return call(self, flags, arguments, result);
-            },
-            DispatchMemberKind::Property};
+    return {
+        [call = detail::Bind<C, decltype(get), P...>(get, {})](
+            C& self, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) -> HRESULT {
+            if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) return DISP_E_MEMBERNOTFOUND;
+            return call(self, flags, arguments, result);
+        },
+        DispatchMemberKind::Property};
 }
 
 // A property read and written: the put takes the first argument.
@@ -381,7 +406,8 @@ Binding<C> Property(HRESULT (C::*get)(T*), HRESULT (C::*put)(V))
                     typename Parameter<V>::Stored value{};
                     using Stored = typename Parameter<V>::Stored;
                     if (HRESULT hr = Conversion<Stored>::FromVariant(arguments[0], value); FAILED(hr))
-                        return error_info::Fail(hr, std::string("The value is not ") + Conversion<Stored>::expected);
+                        return error_info::Fail(
+                            hr, std::string("The value is not ") + Conversion<Stored>::expected);
                     return (self.*put)(Parameter<V>::pass(value));
                 }
                 return detail::Get<C, T>(self, get, result);

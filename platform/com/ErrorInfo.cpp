@@ -6,9 +6,15 @@ namespace {
 thread_local std::string lastDescription;
 }
 
-void Set(std::string description) { lastDescription = std::move(description); }
+void Set(std::string description)
+{
+    lastDescription = std::move(description);
+}
 
-void Clear() { lastDescription.clear(); }
+void Clear()
+{
+    lastDescription.clear();
+}
 
 std::string Take()
 {
@@ -17,6 +23,9 @@ std::string Take()
     return description;
 }
 
-const std::string& Peek() { return lastDescription; }
+const std::string& Peek()
+{
+    return lastDescription;
+}
 
 }  // namespace error_info

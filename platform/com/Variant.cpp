@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/com/IDispatch.h"
-#include "platform/com/NumberText.h"
+#include "platform/text/NumberText.h"
 
 Variant::Variant() = default;
 Variant::Variant(const Variant& other) = default;
@@ -115,15 +115,26 @@ HRESULT TextToNumber(const BStr& text, double& out)
 HRESULT ToText(const Variant& value, Variant& out)
 {
     switch (value.type()) {
-    case VT_EMPTY: out = Variant(BStr("")); return S_OK;
-    case VT_BSTR: out = value; return S_OK;
-    case VT_BOOL: out = Variant(BStr(value.asBool() ? "true" : "false")); return S_OK;
-    case VT_I2:
-    case VT_I4:
-    case VT_UI1: out = Variant(BStr(std::to_string(value.asInt()))); return S_OK;
-    case VT_R4:
-    case VT_R8: out = Variant(BStr(number_text::FormatNumber(value.asDouble()))); return S_OK;
-    default: return DISP_E_TYPEMISMATCH;
+        case VT_EMPTY:
+            out = Variant(BStr(""));
+            return S_OK;
+        case VT_BSTR:
+            out = value;
+            return S_OK;
+        case VT_BOOL:
+            out = Variant(BStr(value.asBool() ? "true" : "false"));
+            return S_OK;
+        case VT_I2:
+        case VT_I4:
+        case VT_UI1:
+            out = Variant(BStr(std::to_string(value.asInt())));
+            return S_OK;
+        case VT_R4:
+        case VT_R8:
+            out = Variant(BStr(number_text::FormatNumber(value.asDouble())));
+            return S_OK;
+        default:
+            return DISP_E_TYPEMISMATCH;
     }
 }
 
@@ -134,10 +145,16 @@ HRESULT ToDouble(const Variant& value, double& out)
         return S_OK;
     }
     switch (value.type()) {
-    case VT_EMPTY: out = 0; return S_OK;
-    case VT_BOOL: out = value.asBool() ? -1 : 0; return S_OK;
-    case VT_BSTR: return TextToNumber(value.asString(), out);
-    default: return DISP_E_TYPEMISMATCH;
+        case VT_EMPTY:
+            out = 0;
+            return S_OK;
+        case VT_BOOL:
+            out = value.asBool() ? -1 : 0;
+            return S_OK;
+        case VT_BSTR:
+            return TextToNumber(value.asString(), out);
+        default:
+            return DISP_E_TYPEMISMATCH;
     }
 }
 
@@ -171,34 +188,40 @@ HRESULT ConvertScalar(const Variant& value, VarType target, Variant& out)
     std::int32_t integer = 0;
     HRESULT hr = S_OK;
     switch (target) {
-    case VT_EMPTY: out = Variant(); return S_OK;
-    case VT_NULL: out = Variant::Null(); return S_OK;
-    case VT_BSTR: return ToText(value, out);
-    case VT_R8:
-    case VT_R4:
-        hr = ToDouble(value, number);
-        if (FAILED(hr)) return hr;
-        out = target == VT_R8 ? Variant(number) : Variant::Float(static_cast<float>(number));
-        return S_OK;
-    case VT_I4:
-    case VT_I2:
-        hr = ToDouble(value, number);
-        if (SUCCEEDED(hr)) {
-            const bool wide = target == VT_I4;
-            hr = ToInteger(number, wide ? std::numeric_limits<std::int32_t>::min() : -32768.0,
-                           wide ? std::numeric_limits<std::int32_t>::max() : 32767.0, integer);
+        case VT_EMPTY:
+            out = Variant();
+            return S_OK;
+        case VT_NULL:
+            out = Variant::Null();
+            return S_OK;
+        case VT_BSTR:
+            return ToText(value, out);
+        case VT_R8:
+        case VT_R4:
+            hr = ToDouble(value, number);
+            if (FAILED(hr)) return hr;
+            out = target == VT_R8 ? Variant(number) : Variant::Float(static_cast<float>(number));
+            return S_OK;
+        case VT_I4:
+        case VT_I2:
+            hr = ToDouble(value, number);
+            if (SUCCEEDED(hr)) {
+                const bool wide = target == VT_I4;
+                hr = ToInteger(number, wide ? std::numeric_limits<std::int32_t>::min() : -32768.0,
+                               wide ? std::numeric_limits<std::int32_t>::max() : 32767.0, integer);
+            }
+            if (FAILED(hr)) return hr;
+            out = target == VT_I4 ? Variant(integer) : Variant::Short(static_cast<std::int16_t>(integer));
+            return S_OK;
+        case VT_BOOL: {
+            bool flag = false;
+            hr = ToBool(value, flag);
+            if (FAILED(hr)) return hr;
+            out = Variant(flag);
+            return S_OK;
         }
-        if (FAILED(hr)) return hr;
-        out = target == VT_I4 ? Variant(integer) : Variant::Short(static_cast<std::int16_t>(integer));
-        return S_OK;
-    case VT_BOOL: {
-        bool flag = false;
-        hr = ToBool(value, flag);
-        if (FAILED(hr)) return hr;
-        out = Variant(flag);
-        return S_OK;
-    }
-    default: return DISP_E_TYPEMISMATCH;
+        default:
+            return DISP_E_TYPEMISMATCH;
     }
 }
 
@@ -235,15 +258,20 @@ bool operator==(const Variant& a, const Variant& b)
 {
     if (a.type_ != b.type_) return false;
     switch (a.type_) {
-    case VT_EMPTY:
-    case VT_NULL: return true;
-    case VT_R4:
-    case VT_R8: return a.real_ == b.real_;
-    case VT_BSTR: return a.text_ == b.text_;
-    case VT_DISPATCH: return a.dispatch_ == b.dispatch_;
-    case VT_UNKNOWN: return a.unknown_ == b.unknown_;
-    default:
-        if (a.type_ & VT_ARRAY) return a.array_ == b.array_;
-        return a.integer_ == b.integer_;
+        case VT_EMPTY:
+        case VT_NULL:
+            return true;
+        case VT_R4:
+        case VT_R8:
+            return a.real_ == b.real_;
+        case VT_BSTR:
+            return a.text_ == b.text_;
+        case VT_DISPATCH:
+            return a.dispatch_ == b.dispatch_;
+        case VT_UNKNOWN:
+            return a.unknown_ == b.unknown_;
+        default:
+            if (a.type_ & VT_ARRAY) return a.array_ == b.array_;
+            return a.integer_ == b.integer_;
     }
 }

@@ -29,7 +29,10 @@ enum VarType : std::uint16_t {
 using VARIANT_BOOL = std::int16_t;
 inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
-constexpr VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+constexpr VARIANT_BOOL ToVariantBool(bool value)
+{
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
 
 class Variant;
 
@@ -71,10 +74,10 @@ public:
 
     // Typed readers; each requires the matching type.
     std::int32_t asInt() const { return integer_; }  // VT_I2, VT_I4, VT_UI1, VT_ERROR
-    double asDouble() const { return real_; }         // VT_R4, VT_R8
-    bool asBool() const { return integer_ != 0; }     // VT_BOOL: any non-zero is true
+    double asDouble() const { return real_; }        // VT_R4, VT_R8
+    bool asBool() const { return integer_ != 0; }    // VT_BOOL: any non-zero is true
     VARIANT_BOOL asVariantBool() const { return ToVariantBool(integer_ != 0); }
-    const BStr& asString() const { return text_; }    // VT_BSTR
+    const BStr& asString() const { return text_; }  // VT_BSTR
     IDispatch* asDispatch() const { return dispatch_.get(); }
     IUnknown* asUnknown() const { return unknown_.get(); }
     const SafeArray* asArray() const { return array_.get(); }

@@ -9,8 +9,8 @@
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/InternetErrors.h"
 #include "platform/net/Url.h"
-#include "platform/xml/CXMLDOMDocument.h"
-#include "platform/xml/XmlParser.h"
+#include "platform/xml/dom/CXMLDOMDocument.h"
+#include "platform/xml/dom/XmlParser.h"
 
 const CLSID CServerXMLHTTPRequest::clsid{
     0x8e41c2d7, 0x2b9a, 0x4f63, {0xa1, 0x5c, 0x7d, 0x30, 0x94, 0xe2, 0x6b, 0x18}};
@@ -25,9 +25,9 @@ const bool registered =
 // A name of a method or a header field: visible ASCII without separators.
 bool IsToken(std::string_view text)
 {
-    static constexpr std::string_view separators = "()<>@,;:\\\"/[]?={} \t";
+    static constexpr std::string_view kSeparators = "()<>@,;:\\\"/[]?={} \t";
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return c > ' ' && c < 0x7f && separators.find(c) == std::string_view::npos;
+        return c > ' ' && c < 0x7f && kSeparators.find(c) == std::string_view::npos;
     });
 }
 

@@ -1,6 +1,6 @@
 #include "platform/net/HttpHeaders.h"
 
-#include "platform/com/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CharacterClasses.h"
 
 void HttpHeaders::add(std::string name, std::string value)

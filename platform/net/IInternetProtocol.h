@@ -3,7 +3,6 @@
 #include "platform/net/IInternetProtocolRoot.h"
 #include "platform/net/InternetErrors.h"
 
-
 // A download whose bytes the client reads. Read answers S_OK only when it
 // filled the whole request, S_FALSE once the data has ended (with the last
 // bytes, if any), E_PENDING when more is coming but not there yet.

@@ -2,7 +2,7 @@
 #include "platform/com/BStr.h"
 #include "platform/com/IDispatch.h"
 #include "platform/com/Variant.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 
 inline constexpr long READYSTATE_UNINITIALIZED = 0;
 

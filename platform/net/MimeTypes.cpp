@@ -1,6 +1,6 @@
 #include "platform/net/MimeTypes.h"
 
-#include "platform/com/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CharacterClasses.h"
 
 namespace {
@@ -19,7 +19,8 @@ std::string_view Unquoted(std::string_view value)
 std::string CharsetOf(std::string_view parameter)
 {
     std::size_t equals = parameter.find('=');
-    if (equals == std::string_view::npos || AsciiCase::lower(Trim(parameter.substr(0, equals), IsHttpWhitespace)) != "charset")
+    if (equals == std::string_view::npos ||
+        AsciiCase::lower(Trim(parameter.substr(0, equals), IsHttpWhitespace)) != "charset")
         return {};
     return AsciiCase::lower(Unquoted(Trim(parameter.substr(equals + 1), IsHttpWhitespace)));
 }
@@ -107,7 +108,6 @@ std::string mime_types::FromExtension(std::string_view pathOrUrl)
 std::string mime_types::FindMimeFromData(std::string_view bytes, std::string_view proposedType)
 {
     std::string start = LeadingAscii(bytes, 6);
-    if (start.size() == 6 && start.starts_with("<?xml") && IsXmlWhitespace(start[5]))
-        return "text/xml";
+    if (start.size() == 6 && start.starts_with("<?xml") && IsXmlWhitespace(start[5])) return "text/xml";
     return std::string(proposedType);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/com/AsciiCase.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/CharacterClasses.h"
 
 namespace {
@@ -179,14 +179,14 @@ bool Url::BackslashIsSlash(std::string_view scheme)
 
 std::string Url::FromLocalPath(std::string_view path)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (char c : path) {
         unsigned char byte = static_cast<unsigned char>(c);
         if (MustEncodeInPath(byte)) {
             url += '%';
-            url += hex[byte >> 4];
-            url += hex[byte & 0xf];
+            url += kHex[byte >> 4];
+            url += kHex[byte & 0xf];
         } else {
             url += c;
         }

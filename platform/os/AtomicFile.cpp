@@ -55,7 +55,7 @@ HRESULT AtomicFile::Write(const std::string& path, std::string_view text)
 
 bool AtomicFile::Exists(const std::string& path)
 {
-    struct stat status{};
+    struct stat status {};
     return lstat(path.c_str(), &status) == 0;
 }
 

@@ -17,8 +17,7 @@ struct Resource {
 };
 
 // `anchor` is any address inside the library; it finds the library's path.
-void RegisterModule(std::string_view plainName, const Resource* table, std::size_t count,
-                    const void* anchor);
+void RegisterModule(std::string_view plainName, const Resource* table, std::size_t count, const void* anchor);
 void UnregisterModule(const void* anchor);
 
 // A resource of a loaded module named by full path or plain name; the type is

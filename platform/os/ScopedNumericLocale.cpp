@@ -12,4 +12,7 @@ locale_t TheCLocale()
 
 ScopedNumericLocale::ScopedNumericLocale() : previous_(uselocale(TheCLocale())) {}
 
-ScopedNumericLocale::~ScopedNumericLocale() { uselocale(previous_); }
+ScopedNumericLocale::~ScopedNumericLocale()
+{
+    uselocale(previous_);
+}

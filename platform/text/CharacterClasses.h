@@ -10,16 +10,28 @@ namespace character_class {
 using Predicate = bool (*)(char);
 
 // XML's S production: space, tab, carriage return, line feed.
-constexpr bool IsXmlWhitespace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool IsXmlWhitespace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // HTML's ASCII whitespace: XML's, and form feed.
-constexpr bool IsHtmlWhitespace(char c) { return IsXmlWhitespace(c) || c == '\f'; }
+constexpr bool IsHtmlWhitespace(char c)
+{
+    return IsXmlWhitespace(c) || c == '\f';
+}
 
 // CSS white space, once the style sheet's line breaks are read: the same set as HTML's.
-constexpr bool IsCssWhitespace(char c) { return IsHtmlWhitespace(c); }
+constexpr bool IsCssWhitespace(char c)
+{
+    return IsHtmlWhitespace(c);
+}
 
 // HTTP white space around header names and values: tab, space and the line break characters.
-constexpr bool IsHttpWhitespace(char c) { return IsXmlWhitespace(c); }
+constexpr bool IsHttpWhitespace(char c)
+{
+    return IsXmlWhitespace(c);
+}
 
 // `text` without the characters of the class at either end.
 constexpr std::string_view Trim(std::string_view text, Predicate inClass)

@@ -6,13 +6,13 @@
 #include <functional>
 #include <sstream>
 
-#include "TemporaryRegistry.h"
 #include "host/cli/CommandLine.h"
 #include "host/cli/EvalCommand.h"
 #include "host/cli/MdgCommand.h"
 #include "host/cli/RegisterCommand.h"
 #include "host/cli/RunCommand.h"
 #include "host/cli/TranscodeCommand.h"
+#include "tests/platform/os/registry/TemporaryRegistry.h"
 
 namespace {
 
@@ -144,8 +144,8 @@ TEST(CommandLine, UsageErrorsAreOneLineInOneStyleAndExitWithTwo)
 TEST(CommandLine, FailuresExitWithOne)
 {
     const std::vector<ErrorCase> cases{
-        {"eval", {"1 +", kCatalog}, 1, "cannot compile \"1 +\""},
-        {"eval", {"count(1)", kCatalog}, 1, "\"count(1)\" failed"},
+        {"eval", {"1 +", kCatalog}, 1, "cannot compile: "},
+        {"eval", {"count(1)", kCatalog}, 1, "Evaluating \"count(1)\" failed"},
         {"mdg", {kInstance, "--calculate", "/order/grand=1 +"}, 1, "cannot compile the calculate"},
         {"run", {kCounter, "--do", "click #nothing"}, 1, "click #nothing: no element matches #nothing"},
         {"register", {"/nonexistent/libnothing.so"}, 1, ""},

@@ -1,8 +1,8 @@
-#include "FilterSwitches.h"
+#include "tests/pagefilter/FilterSwitches.h"
 
 #include "pagefilter/settings/FilterSettings.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryKey.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
 
 FilterSwitches::FilterSwitches(std::optional<unsigned> rewriteHTML, std::optional<unsigned> rewriteCSS)
 {

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string_view>
 
-#include "TemporaryRegistry.h"
+#include "tests/platform/os/registry/TemporaryRegistry.h"
 
 // A registry of its own for a test, with the page filter's switches set
 // (a switch given as nullopt is left out).

@@ -2,7 +2,6 @@
 
 #include <thread>
 
-#include "TemporaryRegistry.h"
 #include "common/ServerObject.h"
 #include "pagefilter/filters/CVQCSSFilter.h"
 #include "pagefilter/filters/CVQHTMLFilter.h"
@@ -11,8 +10,9 @@
 #include "platform/com/ComObject.h"
 #include "platform/net/IInternetSession.h"
 #include "platform/net/InternetSession.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryKey.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
+#include "tests/platform/os/registry/TemporaryRegistry.h"
 
 namespace {
 

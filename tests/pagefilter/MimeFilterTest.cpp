@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "FilterSwitches.h"
-#include "ScriptedDownload.h"
 #include "common/ElementFactoryClassId.h"
 #include "common/ServerObject.h"
 #include "pagefilter/filters/CVQCSSFilter.h"
 #include "pagefilter/filters/CVQHTMLFilter.h"
+#include "tests/pagefilter/FilterSwitches.h"
+#include "tests/pagefilter/ScriptedDownload.h"
 
 namespace {
 
@@ -222,8 +222,9 @@ TEST(MimeFilter, AHugeDownloadIsNotHeldBackButPassesThroughUnchanged)
     testing::internal::CaptureStderr();
     sink->ReportData(BSCF_FIRSTDATANOTIFICATION, 0, 0);
     const std::string told = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(told, "vqforms: http://127.0.0.1/huge.xhtml is larger than the 32 MiB the page filter holds; it "
-                    "goes on unchanged\n");
+    EXPECT_EQ(told,
+              "vqforms: http://127.0.0.1/huge.xhtml is larger than the 32 MiB the page filter holds; it "
+              "goes on unchanged\n");
     ASSERT_EQ(download->dataReports.size(), 1u) << "what is buffered goes on at once";
     std::string delivered = ReadAll(*filter, 1 << 20);
     EXPECT_EQ(delivered.size(), head.size() + body.size());

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "FilterSwitches.h"
-#include "ScriptedDownload.h"
 #include "common/ServerObject.h"
 #include "pagefilter/filters/CVQHTMLFilter.h"
 #include "pagefilter/filters/PageDetection.h"
 #include "pagefilter/transcoder/CTranscoder.h"
 #include "platform/com/CMemoryStream.h"
+#include "tests/pagefilter/FilterSwitches.h"
+#include "tests/pagefilter/ScriptedDownload.h"
 
 namespace {
 

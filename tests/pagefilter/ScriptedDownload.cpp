@@ -1,4 +1,4 @@
-#include "ScriptedDownload.h"
+#include "tests/pagefilter/ScriptedDownload.h"
 
 #include <algorithm>
 #include <cstring>

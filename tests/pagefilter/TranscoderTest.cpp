@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "FilterSwitches.h"
 #include "pagefilter/transcoder/CTranscoder.h"
 #include "platform/com/CMemoryStream.h"
 #include "platform/com/ClassTable.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 #include "tests/TemporaryFolder.h"
+#include "tests/pagefilter/FilterSwitches.h"
 #include "tests/platform/net/TestHttpServer.h"
 
 namespace {
@@ -104,7 +104,8 @@ const PageCase kPageCases[] = {
      "<xf:instance><data xmlns=''><head>T</head></data></xf:instance></xf:model></head><body/></html>",
      "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:xf=\"http://www.w3.org/2002/xforms\"" +
          std::string(kAddedDeclaration) + "><head>" + kImport +
-         "<xforms:model><xforms:instance><data xmlns=\"\"><head>T</head></data></xforms:instance></xforms:model>"
+         "<xforms:model><xforms:instance><data "
+         "xmlns=\"\"><head>T</head></data></xforms:instance></xforms:model>"
          "</head><body/></html>"},
     {"HeadDeeperThanTheRootsChildGetsNoImport", "<html><body><div><head>x</head></div></body></html>",
      "<html" + std::string(kAddedDeclaration) + "><body><div><head>x</head></div></body></html>"},
@@ -115,8 +116,10 @@ const PageCase kPageCases[] = {
      "<html xmlns:xf='http://www.w3.org/2002/xforms'><head><xf:model><xf:instance><d xmlns=''><Script/>"
      "<script/><title/><style/></d></xf:instance></xf:model></head><body><o:script xmlns:o='urn:o'/><SCRIPT/>"
      "</body></html>",
-     "<html xmlns:xf=\"http://www.w3.org/2002/xforms\"" + std::string(kAddedDeclaration) + "><head>" + kImport +
-         "<xforms:model><xforms:instance><d xmlns=\"\"><Script/><script/><title/><style/></d></xforms:instance>"
+     "<html xmlns:xf=\"http://www.w3.org/2002/xforms\"" + std::string(kAddedDeclaration) + "><head>" +
+         kImport +
+         "<xforms:model><xforms:instance><d "
+         "xmlns=\"\"><Script/><script/><title/><style/></d></xforms:instance>"
          "</xforms:model></head><body><o:script xmlns:o=\"urn:o\"/><SCRIPT>//</script></body></html>"},
     {"EntitiesInAttributeValuesStayInTheirElement",
      "<html xmlns='http://www.w3.org/1999/xhtml' xmlns:xf='http://www.w3.org/2002/xforms'><head><xf:model>"

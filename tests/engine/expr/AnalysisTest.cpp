@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ExpressionTestSupport.h"
 #include "engine/expr/CVQXPathExpression.h"
 #include "engine/expr/EngineNamespaces.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/DebugOutput.h"
+#include "tests/engine/expr/ExpressionTestSupport.h"
 
 using namespace expr_test;
 
@@ -38,7 +38,8 @@ protected:
         return analyzer;
     }
 
-    static std::vector<ComPtr<IUnknown>> Set(IVQXPathAnalyzer* analyzer, HRESULT (IVQXPathAnalyzer::*get)(IEnumUnknown**))
+    static std::vector<ComPtr<IUnknown>> Set(IVQXPathAnalyzer* analyzer,
+                                             HRESULT (IVQXPathAnalyzer::*get)(IEnumUnknown**))
     {
         ComPtr<IEnumUnknown> nodes;
         (analyzer->*get)(nodes.put());
@@ -70,7 +71,8 @@ TEST_F(AnalysisTest, InstrumentationShapes)
         {"count(x) > 0", ANY_TYPE,
          "xsl:value-of " + P + ":AxisStepsVal(0)\nxsl:value-of " + P + ":AxisStepsVal(x)\nxsl:value-of " + P +
              ":AxisStepsVal(count(x) )\n"},
-        {"1 + 2", ANY_TYPE, "xsl:value-of " + P + ":AxisStepsVal(2)\nxsl:value-of " + P + ":AxisStepsVal(1 )\n"},
+        {"1 + 2", ANY_TYPE,
+         "xsl:value-of " + P + ":AxisStepsVal(2)\nxsl:value-of " + P + ":AxisStepsVal(1 )\n"},
     };
     for (const Case& c : cases) {
         ComPtr<IVQXPathAnalyzer> analyzer;

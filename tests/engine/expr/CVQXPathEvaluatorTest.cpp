@@ -5,11 +5,11 @@
 #include <cmath>
 #include <fstream>
 
-#include "ExpressionTestSupport.h"
 #include "engine/expr/EngineNamespaces.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/xml/XmlNodeBridge.h"
+#include "platform/xml/dom/XmlNodeBridge.h"
+#include "tests/engine/expr/ExpressionTestSupport.h"
 
 using namespace expr_test;
 using engine_namespaces::kContextPrefix;
@@ -21,17 +21,18 @@ const std::string P = kContextPrefix;
 class EvaluatorTest : public ::testing::Test {
 protected:
     ComPtr<IVQXPathEvaluator> evaluator = NewEvaluator();
-    ComPtr<IXMLDOMDocument> document =
-        LoadXml("<r><a n='1'><b>2</b><c>x</c></a><a n='2'><b>0</b><c>y</c></a>"
-                "<a n='3'/><a n='4'/><a n='5'/><p:x xmlns:p='urn:p'>7</p:x></r>");
+    ComPtr<IXMLDOMDocument> document = LoadXml(
+        "<r><a n='1'><b>2</b><c>x</c></a><a n='2'><b>0</b><c>y</c></a>"
+        "<a n='3'/><a n='4'/><a n='5'/><p:x xmlns:p='urn:p'>7</p:x></r>");
     ComPtr<TestResolver> resolver = MakeObject<TestResolver>();
 
     ComPtr<IUnknown> Root() { return IdentityOf(document); }
 
-    HRESULT Evaluate(const std::string& expression, VQXPathResultType type, Variant& result, long position = 0,
-                     long size = 1)
+    HRESULT Evaluate(const std::string& expression, VQXPathResultType type, Variant& result,
+                     long position = 0, long size = 1)
     {
-        return evaluator->evaluate(BStr(expression), resolver.get(), Root().get(), position, size, type, &result);
+        return evaluator->evaluate(BStr(expression), resolver.get(), Root().get(), position, size, type,
+                                   &result);
     }
 
     std::string EvaluateToText(const std::string& expression, long position = 0, long size = 1)
@@ -133,15 +134,18 @@ TEST_F(EvaluatorTest, PrefixesOfNameTestsAreDeclaredFromTheResolver)
     EXPECT_EQ(EvaluateToText("r/q:x"), "7");
     EXPECT_EQ(EvaluateToText("count(r/q:*)"), "1");
     ComPtr<IVQXPathExpression> compiled;
-    EXPECT_EQ(evaluator->createExpression(BStr("r/unknown:x"), resolver.get(), ANY_TYPE, compiled.put()), E_FAIL);
+    EXPECT_EQ(evaluator->createExpression(BStr("r/unknown:x"), resolver.get(), ANY_TYPE, compiled.put()),
+              E_FAIL);
     EXPECT_FALSE(compiled);
 }
 
 TEST_F(EvaluatorTest, CompilationErrorsFailWithEFail)
 {
-    for (const char* expression : {"'abc", "a:1", "1 +", "count(", "a[", "(a|b)[1", "nosuch(1)", "a::b", ""}) {
+    for (const char* expression :
+         {"'abc", "a:1", "1 +", "count(", "a[", "(a|b)[1", "nosuch(1)", "a::b", ""}) {
         ComPtr<IVQXPathAnalyzer> analyzer;
-        EXPECT_EQ(evaluator->createAnalyzer(BStr(expression), resolver.get(), ANY_TYPE, analyzer.put()), E_FAIL)
+        EXPECT_EQ(evaluator->createAnalyzer(BStr(expression), resolver.get(), ANY_TYPE, analyzer.put()),
+                  E_FAIL)
             << expression;
         EXPECT_FALSE(analyzer);
     }
@@ -153,7 +157,8 @@ public:
     static const DispatchTable<CFailingScript>& Members()
     {
         static const DispatchTable<CFailingScript> table{
-            {1, "broken", [](CFailingScript&, std::uint16_t, const DispatchArguments&, Variant*) { return E_FAIL; }}};
+            {1, "broken",
+             [](CFailingScript&, std::uint16_t, const DispatchArguments&, Variant*) { return E_FAIL; }}};
         return table;
     }
 };
@@ -188,7 +193,8 @@ TEST_F(EvaluatorTest, ConstantExpressionsKeepTheirValue)
     };
     for (const Case& c : cases) {
         ComPtr<IVQXPathExpression> compiled;
-        ASSERT_EQ(evaluator->createExpression(BStr(c.expression), resolver.get(), c.type, compiled.put()), S_OK);
+        ASSERT_EQ(evaluator->createExpression(BStr(c.expression), resolver.get(), c.type, compiled.put()),
+                  S_OK);
         for (long position : {0, 3}) {
             Variant result;
             EXPECT_EQ(compiled->evaluate(Root().get(), position, 5, &result), S_OK) << c.expression;
@@ -221,7 +227,8 @@ TEST_F(EvaluatorTest, ExpressionsCannotReadDocuments)
                                            "string(document('" + secret + "'))", "count(document(''))"};
     for (const std::string& expression : hostile) {
         ComPtr<IVQXPathExpression> compiled;
-        EXPECT_EQ(evaluator->createExpression(BStr(expression), resolver.get(), ANY_TYPE, compiled.put()), E_FAIL)
+        EXPECT_EQ(evaluator->createExpression(BStr(expression), resolver.get(), ANY_TYPE, compiled.put()),
+                  E_FAIL)
             << expression;
     }
     EXPECT_EQ(EvaluateToText("count(r/a)"), "5");
@@ -257,7 +264,8 @@ public:
     static const DispatchTable<CReentrantScript>& Members()
     {
         static const DispatchTable<CReentrantScript> table{
-            {1, "reenter", [](CReentrantScript& self, std::uint16_t, const DispatchArguments&, Variant* result) {
+            {1, "reenter",
+             [](CReentrantScript& self, std::uint16_t, const DispatchArguments&, Variant* result) {
                  Variant nested;
                  self.nestedResult = self.expression->evaluate(self.context.get(), 0, 1, &nested);
                  *result = Variant(1.0);
@@ -273,8 +281,9 @@ TEST_F(EvaluatorTest, ANestedEvaluationOfTheRunningExpressionFailsCleanly)
     resolver->prefixes["js"] = engine_namespaces::kScriptNamespace;
     resolver->extensions[engine_namespaces::kScriptNamespace] = ComPtr<IDispatch>(script);
     ComPtr<IVQXPathExpression> compiled;
-    ASSERT_EQ(evaluator->createExpression(BStr("js:reenter() + 1"), resolver.get(), NUMBER_TYPE, compiled.put()),
-              S_OK);
+    ASSERT_EQ(
+        evaluator->createExpression(BStr("js:reenter() + 1"), resolver.get(), NUMBER_TYPE, compiled.put()),
+        S_OK);
     script->expression = compiled;
     script->context = Root();
     Variant result;
@@ -307,9 +316,10 @@ TEST_F(EvaluatorTest, TheTemplateDeclaresTheEnginesPrefixes)
     analyzer->get_stylesheet(stylesheet.put());
     BStr xml;
     stylesheet.query<IXMLDOMNode>()->get_xml(&xml);
-    for (auto [prefix, uri] : {std::pair{engine_namespaces::kFunctionsPrefix, engine_namespaces::kFunctionsNamespace},
-                               std::pair{engine_namespaces::kContextPrefix, engine_namespaces::kContextNamespace},
-                               std::pair{engine_namespaces::kModelPrefix, engine_namespaces::kModelNamespace}}) {
+    for (auto [prefix, uri] :
+         {std::pair{engine_namespaces::kFunctionsPrefix, engine_namespaces::kFunctionsNamespace},
+          std::pair{engine_namespaces::kContextPrefix, engine_namespaces::kContextNamespace},
+          std::pair{engine_namespaces::kModelPrefix, engine_namespaces::kModelNamespace}}) {
         EXPECT_NE(xml.str().find(std::string("xmlns:") + prefix + "=\"" + uri + "\""), std::string::npos)
             << xml.str();
     }
@@ -401,9 +411,12 @@ TEST_F(EvaluatorTest, StringLengthCountsCharactersOfLongStrings)
 TEST_F(EvaluatorTest, PagePrefixesCannotClashWithTheStylesheets)
 {
     document = LoadXml("<r xmlns:o='urn:other'><o:a>1</o:a><o:a>2</o:a></r>");
-    const std::vector<std::string> clashing{"xsl", engine_namespaces::kContextPrefix,
-                                            engine_namespaces::kFunctionsPrefix, engine_namespaces::kModelPrefix,
-                                            "vqp1", "vqp2"};
+    const std::vector<std::string> clashing{"xsl",
+                                            engine_namespaces::kContextPrefix,
+                                            engine_namespaces::kFunctionsPrefix,
+                                            engine_namespaces::kModelPrefix,
+                                            "vqp1",
+                                            "vqp2"};
     for (const std::string& prefix : clashing) {
         resolver = MakeObject<TestResolver>();
         resolver->prefixes[prefix] = "urn:other";
@@ -511,7 +524,8 @@ TEST_F(EvaluatorTest, ErrorsSpeakThePagesLanguage)
     const std::vector<Case> cases{
         {"foo(1)", "Unknown function foo() at character 1 of \"foo(1)\""},
         {"1 + generate-id(.)", "Unknown function generate-id() at character 5 of \"1 + generate-id(.)\""},
-        {"format-number(1, '0')", "Unknown function format-number() at character 1 of \"format-number(1, '0')\""},
+        {"format-number(1, '0')",
+         "Unknown function format-number() at character 1 of \"format-number(1, '0')\""},
         {"key('k', 1)", "Unknown function key() at character 1 of \"key('k', 1)\""},
         {"last(1)", "The function last() takes no arguments at character 1 of \"last(1)\""},
         {"a[last(1)]", "The function last() takes no arguments at character 3 of \"a[last(1)]\""},
@@ -523,7 +537,8 @@ TEST_F(EvaluatorTest, ErrorsSpeakThePagesLanguage)
     };
     for (const Case& c : cases) {
         ComPtr<IVQXPathExpression> compiled;
-        EXPECT_EQ(evaluator->createExpression(BStr(c.expression), resolver.get(), ANY_TYPE, compiled.put()), E_FAIL)
+        EXPECT_EQ(evaluator->createExpression(BStr(c.expression), resolver.get(), ANY_TYPE, compiled.put()),
+                  E_FAIL)
             << c.expression;
         EXPECT_EQ(error_info::Take(), c.message);
     }
@@ -533,7 +548,8 @@ TEST_F(EvaluatorTest, ErrorsSpeakThePagesLanguage)
     expression += " + foo(1)";
     for (int i = 0; i < 2000; ++i) expression += " + 1";
     ComPtr<IVQXPathExpression> compiled;
-    EXPECT_EQ(evaluator->createExpression(BStr(expression), resolver.get(), ANY_TYPE, compiled.put()), E_FAIL);
+    EXPECT_EQ(evaluator->createExpression(BStr(expression), resolver.get(), ANY_TYPE, compiled.put()),
+              E_FAIL);
     std::string message = error_info::Take();
     EXPECT_TRUE(message.starts_with("Unknown function foo() at character 8005 of \"...")) << message;
     EXPECT_NE(message.find("+ foo(1) +"), std::string::npos) << message;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <chrono>
@@ -8,9 +7,9 @@
 #include "engine/expr/CXFormsSchemaCache.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/xml/IXMLDOMNamedNodeMap.h"
-#include "platform/xml/XmlNodeBridge.h"
-#include "tests/platform/xml/XmlDomTestSupport.h"
+#include "platform/xml/dom/IXMLDOMNamedNodeMap.h"
+#include "platform/xml/dom/XmlNodeBridge.h"
+#include "tests/platform/xml/dom/XmlDomTestSupport.h"
 
 namespace {
 
@@ -36,7 +35,8 @@ protected:
     void AddSchema(const std::string& schemaXml)
     {
         ComPtr<IXMLDOMDocument> schema = Parse(schemaXml);
-        ASSERT_EQ(UserSchemas()->add(BStr(""), Variant(ComPtr<IDispatch>(schema))), S_OK) << error_info::Peek();
+        ASSERT_EQ(UserSchemas()->add(BStr(""), Variant(ComPtr<IDispatch>(schema))), S_OK)
+            << error_info::Peek();
     }
 
     // The name of the node's recorded type, or "(none)".
@@ -59,8 +59,8 @@ protected:
     }
 
     // A fresh element holding the text, typed by name.
-    ComPtr<IXMLDOMNode> Typed(const std::string& text, const std::string& typeName, const std::string& namespaceURI,
-                              HRESULT expected = S_OK)
+    ComPtr<IXMLDOMNode> Typed(const std::string& text, const std::string& typeName,
+                              const std::string& namespaceURI, HRESULT expected = S_OK)
     {
         ComPtr<IXMLDOMDocument> document = Parse("<v/>");
         ComPtr<IXMLDOMElement> value = Root(document);
@@ -168,8 +168,9 @@ TEST_F(SchemaCacheTest, UntypedAndMissingNodesAreValid)
 
 TEST_F(SchemaCacheTest, ClearCacheForgetsEveryNodeTypeButKeepsTheSchemas)
 {
-    AddSchema("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:element name='r' type='xs:int'/>"
-              "</xs:schema>");
+    AddSchema(
+        "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:element name='r' type='xs:int'/>"
+        "</xs:schema>");
     ComPtr<IXMLDOMDocument> document = Parse("<r>x</r>");
     ComPtr<IXMLDOMNode> bound = Typed("x", "integer", kXsd);
     ASSERT_EQ(cache->BuildCache(document.get()), S_OK);
@@ -188,7 +189,8 @@ TEST_F(SchemaCacheTest, XsiTypeResolvesItsPrefixOnTheElementsAncestors)
     ComPtr<IXMLDOMDocument> document =
         Parse(std::string("<r xmlns:xs='") + kXsd + "'><g xmlns:xsi='" + kXsi +
               "'><d xsi:type='xs:date'>2004-02-30</d><u xsi:type='date'>2004-01-01</u>"
-              "<f xsi:type='f:dayTimeDuration' xmlns:f='" + kXForms + "'>P1D</f></g></r>");
+              "<f xsi:type='f:dayTimeDuration' xmlns:f='" +
+              kXForms + "'>P1D</f></g></r>");
     ASSERT_EQ(cache->BuildCache(document.get()), S_OK);
     ComPtr<IXMLDOMNode> dated = SelectOne(document, "//d");
     EXPECT_EQ(TypeName(dated), "date");
@@ -242,7 +244,8 @@ protected:
             "<cap currency='eur'>99</cap></line>"
             "<line id='L2'><qty>2</qty><free>maybe</free></line>"
             "<shipping>DHL</shipping><c:note>global of another namespace</c:note><unknown/></order>");
-        instance->setProperty(BStr("SelectionNamespaces"), Variant("xmlns:o='urn:orders' xmlns:c='urn:common'"));
+        instance->setProperty(BStr("SelectionNamespaces"),
+                              Variant("xmlns:o='urn:orders' xmlns:c='urn:common'"));
         ASSERT_EQ(cache->BuildCache(instance.get()), S_OK);
     }
 
@@ -257,7 +260,8 @@ struct DeclaredNode {
     bool valid;
 };
 
-class SchemaCacheDeclaredNodes : public SchemaCacheDeclarations, public testing::WithParamInterface<DeclaredNode> {};
+class SchemaCacheDeclaredNodes : public SchemaCacheDeclarations,
+                                 public testing::WithParamInterface<DeclaredNode> {};
 
 TEST_P(SchemaCacheDeclaredNodes, GetTheirDeclaredTypes)
 {
@@ -267,24 +271,26 @@ TEST_P(SchemaCacheDeclaredNodes, GetTheirDeclaredTypes)
     EXPECT_EQ(Valid(node), GetParam().valid) << GetParam().path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SchemaCacheDeclaredNodes,
-    testing::Values(DeclaredNode{"/o:order", "", true}, DeclaredNode{"/o:order/@placed", "dateTime", true},
-                    DeclaredNode{"/o:order/@extra", "(none)", true},
-                    DeclaredNode{"/o:order/o:line[1]", "", true},
-                    DeclaredNode{"/o:order/o:line[1]/@id", "ID", true},
-                    DeclaredNode{"/o:order/o:line[1]/@at", "date", false},
-                    DeclaredNode{"/o:order/o:line[1]/o:qty", "positiveInteger", false},
-                    DeclaredNode{"/o:order/o:line[2]/o:qty", "positiveInteger", true},
-                    DeclaredNode{"/o:order/o:line[1]/o:price", "amount", true},
-                    DeclaredNode{"/o:order/o:line[1]/o:price/@currency", "code", true},
-                    DeclaredNode{"/o:order/o:line[1]/o:cap", "cappedAmount", true},
-                    DeclaredNode{"/o:order/o:line[1]/o:cap/@currency", "code", false},
-                    DeclaredNode{"/o:order/o:line[2]/o:free", "boolean", false},
-                    DeclaredNode{"/o:order/o:shipping", "code", true},
-                    DeclaredNode{"/o:order/c:note", "string", true},
-                    DeclaredNode{"/o:order/o:unknown", "(none)", true}),
-    [](const testing::TestParamInfo<DeclaredNode>& info) { return "node" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, SchemaCacheDeclaredNodes,
+                         testing::Values(DeclaredNode{"/o:order", "", true},
+                                         DeclaredNode{"/o:order/@placed", "dateTime", true},
+                                         DeclaredNode{"/o:order/@extra", "(none)", true},
+                                         DeclaredNode{"/o:order/o:line[1]", "", true},
+                                         DeclaredNode{"/o:order/o:line[1]/@id", "ID", true},
+                                         DeclaredNode{"/o:order/o:line[1]/@at", "date", false},
+                                         DeclaredNode{"/o:order/o:line[1]/o:qty", "positiveInteger", false},
+                                         DeclaredNode{"/o:order/o:line[2]/o:qty", "positiveInteger", true},
+                                         DeclaredNode{"/o:order/o:line[1]/o:price", "amount", true},
+                                         DeclaredNode{"/o:order/o:line[1]/o:price/@currency", "code", true},
+                                         DeclaredNode{"/o:order/o:line[1]/o:cap", "cappedAmount", true},
+                                         DeclaredNode{"/o:order/o:line[1]/o:cap/@currency", "code", false},
+                                         DeclaredNode{"/o:order/o:line[2]/o:free", "boolean", false},
+                                         DeclaredNode{"/o:order/o:shipping", "code", true},
+                                         DeclaredNode{"/o:order/c:note", "string", true},
+                                         DeclaredNode{"/o:order/o:unknown", "(none)", true}),
+                         [](const testing::TestParamInfo<DeclaredNode>& info) {
+                             return "node" + std::to_string(info.index);
+                         });
 
 TEST_F(SchemaCacheDeclarations, SimpleContentIsCheckedAgainstTheDecimalBaseOnly)
 {
@@ -336,16 +342,18 @@ void RunOnSmallStack(const std::function<void()>& work)
 // recursing once per level would overflow many times over.
 TEST_F(SchemaCacheTest, BuildCacheWalksAVeryDeepInstanceWithoutRecursion)
 {
-    AddSchema("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:complexType name='level'>"
-              "<xs:sequence><xs:element name='n' type='level' minOccurs='0'/></xs:sequence>"
-              "<xs:attribute name='depth' type='xs:int'/></xs:complexType>"
-              "<xs:element name='n' type='level'/></xs:schema>");
+    AddSchema(
+        "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:complexType name='level'>"
+        "<xs:sequence><xs:element name='n' type='level' minOccurs='0'/></xs:sequence>"
+        "<xs:attribute name='depth' type='xs:int'/></xs:complexType>"
+        "<xs:element name='n' type='level'/></xs:schema>");
     // Built with libxml2 directly: the DOM's parser refuses such depth.
     constexpr int kDepth = 10000;
     xmlDocPtr tree = xmlNewDoc(BAD_CAST "1.0");
     xmlNodePtr deepest = xmlNewDocNode(tree, nullptr, BAD_CAST "n", nullptr);
     xmlDocSetRootElement(tree, deepest);
-    for (int depth = 1; depth < kDepth; ++depth) deepest = xmlNewChild(deepest, nullptr, BAD_CAST "n", nullptr);
+    for (int depth = 1; depth < kDepth; ++depth)
+        deepest = xmlNewChild(deepest, nullptr, BAD_CAST "n", nullptr);
     xmlNewProp(deepest, BAD_CAST "depth", BAD_CAST "deep");
     ComPtr<IXMLDOMDocument> document = xml_bridge::AdoptDocument(tree);
 
@@ -367,8 +375,8 @@ TEST_F(SchemaCacheTest, AnswersScriptsByName)
     ComPtr<IXMLDOMDocument> document = Parse("<r>12a</r>");
     Variant root(ComPtr<IDispatch>(Root(document).get()));
     Variant result;
-    ASSERT_EQ(InvokeByName(cache.get(), "AttachDatatype", DISPATCH_METHOD, {root, Variant("integer"), Variant(kXsd)},
-                           &result),
+    ASSERT_EQ(InvokeByName(cache.get(), "AttachDatatype", DISPATCH_METHOD,
+                           {root, Variant("integer"), Variant(kXsd)}, &result),
               S_OK);
     ASSERT_EQ(InvokeByName(cache.get(), "ValidateNode", DISPATCH_METHOD, {root}, &result), S_OK);
     EXPECT_FALSE(result.asBool());

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ExpressionTestSupport.h"
 #include "engine/expr/CXFormsXPathFunctions.h"
 #include "engine/expr/XFormsDateParser.h"
-#include "platform/xml/IXMLDOMNodeList.h"
+#include "platform/xml/dom/IXMLDOMNodeList.h"
+#include "tests/engine/expr/ExpressionTestSupport.h"
 
 using namespace expr_test;
 

@@ -423,7 +423,7 @@ TEST(XPathRewriteTest, MapsPrefixesOfNameTestsAndFunctionNames)
         std::vector<std::string> prefixes;
     };
     const std::vector<Case> cases = {
-        {"a:b", {"a"}}, {"ex:*", {"ex"}}, {"a:b/c:d[e:f] | @g:h", {"a", "c", "e", "g"}},
+        {"a:b", {"a"}},    {"ex:*", {"ex"}},  {"a:b/c:d[e:f] | @g:h", {"a", "c", "e", "g"}},
         {"p:f(x)", {"p"}}, {"@xml:lang", {}}, {"a/b", {}},
     };
     for (const Case& c : cases) {
@@ -498,7 +498,9 @@ TEST(XPathRewriteTest, RefusesWhatNoFormExpressionMayUseAndSaysWhere)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
-        auto mapPrefix = [](std::string_view prefix) { return prefix == "undeclared" ? "" : std::string(prefix); };
+        auto mapPrefix = [](std::string_view prefix) {
+            return prefix == "undeclared" ? "" : std::string(prefix);
+        };
         std::string output;
         bool usesNow = false;
         bool usesIndex = false;
@@ -769,7 +771,8 @@ TEST(XPathParserLimitsTest, RejectsHugeNestingWithoutCrashing)
         bool usesNow = false;
         bool usesIndex = false;
         EXPECT_TRUE(CXPathCompiler::Rewrite(
-            expression, [](std::string_view prefix) { return std::string(prefix); }, output, usesNow, usesIndex));
+            expression, [](std::string_view prefix) { return std::string(prefix); }, output, usesNow,
+            usesIndex));
         EXPECT_EQ(output, expression);
     }
 }

@@ -1,11 +1,11 @@
-#include "ExpressionTestSupport.h"
+#include "tests/engine/expr/ExpressionTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "platform/com/ClassTable.h"
-#include "platform/xml/IXMLDOMNamedNodeMap.h"
+#include "platform/xml/dom/IXMLDOMNamedNodeMap.h"
 
 namespace expr_test {
 

@@ -6,7 +6,7 @@
 #include "engine/expr/IVQXPathEvaluator.h"
 #include "platform/com/CEnumUnknown.h"
 #include "platform/com/ComObject.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 
 namespace expr_test {
 

@@ -47,7 +47,8 @@ TEST(XPathConstantDetector, OnlyExpressionsThatReadNothingAreConstant)
         {"  ", false},
         {"'open", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(XPathConstantDetector::IsConstant(c.expression), c.constant) << c.expression;
+    for (const Case& c : cases)
+        EXPECT_EQ(XPathConstantDetector::IsConstant(c.expression), c.constant) << c.expression;
 }
 
 }  // namespace

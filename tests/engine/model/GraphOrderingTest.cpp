@@ -1,9 +1,9 @@
 #include <vector>
 
-#include "GraphScript.h"
-#include "GraphTestSupport.h"
 #include "engine/expr/EngineNamespaces.h"
 #include "platform/com/ErrorInfo.h"
+#include "tests/engine/model/GraphScript.h"
+#include "tests/engine/model/GraphTestSupport.h"
 
 namespace graph_test {
 namespace {
@@ -140,7 +140,8 @@ TEST_F(GraphOrdering, ARecalculationVisitsOnlyWhatTheChangeReaches)
     ASSERT_EQ(Insert(MipKind::Relevant, "/d/r[2]", "js:tick('relevant') and q > 0"), S_OK);
     script->ticks.clear();  // insertion analyzed each expression once
     Build();
-    EXPECT_EQ(script->ticks, (std::map<std::string, int>{{"first", 1}, {"second", 1}, {"sum", 1}, {"relevant", 1}}));
+    EXPECT_EQ(script->ticks,
+              (std::map<std::string, int>{{"first", 1}, {"second", 1}, {"sum", 1}, {"relevant", 1}}));
     EXPECT_EQ(Value("/d/s/t"), "3");
 
     script->ticks.clear();

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "GraphTestSupport.h"
+#include "tests/engine/model/GraphTestSupport.h"
 
 namespace graph_test {
 namespace {

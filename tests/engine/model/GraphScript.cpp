@@ -1,4 +1,4 @@
-#include "GraphScript.h"
+#include "tests/engine/model/GraphScript.h"
 
 namespace graph_test {
 

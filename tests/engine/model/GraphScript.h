@@ -14,9 +14,9 @@ namespace graph_test {
 // graph computes.
 class GraphScript : public DispatchObject<GraphScript, ComObject<IDispatch>> {
 public:
-    std::map<std::string, int> ticks;      // tick(name): 1, counted per name
-                                           // check(text): 1, or a failure for "broken"
-    ComPtr<IMDGraph> graph;                // meddle() calls into it
+    std::map<std::string, int> ticks;  // tick(name): 1, counted per name
+                                       // check(text): 1, or a failure for "broken"
+    ComPtr<IMDGraph> graph;            // meddle() calls into it
     ComPtr<IUnknown> nodeToMark;
     std::map<std::string, HRESULT> meddled;  // what each call answered
 

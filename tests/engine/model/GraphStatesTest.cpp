@@ -1,9 +1,9 @@
 #include <vector>
 
-#include "GraphScript.h"
-#include "GraphTestSupport.h"
 #include "engine/expr/EngineNamespaces.h"
 #include "platform/com/ErrorInfo.h"
+#include "tests/engine/model/GraphScript.h"
+#include "tests/engine/model/GraphTestSupport.h"
 
 namespace graph_test {
 namespace {
@@ -55,7 +55,8 @@ TEST_F(GraphStates, EveryNodeAnnouncesItsStatesOnceAfterABuild)
     Load("<d><a>1</a><unbound/></d>");
     ASSERT_EQ(Insert(MipKind::Calculate, "/d/a", "2"), S_OK);
     const std::vector<Query> announcements{&IMDGraph::shouldDispatchValid, &IMDGraph::shouldDispatchReadonly,
-                                           &IMDGraph::shouldDispatchRelevant, &IMDGraph::shouldDispatchRequired};
+                                           &IMDGraph::shouldDispatchRelevant,
+                                           &IMDGraph::shouldDispatchRequired};
     for (Query query : announcements) EXPECT_FALSE(Ask(query, "/d/unbound"));
     Build();
     for (Query query : announcements) EXPECT_TRUE(Ask(query, "/d/unbound"));
@@ -80,8 +81,9 @@ struct InheritanceCase {
     std::vector<std::string> announced;  // nodes below /d/g whose dispatch bit the last step set
 };
 
-constexpr const char* kTree = "<d><switch>on</switch><own>on</own>"
-                              "<g at='1'><k at='2'><leaf>v</leaf></k></g></d>";
+constexpr const char* kTree =
+    "<d><switch>on</switch><own>on</own>"
+    "<g at='1'><k at='2'><leaf>v</leaf></k></g></d>";
 
 TEST_F(GraphStates, ReadonlyAndRelevanceReachDescendantsAndAttributes)
 {
@@ -90,11 +92,16 @@ TEST_F(GraphStates, ReadonlyAndRelevanceReachDescendantsAndAttributes)
          {{MipKind::Relevant, {"/d/g", "../switch = 'on'"}}},
          {{"/d/switch", "off"}},
          &IMDGraph::isRelevant,
-         {{"/d/g", false}, {"/d/g/@at", false}, {"/d/g/k", false}, {"/d/g/k/@at", false}, {"/d/g/k/leaf", false},
+         {{"/d/g", false},
+          {"/d/g/@at", false},
+          {"/d/g/k", false},
+          {"/d/g/k/@at", false},
+          {"/d/g/k/leaf", false},
           {"/d/own", true}},
          {"/d/g", "/d/g/@at", "/d/g/k", "/d/g/k/@at", "/d/g/k/leaf", "/d/g/k/leaf/text()"}},
         {"a descendant that turns relevant on its own stays non-relevant under a non-relevant ancestor",
-         {{MipKind::Relevant, {"/d/g", "../switch = 'on'"}}, {MipKind::Relevant, {"/d/g/k", "/d/own = 'on'"}}},
+         {{MipKind::Relevant, {"/d/g", "../switch = 'on'"}},
+          {MipKind::Relevant, {"/d/g/k", "/d/own = 'on'"}}},
          {{"/d/own", "off"}, {"/d/switch", "off"}, {"/d/own", "on"}},
          &IMDGraph::isRelevant,
          {{"/d/g", false}, {"/d/g/k", false}, {"/d/g/k/leaf", false}, {"/d/g/k/@at", false}},
@@ -112,7 +119,8 @@ TEST_F(GraphStates, ReadonlyAndRelevanceReachDescendantsAndAttributes)
          {{"/d/g", true}, {"/d/g/@at", true}, {"/d/g/k/leaf", true}, {"/d/own", false}},
          {"/d/g", "/d/g/@at", "/d/g/k", "/d/g/k/@at", "/d/g/k/leaf", "/d/g/k/leaf/text()"}},
         {"a descendant that stops being readonly on its own stays readonly under a readonly ancestor",
-         {{MipKind::Readonly, {"/d/g", "../switch = 'on'"}}, {MipKind::Readonly, {"/d/g/k", "/d/own = 'on'"}}},
+         {{MipKind::Readonly, {"/d/g", "../switch = 'on'"}},
+          {MipKind::Readonly, {"/d/g/k", "/d/own = 'on'"}}},
          {{"/d/own", "off"}},
          &IMDGraph::isReadonly,
          {{"/d/g/k", true}, {"/d/g/k/leaf", true}, {"/d/g/k/@at", true}},
@@ -141,7 +149,8 @@ TEST_F(GraphStates, ReadonlyAndRelevanceReachDescendantsAndAttributes)
         Query dispatch = c.query == &IMDGraph::isRelevant ? &IMDGraph::shouldDispatchRelevant
                                                           : &IMDGraph::shouldDispatchReadonly;
         std::set<std::string> announced;
-        for (const auto& path : {"/d/g", "/d/g/@at", "/d/g/k", "/d/g/k/@at", "/d/g/k/leaf", "/d/g/k/leaf/text()"})
+        for (const auto& path :
+             {"/d/g", "/d/g/@at", "/d/g/k", "/d/g/k/@at", "/d/g/k/leaf", "/d/g/k/leaf/text()"})
             if (Ask(dispatch, path)) announced.insert(path);
         EXPECT_EQ(announced, std::set<std::string>(c.announced.begin(), c.announced.end()));
         for (const auto& path : c.announced) EXPECT_TRUE(changed.contains(path)) << path;
@@ -240,7 +249,8 @@ TEST_F(GraphStates, ANodeIsValidOnlyWhenItsValueFitsItsDatatype)
     Load("<d><n>12</n></d>");
     ComPtr<IXFormsSchemaCache> schemas;
     ASSERT_EQ(graph->get_SchemaHandler(schemas.put()), S_OK);
-    ASSERT_EQ(schemas->AttachDatatype(Identity("/d/n").get(), BStr("integer"), BStr("http://www.w3.org/2001/XMLSchema")),
+    ASSERT_EQ(schemas->AttachDatatype(Identity("/d/n").get(), BStr("integer"),
+                                      BStr("http://www.w3.org/2001/XMLSchema")),
               S_OK);
     Build();
     EXPECT_TRUE(Ask(&IMDGraph::isValid, "/d/n"));

@@ -1,4 +1,4 @@
-#include "GraphTestSupport.h"
+#include "tests/engine/model/GraphTestSupport.h"
 
 #include "engine/model/MDGNodePath.h"
 #include "platform/com/ClassTable.h"
@@ -12,7 +12,10 @@ void GraphTest::SetUp()
     resolver = MakeObject<expr_test::TestResolver>();
 }
 
-void GraphTest::Load(const std::string& xml) { document = expr_test::LoadXml(xml); }
+void GraphTest::Load(const std::string& xml)
+{
+    document = expr_test::LoadXml(xml);
+}
 
 ComPtr<IXMLDOMNode> GraphTest::Node(const std::string& path) const
 {
@@ -24,7 +27,8 @@ ComPtr<IXMLDOMNode> GraphTest::Node(const std::string& path) const
 ComPtr<IVQXPathAnalyzer> GraphTest::Analyzer(const std::string& expression, VQXPathResultType type) const
 {
     ComPtr<IVQXPathAnalyzer> analyzer;
-    EXPECT_EQ(evaluator->createAnalyzer(BStr(expression), resolver.get(), type, analyzer.put()), S_OK) << expression;
+    EXPECT_EQ(evaluator->createAnalyzer(BStr(expression), resolver.get(), type, analyzer.put()), S_OK)
+        << expression;
     return analyzer;
 }
 

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "ExpressionTestSupport.h"
 #include "engine/model/IMDGraph.h"
 #include "engine/model/MDGVertex.h"
+#include "tests/engine/expr/ExpressionTestSupport.h"
 
 namespace graph_test {
 

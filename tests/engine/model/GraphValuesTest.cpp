@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "GraphTestSupport.h"
 #include "platform/com/ErrorInfo.h"
+#include "tests/engine/model/GraphTestSupport.h"
 
 namespace graph_test {
 namespace {
@@ -80,7 +80,9 @@ TEST_F(GraphValues, ValuesXmlCannotHoldAreRefusedAndChangeNothing)
         std::string value, reason;
     };
     const std::vector<Case> refused{
-        {"a\x01" "b", "byte 2 is U+0001, a character XML cannot hold"},
+        {"a\x01"
+         "b",
+         "byte 2 is U+0001, a character XML cannot hold"},
         {std::string("a\0b", 3), "byte 2 is U+0000"},
         {"\x1F", "byte 1 is U+001F"},
         {"ok\xEF\xBF\xBE", "byte 3 is U+FFFE"},
@@ -129,13 +131,33 @@ TEST_F(GraphValues, ACalculateReportsWhetherItHasAnExpression)
 // answers, with ids in the interface's order.
 TEST_F(GraphValues, ScriptReachesEveryMemberByNameInOrder)
 {
-    const char* const members[] = {"evaluate", "insertCalculate", "insertReadonly", "insertConstraint",
-                                   "insertRequired", "insertRelevant", "markNodeAsChanged", "rebuild",
-                                   "recalculate", "clear", "clearDispatchFlags", "setNodeValue",
-                                   "setNodeValueAndMark", "getNodeValue", "isValid", "shouldDispatchValid",
-                                   "isReadonly", "shouldDispatchReadonly", "isRelevant", "shouldDispatchRelevant",
-                                   "isRequired", "shouldDispatchRequired", "shouldDispatchValueChanged",
-                                   "hasCalculate", "pruneInstance", "SchemaHandler", "Evaluator"};
+    const char* const members[] = {"evaluate",
+                                   "insertCalculate",
+                                   "insertReadonly",
+                                   "insertConstraint",
+                                   "insertRequired",
+                                   "insertRelevant",
+                                   "markNodeAsChanged",
+                                   "rebuild",
+                                   "recalculate",
+                                   "clear",
+                                   "clearDispatchFlags",
+                                   "setNodeValue",
+                                   "setNodeValueAndMark",
+                                   "getNodeValue",
+                                   "isValid",
+                                   "shouldDispatchValid",
+                                   "isReadonly",
+                                   "shouldDispatchReadonly",
+                                   "isRelevant",
+                                   "shouldDispatchRelevant",
+                                   "isRequired",
+                                   "shouldDispatchRequired",
+                                   "shouldDispatchValueChanged",
+                                   "hasCalculate",
+                                   "pruneInstance",
+                                   "SchemaHandler",
+                                   "Evaluator"};
     for (std::size_t slot = 0; slot < std::size(members); ++slot) {
         DISPID id = DISPID_UNKNOWN;
         EXPECT_EQ(graph->GetIDsOfNames(members[slot], &id), S_OK) << members[slot];

@@ -3,16 +3,16 @@
 
 #include <functional>
 
-#include "TemporaryRegistry.h"
-#include "TestServerObject.h"
 #include "engine/expr/IVQXPathEvaluator.h"
 #include "engine/expr/IXFormsSchemaCache.h"
 #include "engine/model/IMDGraph.h"
 #include "host/components/ComponentActivator.h"
 #include "host/components/ComponentLoader.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/os/Registry.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
+#include "tests/host/components/TestServerObject.h"
+#include "tests/platform/os/registry/TemporaryRegistry.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <optional>
 #include <sstream>
 
-#include "RegistryDump.h"
-#include "TemporaryRegistry.h"
 #include "host/cli/RegisterCommand.h"
 #include "host/components/ComponentLoader.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/os/Registry.h"
+#include "platform/os/registry/Registry.h"
+#include "tests/platform/os/registry/RegistryDump.h"
+#include "tests/platform/os/registry/TemporaryRegistry.h"
 
 namespace {
 
@@ -48,9 +48,11 @@ void AddOthers()
     RegistryKey key;
     for (const char* browserList : {"Explorer\\Browser Helper Objects", "Internet Settings\\User Agent",
                                     "Internet Settings\\AllowedBehaviors"})
-        Registry::Process().root(RegistryRoot::LocalMachine)
+        Registry::Process()
+            .root(RegistryRoot::LocalMachine)
             .create(std::string("Software\\Microsoft\\Windows\\CurrentVersion\\") + browserList, &key);
-    Registry::Process().root(RegistryRoot::LocalMachine)
+    Registry::Process()
+        .root(RegistryRoot::LocalMachine)
         .create("Software\\Microsoft\\Internet Explorer\\Default Behaviors", &key);
     key.setValue("Other", RegistryValue::String("CLSID:0"));
     Registry::Process().root(RegistryRoot::ClassesRoot).create("CLSID\\{OTHER}\\InprocServer32", &key);
@@ -136,13 +138,17 @@ TEST(RegisterCommand, FormhookEntersTheBrowserSettingsAndTakesOnlyThemAway)
     EXPECT_EQ(MachineValue(defaultBehaviors, "VQForms"),
               RegistryValue::String("CLSID:125F90C8-2F61-4467-97DC-600977D86886"));
     EXPECT_EQ(MachineValue(internet + "\\AllowedBehaviors", "#default#VQForms"), RegistryValue::Dword(1));
-    EXPECT_EQ(MachineValue(internet + "\\User Agent\\Post Platform", "vqforms/1.00"), RegistryValue::String(""));
+    EXPECT_EQ(MachineValue(internet + "\\User Agent\\Post Platform", "vqforms/1.00"),
+              RegistryValue::String(""));
     EXPECT_EQ(MachineValue(settings, "RewriteHTML"), RegistryValue::Dword(1));
     EXPECT_EQ(MachineValue(settings, "RewriteCSS"), RegistryValue::Dword(1));
     RegistryKey key;
-    EXPECT_EQ(Registry::Process().root(RegistryRoot::LocalMachine).open(settings + "\\InstallableProcesses\\vqforms", &key),
+    EXPECT_EQ(Registry::Process()
+                  .root(RegistryRoot::LocalMachine)
+                  .open(settings + "\\InstallableProcesses\\vqforms", &key),
               S_OK);
-    EXPECT_EQ(Registry::Process().root(RegistryRoot::LocalMachine)
+    EXPECT_EQ(Registry::Process()
+                  .root(RegistryRoot::LocalMachine)
                   .open("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\"
                         "{131B9EE4-11DB-4DFA-8883-18ADAB308029}",
                         &key),

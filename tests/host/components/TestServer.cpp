@@ -1,8 +1,8 @@
 // The test component library: one class, served and registered through
 // common/ as the product libraries are.
-#include "TestServerObject.h"
 #include "common/ServedClass.h"
 #include "common/ServerObject.h"
+#include "tests/host/components/TestServerObject.h"
 
 namespace {
 
@@ -12,4 +12,7 @@ constexpr ServedClass kTestServerClasses[] = {
 
 }  // namespace
 
-std::span<const ServedClass> ServedClasses() { return kTestServerClasses; }
+std::span<const ServedClass> ServedClasses()
+{
+    return kTestServerClasses;
+}

@@ -12,8 +12,8 @@ protected:
     ~ITestServerObject() = default;
 };
 
-inline constexpr CLSID CLSID_TestServerObject{0x7e57e001, 0x0000, 0x4000,
-                                              {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
+inline constexpr CLSID CLSID_TestServerObject{
+    0x7e57e001, 0x0000, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
 inline constexpr const char* kTestServerProgId = "vqtest.ServerObject";
 
 class CTestServerObject : public ComObject<ITestServerObject> {

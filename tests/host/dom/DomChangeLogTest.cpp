@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "dom/DomChangeLog.h"
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "dom/DomText.h"
-#include "html/HtmlParser.h"
+#include "host/dom/DomChangeLog.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomText.h"
+#include "host/html/HtmlParser.h"
 
 namespace {
 
 // One entry as text: kind, then the node ids involved and name/value.
-std::string describe(const DomChange& change)
+std::string Describe(const DomChange& change)
 {
     static const char* kinds[] = {"added", "removed", "moved", "attribute-set", "attribute-removed", "text"};
     std::string text = kinds[static_cast<int>(change.kind)];
@@ -24,10 +24,10 @@ std::string describe(const DomChange& change)
     return text;
 }
 
-std::vector<std::string> describeAll(const std::vector<DomChange>& changes)
+std::vector<std::string> DescribeAll(const std::vector<DomChange>& changes)
 {
     std::vector<std::string> texts;
-    for (const DomChange& change : changes) texts.push_back(describe(change));
+    for (const DomChange& change : changes) texts.push_back(Describe(change));
     return texts;
 }
 
@@ -64,7 +64,7 @@ TEST_F(DomChangeLogTest, RecordsEachKindOfChange)
     b->insertAdjacentHTML("afterBegin", "<i>n</i>");
     DomNode* inserted = b->firstChild();
     std::unique_ptr<DomNode> removed = b->removeChild(*inserted);
-    EXPECT_EQ(describeAll(document.changeLog().entries()),
+    EXPECT_EQ(DescribeAll(document.changeLog().entries()),
               (std::vector<std::string>{
                   "attribute-set " + id(p) + " class 'x'",
                   "attribute-removed " + id(p) + " class",
@@ -80,7 +80,7 @@ TEST_F(DomChangeLogTest, InnerHtmlRecordsRemovalsThenAdditions)
     const std::string oldText = id(p->firstChild());
     p->setInnerHTML("<b>1</b>2");
     const auto& children = p->childNodes();
-    EXPECT_EQ(describeAll(document.changeLog().entries()),
+    EXPECT_EQ(DescribeAll(document.changeLog().entries()),
               (std::vector<std::string>{
                   "removed " + oldText + " in " + id(p),
                   "added " + id(children[0]) + " in " + id(p) + " '<b>1</b>'",
@@ -95,8 +95,9 @@ TEST_F(DomChangeLogTest, DetachedNodesAreNotRecordedUntilInserted)
     detached->setInnerHTML("<i></i>");
     EXPECT_TRUE(document.changeLog().entries().empty());
     DomNode* inserted = a->appendChild(std::move(detached));
-    EXPECT_EQ(describeAll(document.changeLog().takeEntries()),
-              (std::vector<std::string>{"added " + id(inserted) + " in " + id(a) + " '<span id=\"s\"><i></i></span>'"}));
+    EXPECT_EQ(DescribeAll(document.changeLog().takeEntries()),
+              (std::vector<std::string>{"added " + id(inserted) + " in " + id(a) +
+                                        " '<span id=\"s\"><i></i></span>'"}));
     EXPECT_TRUE(document.changeLog().entries().empty());
 }
 
@@ -105,7 +106,7 @@ TEST_F(DomChangeLogTest, MovesAcrossTheDocumentBoundaryReadAsAddOrRemove)
     DomElement holder(document, "", "div", "");
     p->moveTo(holder, nullptr);
     p->moveTo(*b, nullptr);
-    EXPECT_EQ(describeAll(document.changeLog().entries()),
+    EXPECT_EQ(DescribeAll(document.changeLog().entries()),
               (std::vector<std::string>{"removed " + id(p) + " in " + id(a),
                                         "added " + id(p) + " in " + id(b) + " '<p id=\"p\">t</p>'"}));
 }

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "../html/TreeText.h"
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "dom/DomText.h"
-#include "html/HtmlParser.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/dom/DomText.h"
+#include "host/html/HtmlParser.h"
+#include "tests/host/html/TreeText.h"
 
 namespace {
 
-constexpr const char* xformsNamespace = "http://www.w3.org/2002/xforms";
+constexpr const char* kXformsNamespace = "http://www.w3.org/2002/xforms";
 
 class DomElementTest : public testing::Test {
 protected:
@@ -44,12 +44,13 @@ TEST_F(DomElementTest, NavigatesParentsChildrenAndSiblings)
 
 TEST_F(DomElementTest, TagNameOfPrefixedElementIsItsLocalName)
 {
-    load(std::string("<html xmlns:xforms=\"") + xformsNamespace + "\"><xforms:input id=i/><div id=d></div></html>");
+    load(std::string("<html xmlns:xforms=\"") + kXformsNamespace +
+         "\"><xforms:input id=i/><div id=d></div></html>");
     DomElement& input = byId("i");
     EXPECT_EQ(input.tagName(), "input");
     EXPECT_EQ(input.prefix(), "xforms");
     EXPECT_EQ(input.localName(), "input");
-    EXPECT_EQ(input.namespaceURI(), xformsNamespace);
+    EXPECT_EQ(input.namespaceURI(), kXformsNamespace);
     EXPECT_EQ(byId("d").tagName(), "DIV");
 }
 
@@ -154,11 +155,14 @@ TEST_F(DomElementTest, InsertAdjacentHtmlRefusesUnknownPlace)
 
 TEST_F(DomElementTest, OuterHtmlOfPrefixedElementStartsWithNamespaceDeclaration)
 {
-    load(std::string("<html xmlns:xforms=\"") + xformsNamespace +
-         "\"><xforms:input id=i ref=\"a&amp;b\"><xforms:label>L</xforms:label></xforms:input><q:x id=q/></html>");
+    load(std::string("<html xmlns:xforms=\"") + kXformsNamespace +
+         "\"><xforms:input id=i ref=\"a&amp;b\"><xforms:label>L</xforms:label></xforms:input><q:x "
+         "id=q/></html>");
     const std::string outer = byId("i").outerHTML();
-    EXPECT_EQ(outer, std::string("<?xml:namespace prefix = xforms ns = \"") + xformsNamespace +
-                         "\" /><xforms:input id=\"i\" ref=\"a&amp;b\"><xforms:label>L</xforms:label></xforms:input>");
+    EXPECT_EQ(
+        outer,
+        std::string("<?xml:namespace prefix = xforms ns = \"") + kXformsNamespace +
+            "\" /><xforms:input id=\"i\" ref=\"a&amp;b\"><xforms:label>L</xforms:label></xforms:input>");
     EXPECT_EQ(outer.substr(outer.find("/>") + 2, 14), "<xforms:input ");
     EXPECT_EQ(byId("q").outerHTML(), "<?xml:namespace prefix = q /><q:x id=\"q\"></q:x>");
     EXPECT_EQ(byId("i").innerHTML(), "<xforms:label>L</xforms:label>");

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "html/HtmlParser.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/html/HtmlParser.h"
 
 namespace {
 
-constexpr const char* page =
+constexpr const char* kPage =
     "<html><body><div id=left><p id=a name=n>1</p><p id=b>2</p><span id=c><i id=d></i></span></div>"
     "<div id=right><p id=e>3</p></div></body></html>";
 
@@ -28,7 +28,8 @@ std::vector<DomElement*> WalkElements(DomDocument& document)
 DomElement* FirstByWalk(DomDocument& document, const char* attribute, const std::string& value)
 {
     for (DomElement* element : WalkElements(document))
-        if (const std::string* found = element->findAttribute(attribute); found && *found == value) return element;
+        if (const std::string* found = element->findAttribute(attribute); found && *found == value)
+            return element;
     return nullptr;
 }
 
@@ -41,7 +42,8 @@ void ExpectIndexesMatchTree(DomDocument& document, const std::vector<std::string
         DomElement* byId = FirstByWalk(document, "id", value);
         DomElement* byName = FirstByWalk(document, "name", value);
         DomElement* expected = byId;
-        if (!byId || (byName && document.sourceIndex(*byName) < document.sourceIndex(*byId))) expected = byName;
+        if (!byId || (byName && document.sourceIndex(*byName) < document.sourceIndex(*byId)))
+            expected = byName;
         EXPECT_EQ(document.firstElementWithIdOrName(value), expected) << "id or name " << value;
     }
     const std::vector<DomElement*> walked = WalkElements(document);
@@ -64,7 +66,7 @@ class DomIndexTest : public testing::TestWithParam<IndexCase> {};
 TEST_P(DomIndexTest, LookupsAndOrderFollowTheTree)
 {
     DomDocument document;
-    HtmlParser::parseDocument(document, page);
+    HtmlParser::parseDocument(document, kPage);
     const std::vector<std::string> values{"left", "right", "a", "b", "c", "d", "e", "n", "x", "new", "z"};
     ExpectIndexesMatchTree(document, values);  // counted before the edit, so stale counts would show
     std::vector<std::unique_ptr<DomNode>> outside;
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, DomIndexTest,
     testing::Values(
         IndexCase{"IdChanged", [](DomDocument& d, auto&) { Get(d, "b").setAttribute("ID", "x"); }},
-        IndexCase{"IdDuplicatedLaterInOrder", [](DomDocument& d, auto&) { Get(d, "e").setAttribute("id", "a"); }},
+        IndexCase{"IdDuplicatedLaterInOrder",
+                  [](DomDocument& d, auto&) { Get(d, "e").setAttribute("id", "a"); }},
         IndexCase{"IdDuplicatedEarlierInOrder",
                   [](DomDocument& d, auto&) { Get(d, "d").setId("x"), Get(d, "a").setId("x"); }},
         IndexCase{"DuplicateRemovedLeavesTheOther",
@@ -126,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                       outside.push_back(Get(d, "right").setOuterHTML("<p id=e></p><p id=e name=n></p>"));
                   }},
         IndexCase{"InsertedFragmentWithIds",
-                  [](DomDocument& d, auto&) { Get(d, "a").insertAdjacentHTML("beforeBegin", "<b id=b name=c></b>"); }},
+                  [](DomDocument& d, auto&) {
+                      Get(d, "a").insertAdjacentHTML("beforeBegin", "<b id=b name=c></b>");
+                  }},
         IndexCase{"ChangedWhileOutsideThenPutBack",
                   [](DomDocument& d, auto&) {
                       DomElement& c = Get(d, "c");
@@ -148,8 +153,8 @@ TEST(DomDeepTreeTest, ADeepSubtreeLeavesTheDocumentWhole)
     const std::size_t before = document.elementsInOrder().size();
     DomNode* deepest = document.getElementById("top");
     for (int depth = 0; depth < 100000; ++depth)
-        deepest = deepest->appendChild(
-            std::make_unique<DomElement>(document, "", "div", "", std::vector<DomAttribute>{{"id", "d" + std::to_string(depth)}}));
+        deepest = deepest->appendChild(std::make_unique<DomElement>(
+            document, "", "div", "", std::vector<DomAttribute>{{"id", "d" + std::to_string(depth)}}));
     EXPECT_EQ(document.getElementById("d99999"), deepest);
     EXPECT_EQ(document.elementsInOrder().size(), before + 100000);
     DomElement* body = document.body();

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "TreeText.h"
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "html/HtmlParser.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/html/HtmlParser.h"
+#include "tests/host/html/TreeText.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ const std::vector<BadInputCase> badInputs = {
 INSTANTIATE_TEST_SUITE_P(BadInputs, ParserSurvivesBadInput, testing::ValuesIn(badInputs),
                          [](const auto& info) { return info.param.name; });
 
-std::string repeated(std::string_view piece, std::size_t times)
+std::string Repeated(std::string_view piece, std::size_t times)
 {
     std::string text;
     text.reserve(piece.size() * times);
@@ -57,21 +57,21 @@ std::string repeated(std::string_view piece, std::size_t times)
     return text;
 }
 
-std::string manyDistinctAttributes(int count)
+std::string ManyDistinctAttributes(int count)
 {
     std::string attributes;
     for (int i = 0; i < count; ++i) attributes += " a" + std::to_string(i);
     return attributes;
 }
 
-std::size_t depthOfDeepestFirstChild(const DomNode& root)
+std::size_t DepthOfDeepestFirstChild(const DomNode& root)
 {
     std::size_t depth = 0;
     for (const DomNode* node = root.firstChild(); node; node = node->firstChild()) ++depth;
     return depth;
 }
 
-constexpr std::size_t deepNesting = 100000;
+constexpr std::size_t kDeepNesting = 100000;
 
 struct DeepCase {
     std::string name;
@@ -84,16 +84,16 @@ class ParserSurvivesDeepNesting : public testing::TestWithParam<DeepCase> {};
 // the call stack per level.
 TEST_P(ParserSurvivesDeepNesting, BuildsSerialisesAndFreesIt)
 {
-    const std::string input = repeated(GetParam().piece, deepNesting) + "x";
+    const std::string input = Repeated(GetParam().piece, kDeepNesting) + "x";
     auto document = std::make_unique<DomDocument>();
     HtmlParser::parseDocument(*document, input);
-    EXPECT_EQ(depthOfDeepestFirstChild(*document), deepNesting + 1);
+    EXPECT_EQ(DepthOfDeepestFirstChild(*document), kDeepNesting + 1);
     const std::string html = document->documentHTML();
     EXPECT_EQ(html.substr(0, GetParam().piece.size() * 2), GetParam().piece + GetParam().piece);
     EXPECT_EQ(document->getElementById("missing"), nullptr);
     DomElement* top = document->documentElement();
     top->setInnerHTML(input);
-    EXPECT_EQ(depthOfDeepestFirstChild(*top), deepNesting + 1);
+    EXPECT_EQ(DepthOfDeepestFirstChild(*top), kDeepNesting + 1);
     document.reset();
 }
 
@@ -116,14 +116,14 @@ TEST(ParserSurvivesBadInput, HugeAttribute)
 TEST(ParserSurvivesBadInput, PathologicalInputsGiveSaneTrees)
 {
     const std::vector<std::string> inputs = {
-        "<p><button>" + repeated("<span>", 50000) + repeated("<div>", 50000),
-        repeated("<x:a>", 50000) + repeated("<li>", 50000),
-        repeated("</div>", 200000),
-        "<a" + repeated(" b", 50000) + ">",
-        "<a" + manyDistinctAttributes(50000) + ">",
-        repeated("<", 300000),
-        repeated("&#", 300000),
-        repeated("<!", 300000),
+        "<p><button>" + Repeated("<span>", 50000) + Repeated("<div>", 50000),
+        Repeated("<x:a>", 50000) + Repeated("<li>", 50000),
+        Repeated("</div>", 200000),
+        "<a" + Repeated(" b", 50000) + ">",
+        "<a" + ManyDistinctAttributes(50000) + ">",
+        Repeated("<", 300000),
+        Repeated("&#", 300000),
+        Repeated("<!", 300000),
     };
     for (const std::string& input : inputs) {
         DomDocument document;
@@ -141,7 +141,9 @@ TEST(ParserSurvivesBadInput, PathologicalInputsGiveSaneTrees)
 TEST(ParserSurvivesBadInput, ALeadingZeroWidthNoBreakSpaceSurvivesARoundTrip)
 {
     DomDocument document;
-    HtmlParser::parseDocument(document, "\xEF\xBB\xBF\xEF\xBB\xBF" "a");
+    HtmlParser::parseDocument(document,
+                              "\xEF\xBB\xBF\xEF\xBB\xBF"
+                              "a");
     const std::string html = document.documentHTML();
     EXPECT_EQ(html, "&#xFEFF;a");
     DomDocument reparsed;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "html/HtmlInputDecoder.h"
+#include "host/html/HtmlInputDecoder.h"
 
 namespace {
 
@@ -26,8 +26,16 @@ const std::vector<DecodeCase> decodeCases = {
     {"Utf16LittleEndian", std::string("\xFF\xFE<\0p\0\xE9\0", 8), "<pé"},
     {"Utf16BigEndian", std::string("\xFE\xFF\0<\0p\x20\xAC", 8), "<p€"},
     {"Utf16SurrogatePair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\U0001F600"},
-    {"Utf16LoneSurrogate", std::string("\xFF\xFE\x3D\xD8" "a\0", 6), "\uFFFDa"},
-    {"Utf16OddByteAtEnd", std::string("\xFF\xFE" "a\0b", 5), "a\uFFFD"},
+    {"Utf16LoneSurrogate",
+     std::string("\xFF\xFE\x3D\xD8"
+                 "a\0",
+                 6),
+     "\uFFFDa"},
+    {"Utf16OddByteAtEnd",
+     std::string("\xFF\xFE"
+                 "a\0b",
+                 5),
+     "a\uFFFD"},
     {"OverlongUtf8Replaced", "\xC0\xAF", "\uFFFD\uFFFD"},
     {"EncodedSurrogateReplaced", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
     {"FourByteKept", "\xF0\x9F\x98\x80", "\U0001F600"},

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "TreeText.h"
-#include "dom/DomDocument.h"
-#include "dom/DomElement.h"
-#include "html/HtmlParser.h"
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/html/HtmlParser.h"
+#include "tests/host/html/TreeText.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ struct ParseCase {
     std::string tree;
 };
 
-std::string parsedTree(const std::string& input)
+std::string ParsedTree(const std::string& input)
 {
     DomDocument document;
     HtmlParser::parseDocument(document, input);
@@ -27,7 +27,7 @@ class ParserBuildsTree : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParserBuildsTree, AsTheRulesSay)
 {
-    EXPECT_EQ(parsedTree(GetParam().input), GetParam().tree) << GetParam().input;
+    EXPECT_EQ(ParsedTree(GetParam().input), GetParam().tree) << GetParam().input;
 }
 
 const std::vector<ParseCase> prefixedElements = {
@@ -130,7 +130,8 @@ TEST(ParserLiteralTags, ContentIsTextToTheEndTag)
                               "</XFORMS:Instance>after");
     EXPECT_EQ(treeText(document),
               "xforms:instance[\"<data><a>&amp;</a><xforms:instance/></ecnatsni:smrofx>\"] \"after\"");
-    EXPECT_EQ(document.documentElement()->innerHTML(), "<data><a>&amp;</a><xforms:instance/></ecnatsni:smrofx>");
+    EXPECT_EQ(document.documentElement()->innerHTML(),
+              "<data><a>&amp;</a><xforms:instance/></ecnatsni:smrofx>");
 }
 
 TEST(ParserLiteralTags, SelfClosedLiteralIsEmpty)

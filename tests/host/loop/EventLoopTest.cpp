@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "loop/EventLoop.h"
-#include "loop/LoopSource.h"
+#include "host/loop/EventLoop.h"
+#include "host/loop/LoopSource.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "loop/EventLoop.h"
-#include "net/HostNetworking.h"
+#include "host/loop/EventLoop.h"
+#include "host/net/HostNetworking.h"
 #include "tests/TemporaryFolder.h"
 #include "tests/platform/net/TestRoutes.h"
 

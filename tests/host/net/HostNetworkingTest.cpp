@@ -2,7 +2,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/net/IServerXMLHTTPRequest.h"
 #include "platform/net/InternetErrors.h"
-#include "platform/xml/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 #include "tests/host/net/HostNetFixture.h"
 #include "tests/platform/net/CReadyStateRecorder.h"
 

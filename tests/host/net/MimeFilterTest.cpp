@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "net/CInternetSession.h"
+#include "host/net/CInternetSession.h"
 #include "platform/net/InternetSession.h"
 #include "platform/net/Url.h"
 #include "tests/host/net/CTestFilterFactory.h"

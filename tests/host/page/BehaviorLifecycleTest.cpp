@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "PageTestSupport.h"
-#include "TemporaryRegistry.h"
-#include "TestBehaviors.h"
-#include "events/HtmlEventNames.h"
-#include "page/CHTMLWindow.h"
+#include "host/events/HtmlEventNames.h"
+#include "host/page/CHTMLWindow.h"
 #include "platform/browser/IElementBehaviorFactory.h"
 #include "platform/browser/IHTMLElement2.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/IConnectionPoint.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryKey.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
+#include "tests/host/page/PageTestSupport.h"
+#include "tests/host/page/TestBehaviors.h"
+#include "tests/platform/os/registry/TemporaryRegistry.h"
 
 namespace {
 
-constexpr std::string_view formPage =
+constexpr std::string_view kFormPage =
     R"(<html><head><?IMPORT namespace="XF" implementation="#default#VQTEST"?></head>
 <body><xf:model id="m"><xf:instance id="i"><data><xf:input id="not-an-element">1</xf:input></data></xf:instance></xf:model>
 <xf:group id="g"><xf:input id="in"></xf:input><xf:plain id="p"/></xf:group><span id="s"></span></body></html>)";
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(BehaviorLifecycleTest, LoadingAttachesAtStartTellsContentReadyAtEndAndDocumentReadyAfterTheWholePage)
 {
-    LoadedPage loaded(formPage);
+    LoadedPage loaded(kFormPage);
     const std::vector<std::string> expected{
         "Init model#m",
         "Init instance#i",
@@ -53,7 +53,7 @@ TEST_F(BehaviorLifecycleTest, LoadingAttachesAtStartTellsContentReadyAtEndAndDoc
 
 TEST_F(BehaviorLifecycleTest, UnloadRaisesTheWindowsUnloadBeforeDetachingEveryBehaviourInAttachOrder)
 {
-    LoadedPage loaded(formPage);
+    LoadedPage loaded(kFormPage);
     ComPtr<IConnectionPointContainer> window(
         static_cast<IConnectionPointContainer*>(&loaded.page->windowObject()));
     ComPtr<IConnectionPoint> point;
@@ -77,7 +77,7 @@ TEST_F(BehaviorLifecycleTest, UnloadRaisesTheWindowsUnloadBeforeDetachingEveryBe
 
 TEST_F(BehaviorLifecycleTest, InsertedMarkupHasItsBehavioursWhenTheCallReturnsAndDocumentReadyAfterwards)
 {
-    LoadedPage loaded(formPage);
+    LoadedPage loaded(kFormPage);
     log->entries.clear();
     ComPtr<IHTMLElement> group = loaded.element("g");
     ASSERT_EQ(group->put_innerHTML(BStr(R"(<xf:input id="n1"></xf:input>)")), S_OK);
@@ -93,7 +93,7 @@ TEST_F(BehaviorLifecycleTest, InsertedMarkupHasItsBehavioursWhenTheCallReturnsAn
 
 TEST_F(BehaviorLifecycleTest, AddBehaviorTakesItsFactoryFromTheElementItIsGivenAndRemoveBehaviorDetaches)
 {
-    LoadedPage loaded(formPage);
+    LoadedPage loaded(kFormPage);
     log->entries.clear();
     ComPtr<IHTMLElement2> span = loaded.element("s").query<IHTMLElement2>();
     const Variant model{ComPtr<IDispatch>(loaded.element("m"))};
@@ -122,7 +122,7 @@ TEST_F(BehaviorLifecycleTest, AddBehaviorTakesItsFactoryFromTheElementItIsGivenA
 
 TEST_F(BehaviorLifecycleTest, ScriptNamesReachTheElementsOwnMembersFirstThenItsBehaviours)
 {
-    LoadedPage loaded(formPage);
+    LoadedPage loaded(kFormPage);
     ComPtr<IHTMLElement> input = loaded.element("in");
     Variant greeting;
     ASSERT_EQ(InvokeByName(input.get(), "greet", DISPATCH_METHOD, {Variant("Ann")}, &greeting), S_OK);
@@ -144,7 +144,8 @@ TEST_F(BehaviorLifecycleTest, InstalledDefaultBehavioursAreFoundInTheRegistry)
                   .create("SOFTWARE\\Microsoft\\Internet Explorer\\Default Behaviors", &behaviors),
               S_OK);
     behaviors.setValue("VQRegistered", RegistryValue::String("CLSID:7E570002-0001-4000-8000-000000000002"));
-    LoadedPage loaded(R"(<?IMPORT namespace="xf" implementation="#default#vqregistered"?><xf:input id="a"></xf:input>)");
+    LoadedPage loaded(
+        R"(<?IMPORT namespace="xf" implementation="#default#vqregistered"?><xf:input id="a"></xf:input>)");
     EXPECT_EQ(log->entries.front(), "Init input#a");
     EXPECT_TRUE(loaded.element("a").query<ITestBehavior>());
 }

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "PageTestSupport.h"
-#include "events/HtmlEventNames.h"
-#include "page/CHTMLDocument.h"
-#include "page/CHTMLWindow.h"
+#include "host/events/HtmlEventNames.h"
+#include "host/page/CHTMLDocument.h"
+#include "host/page/CHTMLWindow.h"
 #include "platform/browser/IHTMLDocument3.h"
 #include "platform/browser/IHTMLDocument4.h"
 #include "platform/browser/IHTMLElement2.h"
@@ -12,10 +11,11 @@
 #include "platform/browser/IHTMLWindow2.h"
 #include "platform/browser/IHTMLWindow3.h"
 #include "platform/com/IConnectionPoint.h"
+#include "tests/host/page/PageTestSupport.h"
 
 namespace {
 
-constexpr std::string_view nestedPage =
+constexpr std::string_view kNestedPage =
     R"(<body><div id="outer"><p id="mid"><button id="b">go</button></p></div>)"
     R"(<input type="checkbox" id="box"><input type="radio" name="r" id="r1" checked><input type="radio" name="r" id="r2">)"
     R"(<input id="text"></body>)";
@@ -50,7 +50,7 @@ protected:
         return proceeded != VARIANT_FALSE;
     }
 
-    LoadedPage loaded{nestedPage};
+    LoadedPage loaded{kNestedPage};
     std::vector<std::string> calls;
 };
 

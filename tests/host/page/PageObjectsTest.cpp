@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "PageTestSupport.h"
-#include "dom/DomElement.h"
-#include "page/CHTMLDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/page/CHTMLDocument.h"
 #include "platform/browser/IHTMLAttributeCollection.h"
 #include "platform/browser/IHTMLDOMAttribute.h"
 #include "platform/browser/IHTMLDOMNode.h"
@@ -11,10 +10,11 @@
 #include "platform/browser/IHTMLElement2.h"
 #include "platform/browser/IHTMLElementCollection.h"
 #include "platform/browser/IHTMLStyle.h"
+#include "tests/host/page/PageTestSupport.h"
 
 namespace {
 
-constexpr std::string_view page =
+constexpr std::string_view kPage =
     R"(<html><body xmlns:xf="http://www.w3.org/2002/xforms" xmlns:ev="urn:events">)"
     R"(<div id="d" class="a b"><span id="s">one</span><b id="t">two</b></div>)"
     R"(<xf:input id="x" ev:event="click" ref="a/b"></xf:input><p id="empty"></p></body></html>)";
@@ -26,7 +26,7 @@ std::string BodyHTML(LoadedPage& loaded)
 
 TEST(PageObjectsTest, EachNodeIsReachedThroughOneObjectAndTagNamesFollowTheirKind)
 {
-    LoadedPage loaded(page);
+    LoadedPage loaded(kPage);
     EXPECT_EQ(IdentityOf(loaded.element("d")).get(), IdentityOf(loaded.element("d")).get());
     ComPtr<IHTMLDOMNode> first;
     loaded.element("d").query<IHTMLDOMNode>()->get_firstChild(first.put());
@@ -42,7 +42,7 @@ TEST(PageObjectsTest, EachNodeIsReachedThroughOneObjectAndTagNamesFollowTheirKin
 
 TEST(PageObjectsTest, ARemovedElementLivesWhileHeldAndCanBeInsertedAgain)
 {
-    LoadedPage loaded(page);
+    LoadedPage loaded(kPage);
     ComPtr<IHTMLDOMNode> span = loaded.element("s").query<IHTMLDOMNode>();
     ComPtr<IHTMLDOMNode> removed;
     ASSERT_EQ(span->removeNode(VARIANT_TRUE, removed.put()), S_OK);
@@ -60,7 +60,7 @@ TEST(PageObjectsTest, ARemovedElementLivesWhileHeldAndCanBeInsertedAgain)
 
 TEST(PageObjectsTest, RemoveNodeWithoutDeepLeavesTheChildrenInPlace)
 {
-    LoadedPage loaded(page);
+    LoadedPage loaded(kPage);
     ComPtr<IHTMLDOMNode> removed;
     loaded.element("d").query<IHTMLDOMNode>()->removeNode(VARIANT_FALSE, removed.put());
     EXPECT_EQ(BodyHTML(loaded).rfind(R"(<span id="s">one</span><b id="t">two</b>)", 0), 0u);
@@ -68,7 +68,7 @@ TEST(PageObjectsTest, RemoveNodeWithoutDeepLeavesTheChildrenInPlace)
 
 TEST(PageObjectsTest, ObjectsOutlivingTheirPageFailInsteadOfReachingFreedNodes)
 {
-    auto loaded = std::make_unique<LoadedPage>(page);
+    auto loaded = std::make_unique<LoadedPage>(kPage);
     ComPtr<IHTMLElement> element = loaded->element("d");
     ComPtr<IHTMLStyle> style;
     element->get_style(style.put());
@@ -93,18 +93,18 @@ TEST(PageObjectsTest, InsertAdjacentHTMLPutsMarkupAtEachOfTheFourPositions)
         {"afterEnd", R"(<p id="empty"></p><i></i>)"},
     };
     for (const AdjacentCase& test : cases) {
-        LoadedPage loaded(page);
+        LoadedPage loaded(kPage);
         ASSERT_EQ(loaded.element("empty")->insertAdjacentHTML(BStr(test.where), BStr("<i></i>")), S_OK)
             << test.where;
         EXPECT_NE(BodyHTML(loaded).find(test.expected), std::string::npos) << test.where;
     }
-    LoadedPage loaded(page);
+    LoadedPage loaded(kPage);
     EXPECT_EQ(loaded.element("empty")->insertAdjacentHTML(BStr("middle"), BStr("<i></i>")), E_INVALIDARG);
 }
 
 TEST(PageObjectsTest, OuterHTMLSetToNothingRemovesTheElementAndInnerHTMLReplacesContent)
 {
-    LoadedPage loaded(page);
+    LoadedPage loaded(kPage);
     ASSERT_EQ(loaded.element("t")->put_outerHTML(BStr("")), S_OK);
     EXPECT_EQ(loaded.page->document().getElementById("t"), nullptr);
     ASSERT_EQ(loaded.element("d")->put_innerHTML(BStr("<em id=e>new</em>")), S_OK);
@@ -113,7 +113,7 @@ TEST(PageObjectsTest, OuterHTMLSetToNothingRemovesTheElementAndInnerHTMLReplaces
 
 TEST(PageObjectsTest, AttributesKeepPrefixedNamesInOrderAndReportWhetherTheyAreSet)
 {
-    LoadedPage loaded(page);
+    LoadedPage loaded(kPage);
     ComPtr<IDispatch> attributes;
     loaded.element("x").query<IHTMLDOMNode>()->get_attributes(attributes.put());
     ComPtr<IHTMLAttributeCollection> collection = attributes.query<IHTMLAttributeCollection>();
@@ -135,7 +135,7 @@ TEST(PageObjectsTest, AttributesKeepPrefixedNamesInOrderAndReportWhetherTheyAreS
 
 TEST(PageObjectsTest, StyleLivesInTheStyleAttributeAndRuntimeStyleIsReportedToTheChangeLog)
 {
-    LoadedPage loaded(page);
+    LoadedPage loaded(kPage);
     ComPtr<IHTMLStyle> style;
     loaded.element("d")->get_style(style.put());
     style->put_height(Variant(40.0));
@@ -163,7 +163,7 @@ TEST(PageObjectsTest, StyleLivesInTheStyleAttributeAndRuntimeStyleIsReportedToTh
 
 TEST(PageObjectsTest, TheDocumentFindsElementsMakesNewOnesAndNeverRepeatsAUniqueID)
 {
-    LoadedPage loaded(page);
+    LoadedPage loaded(kPage);
     CHTMLDocument& document = loaded.page->htmlDocument();
     BStr first, second;
     document.get_uniqueID(&first);

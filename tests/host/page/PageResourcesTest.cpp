@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "PageTestSupport.h"
-#include "page/CssImports.h"
+#include "host/css/CssImports.h"
+#include "tests/host/page/PageTestSupport.h"
 
 namespace {
 

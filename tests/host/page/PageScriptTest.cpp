@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "PageTestSupport.h"
-#include "TestBehaviors.h"
-#include "page/CHTMLDocument.h"
-#include "page/CHTMLWindow.h"
+#include "host/page/CHTMLDocument.h"
+#include "host/page/CHTMLWindow.h"
+#include "host/script/ScriptEngine.h"
 #include "platform/browser/IHTMLElement3.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/IDispatchEx.h"
-#include "script/ScriptEngine.h"
+#include "tests/host/page/PageTestSupport.h"
+#include "tests/host/page/TestBehaviors.h"
 
 namespace {
 
@@ -156,18 +156,23 @@ namespace {
 TEST(PageScript, CollectionsFollowTheTreeAfterTheyWereAskedFor)
 {
     LoadedPage loaded(R"(<div id="box"><p id="one">1</p><p id="two" name="second">2</p></div>)");
-    EXPECT_EQ(RunScript(loaded,
-                        "var ps = document.getElementsByTagName('p'), kids = box.children, nodes = box.childNodes,"
-                        " all = document.all;"
-                        "var before = [ps.length, kids.length, nodes.length, all.second.id].join();"
-                        "box.removeChild(one); var p = document.createElement('p'); p.id = 'three';"
-                        "box.appendChild(p); box.appendChild(document.createElement('b'));"
-                        "[before, ps.length, ps[0].id, ps[1].id, kids.length, nodes.length, all.one === undefined ||"
-                        " all.one === null, all.three.id, ps.three.id, all.item('second').id].join(' ')"),
-              "2,2,2,two 2 two three 3 3 true three three two");
-    EXPECT_EQ(RunScript(loaded, "var two = document.getElementById('two'); two.id = 'renamed'; two.name = ''; [document.all.renamed.id,"
-                                " document.getElementById('two'), box.all.length, document.all.tags('B').length].join()"),
-              "renamed,,3,1");
+    EXPECT_EQ(
+        RunScript(
+            loaded,
+            "var ps = document.getElementsByTagName('p'), kids = box.children, nodes = box.childNodes,"
+            " all = document.all;"
+            "var before = [ps.length, kids.length, nodes.length, all.second.id].join();"
+            "box.removeChild(one); var p = document.createElement('p'); p.id = 'three';"
+            "box.appendChild(p); box.appendChild(document.createElement('b'));"
+            "[before, ps.length, ps[0].id, ps[1].id, kids.length, nodes.length, all.one === undefined ||"
+            " all.one === null, all.three.id, ps.three.id, all.item('second').id].join(' ')"),
+        "2,2,2,two 2 two three 3 3 true three three two");
+    EXPECT_EQ(
+        RunScript(loaded,
+                  "var two = document.getElementById('two'); two.id = 'renamed'; two.name = ''; "
+                  "[document.all.renamed.id,"
+                  " document.getElementById('two'), box.all.length, document.all.tags('B').length].join()"),
+        "renamed,,3,1");
     EXPECT_TRUE(loaded.messages.empty()) << loaded.messages.front();
 }
 
@@ -176,19 +181,24 @@ TEST(PageScript, CollectionsFollowTheTreeAfterTheyWereAskedFor)
 TEST(PageScript, ADeepTreeScriptHoldsIsTakenOutAndThePageStillGoes)
 {
     LoadedPage loaded(R"(<html><body><div id="top"></div><p id="after"></p></body></html>)");
-    EXPECT_EQ(RunScript(loaded,
-                        "var held = [], top = document.getElementById('top'), at = top;"
-                        "for (var i = 0; i < 20000; ++i) { var d = document.createElement('div'); d.id = 'd' + i;"
-                        " at.appendChild(d); held.push(d); at = d; }"
-                        "var deepest = document.getElementById('d19999') === at;"
-                        "document.body.innerHTML = 'gone';"
-                        "[deepest, document.body.innerHTML, document.getElementById('d5'), held[5].parentElement.id,"
-                        " held[19999].sourceIndex, top.sourceIndex].join()"),
-              "true,gone,,d4,-1,-1");
+    EXPECT_EQ(
+        RunScript(
+            loaded,
+            "var held = [], top = document.getElementById('top'), at = top;"
+            "for (var i = 0; i < 20000; ++i) { var d = document.createElement('div'); d.id = 'd' + i;"
+            " at.appendChild(d); held.push(d); at = d; }"
+            "var deepest = document.getElementById('d19999') === at;"
+            "document.body.innerHTML = 'gone';"
+            "[deepest, document.body.innerHTML, document.getElementById('d5'), held[5].parentElement.id,"
+            " held[19999].sourceIndex, top.sourceIndex].join()"),
+        "true,gone,,d4,-1,-1");
     loaded.loop.settle();
-    EXPECT_EQ(RunScript(loaded, "document.body.appendChild(held[10000]); [document.getElementById('d19999') === held[19999],"
-                                " document.getElementById('d10000').parentElement.tagName, document.all.length > 10000].join()"),
-              "true,BODY,true");
+    EXPECT_EQ(
+        RunScript(
+            loaded,
+            "document.body.appendChild(held[10000]); [document.getElementById('d19999') === held[19999],"
+            " document.getElementById('d10000').parentElement.tagName, document.all.length > 10000].join()"),
+        "true,BODY,true");
     loaded.page.reset();
 }
 

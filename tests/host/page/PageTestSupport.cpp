@@ -1,7 +1,7 @@
-#include "PageTestSupport.h"
+#include "tests/host/page/PageTestSupport.h"
 
-#include "dom/DomElement.h"
-#include "page/PageObjects.h"
+#include "host/dom/DomElement.h"
+#include "host/page/PageObjects.h"
 
 LoadedPage::LoadedPage(std::string_view html, std::string url)
     : page(std::make_unique<HtmlPage>(loop, std::move(url)))

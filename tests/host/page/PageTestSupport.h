@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "loop/EventLoop.h"
-#include "page/HtmlPage.h"
+#include "host/loop/EventLoop.h"
+#include "host/page/HtmlPage.h"
 #include "platform/browser/IHTMLElement.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"

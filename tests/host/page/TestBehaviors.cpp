@@ -1,6 +1,6 @@
-#include "TestBehaviors.h"
+#include "tests/host/page/TestBehaviors.h"
 
-#include "behaviors/DefaultBehaviorTable.h"
+#include "host/behaviors/DefaultBehaviorTable.h"
 #include "platform/browser/IElementBehaviorSite.h"
 #include "platform/browser/IElementNamespace.h"
 #include "platform/browser/IHTMLElement.h"

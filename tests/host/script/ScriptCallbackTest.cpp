@@ -1,5 +1,5 @@
-#include "ScriptEngineFixture.h"
 #include "platform/com/ErrorInfo.h"
+#include "tests/host/script/ScriptEngineFixture.h"
 
 namespace {
 

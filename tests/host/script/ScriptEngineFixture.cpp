@@ -1,4 +1,4 @@
-#include "ScriptEngineFixture.h"
+#include "tests/host/script/ScriptEngineFixture.h"
 
 #include "platform/com/ErrorInfo.h"
 

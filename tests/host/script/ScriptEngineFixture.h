@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ScriptTestWindow.h"
-#include "script/ScriptEngine.h"
+#include "host/script/ScriptEngine.h"
+#include "tests/host/script/ScriptTestWindow.h"
 
 // An engine over a test window whose document holds a form "form1" (relevant
 // "yes"), in it a group "group", and in that the element "no" (innerHTML

@@ -1,7 +1,7 @@
 #include <chrono>
 
-#include "ScriptEngineFixture.h"
 #include "platform/com/ErrorInfo.h"
+#include "tests/host/script/ScriptEngineFixture.h"
 
 namespace {
 

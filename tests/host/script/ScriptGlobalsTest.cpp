@@ -1,6 +1,6 @@
-#include "ScriptEngineFixture.h"
-#include "ScriptTestList.h"
 #include "platform/com/ErrorInfo.h"
+#include "tests/host/script/ScriptEngineFixture.h"
+#include "tests/host/script/ScriptTestList.h"
 
 namespace {
 

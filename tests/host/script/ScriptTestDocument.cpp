@@ -1,4 +1,4 @@
-#include "ScriptTestDocument.h"
+#include "tests/host/script/ScriptTestDocument.h"
 
 #include "platform/com/ErrorInfo.h"
 

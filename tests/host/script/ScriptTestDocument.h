@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptTestElement.h"
+#include "tests/host/script/ScriptTestElement.h"
 
 // The page's document: title, getElementById, refuse() (which always fails
 // with error information) and a default member that echoes its argument.

@@ -1,4 +1,4 @@
-#include "ScriptTestElement.h"
+#include "tests/host/script/ScriptTestElement.h"
 
 namespace {
 

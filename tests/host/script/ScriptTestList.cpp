@@ -1,4 +1,4 @@
-#include "ScriptTestList.h"
+#include "tests/host/script/ScriptTestList.h"
 
 const DispatchTable<ScriptTestList>& ScriptTestList::Members()
 {

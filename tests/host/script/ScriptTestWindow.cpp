@@ -1,4 +1,4 @@
-#include "ScriptTestWindow.h"
+#include "tests/host/script/ScriptTestWindow.h"
 
 const DispatchTable<ScriptTestWindow>& ScriptTestWindow::Members()
 {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptTestDocument.h"
+#include "tests/host/script/ScriptTestDocument.h"
 
 // The window behind the global scope. Members: window (itself), document, event, value (any
 // Variant, read and written), alert(text) which logs its text, keep(callback)

@@ -1,5 +1,5 @@
-#include "ScriptEngineFixture.h"
 #include "platform/com/ErrorInfo.h"
+#include "tests/host/script/ScriptEngineFixture.h"
 
 namespace {
 
@@ -7,7 +7,7 @@ using ScriptValues = ScriptEngineFixture;
 
 // "héllo 😀" in UTF-8: the emoji is one character outside the BMP, two
 // UTF-16 code units for script.
-constexpr const char* textWithEmoji = "h\xC3\xA9llo \xF0\x9F\x98\x80";
+constexpr const char* kTextWithEmoji = "h\xC3\xA9llo \xF0\x9F\x98\x80";
 
 TEST_F(ScriptValues, HostValuesReachScript)
 {
@@ -21,7 +21,7 @@ TEST_F(ScriptValues, HostValuesReachScript)
         {Variant(true), "boolean:true"},
         {Variant(false), "boolean:false"},
         {Variant("plain"), "string:plain"},
-        {Variant(textWithEmoji), "string:h\xC3\xA9llo \xF0\x9F\x98\x80"},
+        {Variant(kTextWithEmoji), "string:h\xC3\xA9llo \xF0\x9F\x98\x80"},
         {Variant::Null(), "object:null"},
         {Variant(), "undefined:undefined"},
         {Variant::Array({Variant(1), Variant("a")}), "object:1,a"},
@@ -34,7 +34,7 @@ TEST_F(ScriptValues, HostValuesReachScript)
 
 TEST_F(ScriptValues, NonBmpTextHasTwoCodeUnitsInScript)
 {
-    window->value = Variant(textWithEmoji);
+    window->value = Variant(kTextWithEmoji);
     EXPECT_EQ(
         text(
             "value.length + ':' + value.charCodeAt(6).toString(16) + ':' + value.charCodeAt(7).toString(16)"),
@@ -54,7 +54,7 @@ TEST_F(ScriptValues, ScriptValuesReachHost)
         {"-0", Variant(-0.0)},
         {"true", Variant(true)},
         {"false", Variant(false)},
-        {"'h\\u00e9llo \\ud83d\\ude00'", Variant(textWithEmoji)},
+        {"'h\\u00e9llo \\ud83d\\ude00'", Variant(kTextWithEmoji)},
         {"'lone \\ud800'", Variant("lone \xEF\xBF\xBD")},
         {"null", Variant::Null()},
         {"undefined", Variant()},
@@ -68,9 +68,9 @@ TEST_F(ScriptValues, ScriptValuesReachHost)
 
 TEST_F(ScriptValues, TextSurvivesTheRoundTrip)
 {
-    window->value = Variant(textWithEmoji);
+    window->value = Variant(kTextWithEmoji);
     run("value = value + '!'");
-    EXPECT_EQ(window->value, Variant(std::string(textWithEmoji) + "!"));
+    EXPECT_EQ(window->value, Variant(std::string(kTextWithEmoji) + "!"));
 }
 
 TEST_F(ScriptValues, ScriptObjectsReachHostByName)

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "TemporaryRegistry.h"
-#include "loop/EventLoop.h"
-#include "net/RegisteredUserAgent.h"
-#include "page/HtmlPage.h"
+#include "host/loop/EventLoop.h"
+#include "host/net/RegisteredUserAgent.h"
+#include "host/page/HtmlPage.h"
+#include "host/windows/Browser.h"
+#include "host/windows/CWebBrowser.h"
+#include "host/windows/HeadlessDialogs.h"
 #include "platform/browser/IWebBrowser2.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/IObjectWithSite.h"
 #include "platform/com/IServiceProvider.h"
 #include "platform/net/NetworkSettings.h"
-#include "platform/os/Registry.h"
-#include "platform/os/RegistryKey.h"
-#include "windows/Browser.h"
-#include "windows/CWebBrowser.h"
-#include "windows/HeadlessDialogs.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
+#include "tests/platform/os/registry/TemporaryRegistry.h"
 
 namespace {
 

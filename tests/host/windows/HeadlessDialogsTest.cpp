@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "host/windows/HeadlessDialogs.h"
 #include "platform/os/DialogService.h"
-#include "windows/HeadlessDialogs.h"
 
 namespace {
 

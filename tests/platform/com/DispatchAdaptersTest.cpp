@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,12 @@ TEST(DispatchAdapters, PropertyWritesConvertTheValueToTheSetterType)
         {"name", Variant(true), Variant(BStr("true"))},
         {"count", Variant("41"), Variant(std::int32_t{41})},
         {"count", Variant(2.0), Variant(std::int32_t{2})},
+        // Script's numbers as script makes them whole.
+        {"count", Variant(2.9), Variant(std::int32_t{2})},
+        {"count", Variant(-2.9), Variant(std::int32_t{-2})},
+        {"count", Variant(std::nan("")), Variant(std::int32_t{0})},
+        {"count", Variant(4294967297.0), Variant(std::int32_t{1})},
+        {"count", Variant(2147483648.0), Variant(std::int32_t{-2147483648})},
         {"on", Variant(1), Variant(true)},
         {"on", Variant("false"), Variant(false)},
         {"payload", Variant::Null(), Variant::Null()},
@@ -243,7 +250,8 @@ TEST(DispatchAdapters, BadWritesAreRefusedAndChangeNothing)
     };
     for (const Case& c : cases) {
         auto gadget = MakeObject<CPlainGadget>();
-        EXPECT_EQ(c.expected, Call(gadget.get(), c.name, DISPATCH_PROPERTYPUT, c.arguments, nullptr)) << c.name;
+        EXPECT_EQ(c.expected, Call(gadget.get(), c.name, DISPATCH_PROPERTYPUT, c.arguments, nullptr))
+            << c.name;
         EXPECT_EQ(Variant(BStr("first")), Get(gadget.get(), "name"));
         EXPECT_EQ(Variant(std::int32_t{3}), Get(gadget.get(), "count"));
     }

@@ -9,8 +9,8 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/com/NumberText.h"
 #include "platform/com/Variant.h"
+#include "platform/text/NumberText.h"
 
 namespace {
 
@@ -116,9 +116,12 @@ TEST(ObjectModel, AMethodAskedForAsAPropertyAnswersMemberNotFoundWithoutRunning)
     auto sample = MakeObject<CSample>();
     ComPtr<IDispatch> dispatch = sample.query<IDispatch>();
     Variant result("untouched");
-    EXPECT_EQ(InvokeByName(dispatch.get(), "Twice", DISPATCH_PROPERTYGET, {Variant(1)}, &result), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(InvokeByName(dispatch.get(), "Twice", DISPATCH_PROPERTYGET, {Variant(1)}, &result),
+              DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(result, Variant("untouched"));
-    ASSERT_EQ(InvokeByName(dispatch.get(), "Twice", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Variant(1)}, &result), S_OK);
+    ASSERT_EQ(
+        InvokeByName(dispatch.get(), "Twice", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {Variant(1)}, &result),
+        S_OK);
     EXPECT_EQ(result, Variant(2.0));
 }
 

@@ -4,7 +4,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/net/IServerXMLHTTPRequest.h"
 #include "platform/net/InternetErrors.h"
-#include "platform/xml/IXMLDOMNodeList.h"
+#include "platform/xml/dom/IXMLDOMNodeList.h"
 #include "tests/platform/net/CReadyStateRecorder.h"
 #include "tests/platform/net/TestRoutes.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/net/Url.h"
-#include "platform/xml/UrlFetcher.h"
+#include "platform/xml/dom/UrlFetcher.h"
 
 namespace {
 

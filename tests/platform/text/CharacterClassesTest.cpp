@@ -1,6 +1,6 @@
-#include "platform/text/CharacterClasses.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/text/CharacterClasses.h"
 
 namespace {
 
@@ -14,9 +14,11 @@ TEST(CharacterClassesTest, EachClassHoldsItsStandardsCharacters)
         bool xml, html, css, http;
     };
     const Case cases[] = {
-        {' ', true, true, true, true},      {'\t', true, true, true, true},   {'\n', true, true, true, true},
-        {'\r', true, true, true, true},     {'\f', false, true, true, false}, {'\v', false, false, false, false},
-        {'\0', false, false, false, false}, {'a', false, false, false, false}, {'\xA0', false, false, false, false},
+        {' ', true, true, true, true},        {'\t', true, true, true, true},
+        {'\n', true, true, true, true},       {'\r', true, true, true, true},
+        {'\f', false, true, true, false},     {'\v', false, false, false, false},
+        {'\0', false, false, false, false},   {'a', false, false, false, false},
+        {'\xA0', false, false, false, false},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(item.c)));

@@ -1,0 +1,28 @@
+#include "platform/text/AsciiCase.h"
+
+std::string AsciiCase::lower(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded) c = toLower(c);
+    return folded;
+}
+
+std::string AsciiCase::upper(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded) c = toUpper(c);
+    return folded;
+}
+
+bool AsciiCase::equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (toLower(a[i]) != toLower(b[i])) return false;
+    return true;
+}
+
+bool AsciiCase::startsWithIgnoringCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && equalIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
