@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "dom/DomDocument.h"
 #include "dom/DomElement.h"
 #include "platform/com/AsciiCase.h"
 #include "page/CHTMLElement.h"
@@ -179,7 +180,9 @@ HRESULT CHTMLStyle::write(const StyleDeclarations& style)
     } else if (style.empty()) {
         element_->element()->removeAttribute("style");
     } else {
-        element_->element()->setAttribute("style", style.cssText());
+        if (!element_->element()->setAttribute("style", style.cssText()))
+            return error_info::Fail(E_OUTOFMEMORY,
+                                    element_->element()->ownerDocument().textMemory().refusal("style"));
     }
     return S_OK;
 }
