@@ -259,7 +259,9 @@ TEST(RunCommand, APageClosingOrNavigatingWhileItLoadsIsLeftWhole)
 // its script; the run goes on, and text taken out gives its room back.
 TEST(RunCommand, APageCannotHoldMoreTextThanItsLimit)
 {
-    const Outcome outcome = RunPage({kPages + "fills-its-text.html", "--dump", "text"});
+    // Copying 256 MB may take a slow machine longer than a script's usual time.
+    const Outcome outcome =
+        RunPage({kPages + "fills-its-text.html", "--dump", "text", "--script-timeout", "600000"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.substr(0, 2000);
     EXPECT_NE(outcome.errors.find("innerText: the page's text and attributes would pass their limit of 256 MB"),
               std::string::npos)
