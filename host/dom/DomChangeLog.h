@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,17 +39,44 @@ struct DomChange {
 // loaded. A live view drains it and mirrors the entries in order. Changes to
 // nodes not in the document (a fragment being built) are not recorded; their
 // insertion into the document is.
+//
+// The log holds at most maxBytes of entries, so that a page changed for hours
+// with nobody draining the log (a headless run) does not grow without bound.
+// A change that sets what the last entry set on the same node (the text of a
+// field typed into, an attribute written again) replaces that entry. When the
+// log would still pass its bound it drops its entries and records nothing
+// more until drained: it has overflowed, and its reader mirrors the whole
+// document afresh instead of replaying.
 class DomChangeLog {
 public:
+    static constexpr std::size_t defaultMaxBytes = std::size_t{32} << 20;
+
     bool isRecording() const { return recording_; }
     void setRecording(bool recording) { recording_ = recording; }
+    // Recording and not overflowed: a change made now would be kept.
+    bool accepts() const { return recording_ && !overflowed_; }
+    void setMaxBytes(std::size_t bytes) { maxBytes_ = bytes; }
 
     void record(DomChange change);
     const std::vector<DomChange>& entries() const { return entries_; }
-    // Hands the entries recorded so far to the caller and starts afresh.
+    // The bytes the entries hold, their text included.
+    std::size_t bytes() const { return bytes_; }
+    // True when entries were dropped since the log was last drained.
+    bool overflowed() const { return overflowed_; }
+    // Hands the entries recorded so far to the caller and starts afresh, no
+    // longer overflowed.
     std::vector<DomChange> takeEntries();
 
 private:
+    static std::size_t sizeOf(const DomChange& change)
+    {
+        return sizeof(DomChange) + change.name.size() + change.value.size();
+    }
+    bool replacesLast(const DomChange& change) const;
+
     bool recording_ = true;
+    bool overflowed_ = false;
+    std::size_t maxBytes_ = defaultMaxBytes;
+    std::size_t bytes_ = 0;
     std::vector<DomChange> entries_;
 };

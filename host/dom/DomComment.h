@@ -7,9 +7,11 @@
 class DomComment : public DomNode {
 public:
     DomComment(DomDocument& ownerDocument, std::string data);
+    ~DomComment() override;
 
     const std::string& data() const { return data_; }
-    void setData(std::string data);
+    // False, and nothing changed, when the document's text would pass its limit.
+    bool setData(std::string data);
 
 private:
     std::string data_;

@@ -8,6 +8,11 @@
 
 DomDocument::DomDocument() : DomNode(DomNodeType::Document, this) {}
 
+DomDocument::~DomDocument()
+{
+    destroyChildren();
+}
+
 namespace {
 
 const std::vector<DomElement*> noElements;

@@ -10,6 +10,7 @@
 
 #include "host/dom/DomChangeLog.h"
 #include "host/dom/DomNode.h"
+#include "host/dom/DomTextMemory.h"
 
 class DomComment;
 class DomElement;
@@ -30,6 +31,8 @@ public:
     static constexpr std::uint64_t documentNodeId = 1;
 
     DomDocument();
+    // Frees the tree while the count of its text is still there to give back to.
+    ~DomDocument() override;
 
     // The text after "<!DOCTYPE" as the page wrote it, trimmed; "" without one.
     const std::string& doctype() const { return doctype_; }
@@ -87,6 +90,9 @@ public:
                           const std::string* newValue);
 
     DomChangeLog& changeLog() { return changeLog_; }
+    // The text and attributes all of this document's nodes hold.
+    DomTextMemory& textMemory() { return textMemory_; }
+    const DomTextMemory& textMemory() const { return textMemory_; }
     std::uint64_t allocateNodeId() { return nextNodeId_++; }
     std::string allocateUniqueID();
 
@@ -112,6 +118,7 @@ private:
     std::string doctype_;
     std::unordered_set<std::string> literalTags_;  // lower case
     DomChangeLog changeLog_;
+    DomTextMemory textMemory_;
     DomTreeObserver* observer_ = nullptr;
     bool parsing_ = false;
     std::uint64_t nextNodeId_ = documentNodeId + 1;

@@ -16,6 +16,24 @@ DomElement::DomElement(DomDocument& ownerDocument, std::string prefix, std::stri
       namespaceURI_(std::move(namespaceURI)),
       attributes_(std::move(attributes))
 {
+    ownerDocument.textMemory().charge(bytesOf(attributes_));
+}
+
+DomElement::~DomElement()
+{
+    ownerDocument().textMemory().release(bytesOf(attributes_));
+}
+
+std::size_t DomElement::bytesOf(const std::vector<DomAttribute>& attributes)
+{
+    std::size_t bytes = 0;
+    for (const DomAttribute& attribute : attributes) bytes += attribute.name.size() + attribute.value.size();
+    return bytes;
+}
+
+bool DomElement::hasRoomFor(std::string_view text) const
+{
+    return ownerDocument().textMemory().allows(text.size());
 }
 
 std::string DomElement::qualifiedName() const
@@ -49,10 +67,16 @@ std::string DomElement::getAttribute(std::string_view name) const
     return value ? *value : std::string();
 }
 
-void DomElement::setAttribute(std::string_view name, std::string value)
+bool DomElement::setAttribute(std::string_view name, std::string value)
 {
     auto existing = attributeNamed(name);
     const bool wasThere = existing != attributes_.end();
+    const std::size_t more = (wasThere ? 0 : name.size()) + value.size();
+    const std::size_t fewer = wasThere ? existing->value.size() : 0;
+    DomTextMemory& memory = ownerDocument().textMemory();
+    if (!memory.allows(more, fewer)) return false;
+    memory.release(fewer);
+    memory.charge(more);
     if (!wasThere) existing = attributes_.insert(existing, {std::string(name), {}});
     std::string oldValue = std::exchange(existing->value, std::move(value));
     if (isConnected())
@@ -60,6 +84,7 @@ void DomElement::setAttribute(std::string_view name, std::string value)
     if (shouldRecord())
         ownerDocument().changeLog().record(
             {DomChangeKind::AttributeSet, nodeId(), 0, 0, existing->name, existing->value});
+    return true;
 }
 
 bool DomElement::removeAttribute(std::string_view name)
@@ -69,6 +94,7 @@ bool DomElement::removeAttribute(std::string_view name)
     std::string removedName = std::move(existing->name);
     const std::string oldValue = std::move(existing->value);
     attributes_.erase(existing);
+    ownerDocument().textMemory().release(removedName.size() + oldValue.size());
     if (isConnected()) ownerDocument().attributeChanged(*this, name, &oldValue, nullptr);
     if (shouldRecord())
         ownerDocument().changeLog().record(
@@ -89,6 +115,7 @@ std::string DomElement::innerHTML() const
 
 std::vector<std::unique_ptr<DomNode>> DomElement::setInnerHTML(std::string_view html)
 {
+    if (!hasRoomFor(html)) return {};
     std::vector<std::unique_ptr<DomNode>> removed = removeAllChildren();
     insertFragment(*this, nullptr, html, this);
     return removed;
@@ -102,7 +129,7 @@ std::string DomElement::outerHTML() const
 std::unique_ptr<DomNode> DomElement::setOuterHTML(std::string_view html)
 {
     DomNode* parent = parentNode();
-    if (!parent) return nullptr;
+    if (!parent || !hasRoomFor(html)) return nullptr;
     insertFragment(*parent, this, html, parentElement());
     return parent->removeChild(*this);
 }
@@ -117,6 +144,7 @@ std::string DomElement::innerText() const
 
 std::vector<std::unique_ptr<DomNode>> DomElement::setInnerText(std::string_view text)
 {
+    if (!hasRoomFor(text)) return {};
     std::vector<std::unique_ptr<DomNode>> removed = removeAllChildren();
     if (!text.empty()) appendChild(std::make_unique<DomText>(ownerDocument(), std::string(text)));
     return removed;
@@ -124,6 +152,7 @@ std::vector<std::unique_ptr<DomNode>> DomElement::setInnerText(std::string_view 
 
 bool DomElement::insertAdjacentHTML(std::string_view where, std::string_view html)
 {
+    if (!hasRoomFor(html)) return false;
     if (AsciiCase::equalIgnoringCase(where, "afterBegin")) {
         insertFragment(*this, firstChild(), html, this);
         return true;

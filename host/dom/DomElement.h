@@ -21,6 +21,7 @@ class DomElement : public DomNode {
 public:
     DomElement(DomDocument& ownerDocument, std::string prefix, std::string localName,
                std::string namespaceURI, std::vector<DomAttribute> attributes = {});
+    ~DomElement() override;
 
     const std::string& prefix() const { return prefix_; }
     const std::string& localName() const { return localName_; }
@@ -38,7 +39,8 @@ public:
     bool hasAttribute(std::string_view name) const { return findAttribute(name) != nullptr; }
     // The value, or "" when the attribute is absent.
     std::string getAttribute(std::string_view name) const;
-    void setAttribute(std::string_view name, std::string value);
+    // False, and nothing changed, when the document's text would pass its limit.
+    bool setAttribute(std::string_view name, std::string value);
     bool removeAttribute(std::string_view name);
 
     std::string id() const { return getAttribute("id"); }
@@ -48,6 +50,12 @@ public:
     // "ms__id<n>", given on first read and kept for the element's life.
     const std::string& uniqueID();
 
+    // Whether the document has room for this much more text: markup or text
+    // to be put in the tree. Markup holds no more text than its own length.
+    // The edits below change nothing when it has not; ask first to tell the
+    // page why.
+    bool hasRoomFor(std::string_view text) const;
+
     std::string innerHTML() const;
     // Replaces the content with the fragment parsed in the context of this
     // element (prefixes resolve through its ancestors). Returns the former
@@ -56,7 +64,8 @@ public:
     // Starts with "<?xml:namespace prefix = P ns = "URI" />" for a prefixed element.
     std::string outerHTML() const;
     // Replaces this element with the parsed fragment; "" removes it. Returns
-    // the element, now out of the tree (null when it had no parent).
+    // the element, now out of the tree (null when it had no parent or the
+    // document no room for html).
     std::unique_ptr<DomNode> setOuterHTML(std::string_view html);
     // The text of all descendant text nodes in document order.
     std::string innerText() const;
@@ -64,7 +73,8 @@ public:
     // former content.
     std::vector<std::unique_ptr<DomNode>> setInnerText(std::string_view text);
     // where is "beforeBegin", "afterBegin", "beforeEnd" or "afterEnd" (any
-    // case). False when where is unknown, or outside an element without parent.
+    // case). False when where is unknown, or outside an element without parent,
+    // or when the document has no room for html.
     bool insertAdjacentHTML(std::string_view where, std::string_view html);
 
     // True when name names this element's attribute named indexedName ("id",
@@ -77,6 +87,7 @@ public:
 private:
     friend class DomDocument;  // keeps orderIndex_
 
+    static std::size_t bytesOf(const std::vector<DomAttribute>& attributes);
     std::vector<DomAttribute>::iterator attributeNamed(std::string_view name);
     bool attributeNameMatches(std::string_view written, std::string_view wanted) const;
     void insertFragment(DomNode& parent, DomNode* reference, std::string_view html,

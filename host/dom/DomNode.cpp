@@ -20,6 +20,11 @@ DomNode::DomNode(DomNodeType type, DomDocument* ownerDocument)
 DomNode::~DomNode()
 {
     if (binding_) binding_->nodeDestroyed();
+    destroyChildren();
+}
+
+void DomNode::destroyChildren()
+{
     std::vector<DomNode*> pending;
     for (DomNode* child = firstChild_; child; child = child->nextSibling_) pending.push_back(child);
     while (!pending.empty()) {
@@ -29,6 +34,8 @@ DomNode::~DomNode()
         node->firstChild_ = node->lastChild_ = nullptr;
         delete node;
     }
+    firstChild_ = lastChild_ = nullptr;
+    childCount_ = 0;
 }
 
 DomNode& DomNode::treeRoot()
@@ -176,7 +183,7 @@ DomElement* DomNode::getElementById(std::string_view id) const
 
 bool DomNode::shouldRecord() const
 {
-    return connected_ && ownerDocument_->changeLog().isRecording();
+    return connected_ && ownerDocument_->changeLog().accepts();
 }
 
 void DomNode::recordAdded(const DomNode& child) const

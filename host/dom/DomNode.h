@@ -79,6 +79,8 @@ protected:
     // True when changes to this node go to the change log: it is in its
     // document's tree and the log is recording.
     bool shouldRecord() const;
+    // Frees the children and their subtrees, one node at a time.
+    void destroyChildren();
 
 private:
     DomNode* adopt(std::unique_ptr<DomNode> child, DomNode* reference);

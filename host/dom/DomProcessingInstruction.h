@@ -9,6 +9,7 @@
 class DomProcessingInstruction : public DomNode {
 public:
     DomProcessingInstruction(DomDocument& ownerDocument, std::string target, std::string data);
+    ~DomProcessingInstruction() override;
 
     const std::string& target() const { return target_; }
     // The text after the target, without the closing "?" and surrounding blanks.

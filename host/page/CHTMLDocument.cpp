@@ -170,6 +170,8 @@ HRESULT CHTMLDocument::createStyleSheet(const BStr& url, std::int32_t index, IDi
 {
     if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
     DomDocument& document = page_->document();
+    if (!document.textMemory().allows(url.str().size()))
+        return error_info::Fail(E_OUTOFMEMORY, document.textMemory().refusal("createStyleSheet"));
     const std::vector<DomElement*> heads = document.getElementsByTagName("head");
     DomNode* container = heads.empty() ? static_cast<DomNode*>(document.documentElement()) : heads.front();
     if (!container) container = &document;

@@ -165,7 +165,8 @@ HRESULT CHTMLElement::get_title(BStr* title)
 HRESULT CHTMLElement::put_title(const BStr& title)
 {
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
-    element()->setAttribute("title", title.str());
+    if (!element()->setAttribute("title", title.str()))
+        return error_info::Fail(E_OUTOFMEMORY, element()->ownerDocument().textMemory().refusal("title"));
     return S_OK;
 }
 
@@ -203,6 +204,8 @@ HRESULT CHTMLElement::get_innerHTML(BStr* html)
 HRESULT CHTMLElement::put_innerHTML(const BStr& html)
 {
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    if (!element()->hasRoomFor(html.str()))
+        return error_info::Fail(E_OUTOFMEMORY, element()->ownerDocument().textMemory().refusal("innerHTML"));
     ComPtr<CHTMLElement> self(this);
     page()->objects().keepDetached(element()->setInnerHTML(html.str()));
     return S_OK;
@@ -217,6 +220,8 @@ HRESULT CHTMLElement::get_innerText(BStr* text)
 HRESULT CHTMLElement::put_innerText(const BStr& text)
 {
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    if (!element()->hasRoomFor(text.str()))
+        return error_info::Fail(E_OUTOFMEMORY, element()->ownerDocument().textMemory().refusal("innerText"));
     page()->objects().keepDetached(element()->setInnerText(text.str()));
     return S_OK;
 }
@@ -232,6 +237,8 @@ HRESULT CHTMLElement::put_outerHTML(const BStr& html)
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
     if (!element()->parentNode())
         return error_info::Fail(E_FAIL, "an element outside the page has no outer markup to replace");
+    if (!element()->hasRoomFor(html.str()))
+        return error_info::Fail(E_OUTOFMEMORY, element()->ownerDocument().textMemory().refusal("outerHTML"));
     ComPtr<CHTMLElement> self(this);
     HtmlPage& owner = *page();
     owner.objects().keepDetached(element()->setOuterHTML(html.str()));
@@ -241,6 +248,9 @@ HRESULT CHTMLElement::put_outerHTML(const BStr& html)
 HRESULT CHTMLElement::insertAdjacentHTML(const BStr& where, const BStr& html)
 {
     if (HRESULT hr = checkAlive(); FAILED(hr)) return hr;
+    if (!element()->hasRoomFor(html.str()))
+        return error_info::Fail(E_OUTOFMEMORY,
+                                element()->ownerDocument().textMemory().refusal("insertAdjacentHTML"));
     if (!element()->insertAdjacentHTML(where.str(), html.str()))
         return error_info::Fail(E_INVALIDARG, "insertAdjacentHTML: unknown position \"" + where.str() + "\"");
     return S_OK;
@@ -261,7 +271,9 @@ HRESULT CHTMLElement::setAttribute(const BStr& name, const Variant& value, std::
     if (name.str().empty()) return E_INVALIDARG;
     Variant text;
     if (HRESULT hr = value.changeType(VT_BSTR, text); FAILED(hr)) return hr;
-    element()->setAttribute(name.str(), text.asString().str());
+    if (!element()->setAttribute(name.str(), text.asString().str()))
+        return error_info::Fail(E_OUTOFMEMORY,
+                                element()->ownerDocument().textMemory().refusal("setAttribute"));
     return S_OK;
 }
 

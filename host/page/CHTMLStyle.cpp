@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/css/StyleDeclarations.h"
+#include "host/dom/DomDocument.h"
 #include "host/dom/DomElement.h"
 #include "host/page/CHTMLElement.h"
 #include "platform/com/ErrorInfo.h"
@@ -179,7 +180,9 @@ HRESULT CHTMLStyle::write(const StyleDeclarations& style)
     } else if (style.empty()) {
         element_->element()->removeAttribute("style");
     } else {
-        element_->element()->setAttribute("style", style.cssText());
+        if (!element_->element()->setAttribute("style", style.cssText()))
+            return error_info::Fail(E_OUTOFMEMORY,
+                                    element_->element()->ownerDocument().textMemory().refusal("style"));
     }
     return S_OK;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dom/DomDocument.h"
 #include "host/dom/DomElement.h"
 #include "host/dom/DomText.h"
 #include "host/page/CHTMLElement.h"
@@ -40,6 +41,20 @@ HRESULT ToBool(const Variant& value, bool& flag)
     return hr;
 }
 
+// The page asked for more text than its document has room for.
+HRESULT NoRoom(const DomElement& element, const char* what)
+{
+    return error_info::Fail(E_OUTOFMEMORY, element.ownerDocument().textMemory().refusal(what));
+}
+
+// Sets the element's content to text, or refuses when the page has no room for it.
+HRESULT PutInnerText(Self& self, DomElement& element, const std::string& text, const char* what)
+{
+    if (!element.hasRoomFor(text)) return NoRoom(element, what);
+    self.page()->objects().keepDetached(element.setInnerText(text));
+    return S_OK;
+}
+
 void SetFlagAttribute(DomElement& element, const char* attribute, bool on)
 {
     if (on == element.hasAttribute(attribute)) return;
@@ -59,7 +74,7 @@ Table::Handler ReflectText(const char* attribute)
         }
         std::string text;
         if (HRESULT hr = ToText(arguments[0], text); FAILED(hr)) return hr;
-        element.setAttribute(attribute, std::move(text));
+        if (!element.setAttribute(attribute, std::move(text))) return NoRoom(element, attribute);
         return S_OK;
     };
 }
@@ -145,11 +160,11 @@ HRESULT Value(Self& self, std::uint16_t flags, const Arguments& arguments, Varia
         if (HRESULT hr = ToText(arguments[0], text); FAILED(hr)) return hr;
     }
     if (IsHtml(element, "textarea")) {
-        if (!isPut)
+        if (!isPut) {
             *result = Variant(element.innerText());
-        else
-            self.page()->objects().keepDetached(element.setInnerText(text));
-        return S_OK;
+            return S_OK;
+        }
+        return PutInnerText(self, element, text, "value");
     }
     if (IsHtml(element, "select")) {
         const std::vector<DomElement*> options = OptionsOf(element);
@@ -167,14 +182,14 @@ HRESULT Value(Self& self, std::uint16_t flags, const Arguments& arguments, Varia
     if (IsHtml(element, "option")) {
         if (!isPut)
             *result = Variant(OptionValue(element));
-        else
-            element.setAttribute("value", std::move(text));
+        else if (!element.setAttribute("value", std::move(text)))
+            return NoRoom(element, "value");
         return S_OK;
     }
     if (!isPut)
         *result = Variant(element.getAttribute("value"));
-    else
-        element.setAttribute("value", std::move(text));
+    else if (!element.setAttribute("value", std::move(text)))
+        return NoRoom(element, "value");
     return S_OK;
 }
 
@@ -222,8 +237,7 @@ HRESULT Text(Self& self, std::uint16_t flags, const Arguments& arguments, Varian
     }
     std::string text;
     if (HRESULT hr = ToText(arguments[0], text); FAILED(hr)) return hr;
-    self.page()->objects().keepDetached(element.setInnerText(text));
-    return S_OK;
+    return PutInnerText(self, element, text, "text");
 }
 
 HRESULT Label(Self& self, std::uint16_t flags, const Arguments& arguments, Variant* result)

@@ -147,10 +147,12 @@ HRESULT HtmlDomNode::put_nodeValue(const Variant& value)
     Variant text;
     if (HRESULT hr = value.changeType(VT_BSTR, text); FAILED(hr)) return hr;
     DomNode& node = *domNode();
+    bool done = true;
     if (node.nodeType() == DomNodeType::Text)
-        static_cast<DomText&>(node).setData(text.asString().str());
+        done = static_cast<DomText&>(node).setData(text.asString().str());
     else if (node.nodeType() == DomNodeType::Comment)
-        static_cast<DomComment&>(node).setData(text.asString().str());
+        done = static_cast<DomComment&>(node).setData(text.asString().str());
+    if (!done) return error_info::Fail(E_OUTOFMEMORY, node.ownerDocument().textMemory().refusal("nodeValue"));
     return S_OK;
 }
 

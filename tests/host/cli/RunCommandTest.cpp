@@ -260,6 +260,25 @@ TEST(RunCommand, APageClosingOrNavigatingWhileItLoadsIsLeftWhole)
     EXPECT_NE(looping.errors.find("more than 20 times in a row"), std::string::npos) << looping.errors;
 }
 
+// A page that writes more text than it may hold is stopped with an error in
+// its script; the run goes on, and text taken out gives its room back.
+TEST(RunCommand, APageCannotHoldMoreTextThanItsLimit)
+{
+    // Copying 256 MB may take a slow machine longer than a script's usual time.
+    const Outcome outcome =
+        RunPage({kPages + "fills-its-text.html", "--dump", "text", "--script-timeout", "600000"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.substr(0, 2000);
+    EXPECT_NE(
+        outcome.errors.find("innerText: the page's text and attributes would pass their limit of 256 MB"),
+        std::string::npos)
+        << outcome.errors.substr(0, 2000);
+    EXPECT_EQ(outcome.out.find("the loop ran to its end"), std::string::npos)
+        << "the error did not stop the script";
+    // 256 MB hold fifteen texts of 16 MB beside the page's own few bytes, not sixteen.
+    EXPECT_NE(outcome.out.find("filled 15; room again: true"), std::string::npos)
+        << outcome.out.substr(0, 2000);
+}
+
 // Local reads are of regular files only and no larger than a download may be.
 TEST(RunCommand, LocalReadsAreOfRegularFilesOfBoundedSize)
 {

@@ -118,4 +118,70 @@ TEST_F(DomChangeLogTest, NothingRecordedWhileOff)
     EXPECT_TRUE(document.changeLog().entries().empty());
 }
 
+// A later value of the same thing on the same node replaces the entry that
+// set it last; anything between keeps both.
+TEST_F(DomChangeLogTest, ALaterValueOfTheSameThingReplacesTheLastEntry)
+{
+    DomText* text = static_cast<DomText*>(p->firstChild());
+    text->setData("u");
+    text->setData("uv");
+    p->setAttribute("class", "x");
+    p->setAttribute("class", "y");
+    p->setAttribute("title", "t");
+    p->setAttribute("class", "z");
+    a->setAttribute("class", "w");
+    text->setData("uvw");
+    EXPECT_EQ(describeAll(document.changeLog().entries()), (std::vector<std::string>{
+                                                               "text " + id(text) + " 'uv'",
+                                                               "attribute-set " + id(p) + " class 'y'",
+                                                               "attribute-set " + id(p) + " title 't'",
+                                                               "attribute-set " + id(p) + " class 'z'",
+                                                               "attribute-set " + id(a) + " class 'w'",
+                                                               "text " + id(text) + " 'uvw'",
+                                                           }));
+}
+
+// A log nobody drains stays within its bound: past it, it drops what it
+// holds, says so, and keeps nothing until drained.
+TEST_F(DomChangeLogTest, AnUndrainedLogStaysWithinItsBound)
+{
+    DomChangeLog& log = document.changeLog();
+    log.setMaxBytes(4 * sizeof(DomChange) + 64);
+    p->setAttribute("title", "short");
+    EXPECT_FALSE(log.overflowed());
+    EXPECT_EQ(log.bytes(), sizeof(DomChange) + 5 + 5);
+    for (int i = 0; i < 10; ++i) a->setAttribute("n" + std::to_string(i), "v");
+    EXPECT_TRUE(log.overflowed());
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(log.bytes(), 0u);
+    EXPECT_TRUE(log.isRecording()) << "the page still asks for changes to be recorded";
+
+    p->setAttribute("title", "after");
+    EXPECT_TRUE(log.entries().empty()) << "an overflowed log keeps nothing until drained";
+    log.takeEntries();
+    EXPECT_FALSE(log.overflowed());
+    p->setAttribute("title", std::string(1000, 'x'));
+    EXPECT_TRUE(log.overflowed()) << "one entry larger than the bound";
+    log.takeEntries();
+    b->setAttribute("title", "kept");
+    EXPECT_EQ(describeAll(log.entries()),
+              (std::vector<std::string>{"attribute-set " + id(b) + " title 'kept'"}));
+}
+
+// A tree changed after the log overflowed is not serialised for it, and
+// parsing markup then does not turn recording off for good.
+TEST_F(DomChangeLogTest, AnOverflowedLogRecordsAgainOnceDrained)
+{
+    DomChangeLog& log = document.changeLog();
+    log.setMaxBytes(16);
+    p->setAttribute("title", "t");
+    ASSERT_TRUE(log.overflowed());
+    b->setInnerHTML("<i>n</i>");
+    EXPECT_TRUE(log.entries().empty());
+    log.setMaxBytes(DomChangeLog::defaultMaxBytes);
+    log.takeEntries();
+    b->setInnerHTML("<i>m</i>");
+    EXPECT_EQ(log.entries().size(), 2u) << "the removal of the old content and the addition of the new";
+}
+
 }  // namespace
