@@ -131,7 +131,7 @@ TEST_F(DomChangeLogTest, ALaterValueOfTheSameThingReplacesTheLastEntry)
     p->setAttribute("class", "z");
     a->setAttribute("class", "w");
     text->setData("uvw");
-    EXPECT_EQ(describeAll(document.changeLog().entries()), (std::vector<std::string>{
+    EXPECT_EQ(DescribeAll(document.changeLog().entries()), (std::vector<std::string>{
                                                                "text " + id(text) + " 'uv'",
                                                                "attribute-set " + id(p) + " class 'y'",
                                                                "attribute-set " + id(p) + " title 't'",
@@ -164,7 +164,7 @@ TEST_F(DomChangeLogTest, AnUndrainedLogStaysWithinItsBound)
     EXPECT_TRUE(log.overflowed()) << "one entry larger than the bound";
     log.takeEntries();
     b->setAttribute("title", "kept");
-    EXPECT_EQ(describeAll(log.entries()),
+    EXPECT_EQ(DescribeAll(log.entries()),
               (std::vector<std::string>{"attribute-set " + id(b) + " title 'kept'"}));
 }
 

@@ -27,7 +27,7 @@ std::vector<std::string>& HelperLog()
 
 class CTestHelperObject final : public ComObject<IObjectWithSite> {
 public:
-    static constexpr CLSID kClsid{0x7e570003, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 3}};
+    static constexpr CLSID clsid{0x7e570003, 0x0001, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 3}};
 
     HRESULT SetSite(IUnknown* site) override
     {
