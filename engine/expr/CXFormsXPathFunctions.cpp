@@ -17,6 +17,7 @@
 #include "engine/expr/XFormsDateParseError.h"
 #include "engine/expr/XFormsDateParser.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 #include "platform/xml/dom/IXMLDOMNodeList.h"
 
@@ -186,7 +187,7 @@ HRESULT MeasureArgument(const Variant& argument, DateParse parse, DateMeasure me
 
 bool IsTrueText(std::string_view text)
 {
-    return text == "1" || dispatch_detail::NamesEqualIgnoringCase(text, "true");
+    return text == "1" || AsciiCase::equalIgnoringCase(text, "true");
 }
 
 // The moment this file was compiled, as yyyy-mm-ddThh:mm:ss, with the fixed

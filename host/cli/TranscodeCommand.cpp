@@ -6,6 +6,7 @@
 #include "host/cli/CommandLine.h"
 #include "host/cli/CommandLineTools.h"
 #include "host/cli/HeadlessBrowser.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -14,13 +15,6 @@ struct TranscodeOptions {
     std::string contentType;
     std::string registry;
 };
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 void Declare(CLI::App& app, TranscodeOptions& options)
 {
@@ -40,8 +34,8 @@ int Transcode(const TranscodeOptions& options, std::ostream& out, std::ostream& 
     headless.reportMissingComponents(false);
     // A top-level window, so that the helper objects are there as for any page.
     headless.browser().open("about:blank");
-    LoadedResource document =
-        headless.loader().load(command_line_tools::PageUrl(options.document), {}, Lower(options.contentType));
+    LoadedResource document = headless.loader().load(command_line_tools::PageUrl(options.document), {},
+                                                     AsciiCase::lower(options.contentType));
     headless.browser().closeAll();
     if (!document.succeeded()) throw command_line::UsageError(document.error);
     out.write(document.bytes.data(), static_cast<std::streamsize>(document.bytes.size()));

@@ -5,18 +5,7 @@
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/net/InternetSession.h"
-
-namespace {
-
-std::string LowerCase(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-}  // namespace
+#include "platform/text/AsciiCase.h"
 
 ComPtr<CInternetSession> CInternetSession::ForProcess()
 {
@@ -33,13 +22,13 @@ HRESULT CInternetSession::RegisterMimeFilter(IClassFactory* factory, const CLSID
     if (!factory) return error_info::Fail(E_POINTER, "RegisterMimeFilter needs a class factory");
     if (mimeType.isEmpty()) return error_info::Fail(E_INVALIDARG, "RegisterMimeFilter needs a content type");
     std::lock_guard guard(lock_);
-    registrations_.push_back({ComPtr<IClassFactory>(factory), clsid, LowerCase(mimeType.view())});
+    registrations_.push_back({ComPtr<IClassFactory>(factory), clsid, AsciiCase::lower(mimeType.view())});
     return S_OK;
 }
 
 HRESULT CInternetSession::UnregisterMimeFilter(IClassFactory* factory, const BStr& mimeType)
 {
-    const std::string type = LowerCase(mimeType.view());
+    const std::string type = AsciiCase::lower(mimeType.view());
     ComPtr<IUnknown> identity = IdentityOf(factory);
     std::vector<Registration> removed;
     {
@@ -57,7 +46,7 @@ HRESULT CInternetSession::UnregisterMimeFilter(IClassFactory* factory, const BSt
 
 CInternetSession::Registration CInternetSession::mimeFilterFor(std::string_view mimeType) const
 {
-    const std::string type = LowerCase(mimeType);
+    const std::string type = AsciiCase::lower(mimeType);
     std::lock_guard guard(lock_);
     auto found =
         std::find_if(registrations_.rbegin(), registrations_.rend(),

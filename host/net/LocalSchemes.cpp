@@ -7,6 +7,7 @@
 #include "platform/net/InternetErrors.h"
 #include "platform/net/MimeTypes.h"
 #include "platform/net/Url.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/xml/dom/UrlFetcher.h"
 
 namespace {
@@ -21,13 +22,6 @@ constexpr ResourceType kResourceTypes[] = {
     {"PNG", "image/png"},  {"GIF", "image/gif"},
 };
 
-bool SameTypeName(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-    });
-}
-
 // res://MODULE[/TYPE]/%23ID: the type is the segment before the id;
 // without one the resource is HTML.
 std::string ResourceContentType(const Url& url)
@@ -37,7 +31,7 @@ std::string ResourceContentType(const Url& url)
     std::string_view beforeId = path.substr(0, idSlash == std::string_view::npos ? 0 : idSlash);
     std::string_view type = beforeId.substr(beforeId.rfind('/') + 1);
     for (const ResourceType& known : kResourceTypes)
-        if (SameTypeName(known.name, type)) return std::string(known.contentType);
+        if (AsciiCase::equalIgnoringCase(known.name, type)) return std::string(known.contentType);
     std::string byExtension = mime_types::FromExtension(path);
     return byExtension.empty() ? "text/html" : byExtension;
 }

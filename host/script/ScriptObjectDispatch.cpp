@@ -6,6 +6,7 @@
 #include "host/script/ScriptValueBridge.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ bool ScriptObjectDispatch::PushNameIgnoringCase(duk_context* context, std::strin
     while (duk_next(context, -1, 0)) {
         duk_size_t length = 0;
         const char* key = duk_get_lstring(context, -1, &length);
-        if (key && dispatch_detail::NamesEqualIgnoringCase({key, length}, name)) return true;
+        if (key && AsciiCase::equalIgnoringCase({key, length}, name)) return true;
         duk_pop(context);
     }
     duk_pop(context);

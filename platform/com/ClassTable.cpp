@@ -7,6 +7,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/text/AsciiCase.h"
 
 namespace class_table {
 
@@ -69,7 +70,7 @@ HRESULT ClsidFromProgId(std::string_view progId, CLSID* clsid)
     std::lock_guard guard(table.lock);
     for (const auto& [id, entry] : table.classes) {
         for (const std::string& name : entry.progIds) {
-            if (dispatch_detail::NamesEqualIgnoringCase(name, progId)) {
+            if (AsciiCase::equalIgnoringCase(name, progId)) {
                 *clsid = id;
                 return S_OK;
             }

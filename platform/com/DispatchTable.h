@@ -15,10 +15,7 @@
 
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/IDispatch.h"
-
-namespace dispatch_detail {
-bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
-}
+#include "platform/text/AsciiCase.h"
 
 // Whether a member is a property (read, and perhaps written) or a method.
 // A method asked for as a property alone (DISPATCH_PROPERTYGET without
@@ -463,7 +460,7 @@ public:
     {
         if (!id) return E_POINTER;
         for (const Member& member : members_) {
-            if (dispatch_detail::NamesEqualIgnoringCase(member.name, name)) {
+            if (AsciiCase::equalIgnoringCase(member.name, name)) {
                 *id = member.id;
                 return S_OK;
             }

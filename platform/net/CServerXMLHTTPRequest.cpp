@@ -9,6 +9,7 @@
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/InternetErrors.h"
 #include "platform/net/Url.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/xml/dom/CXMLDOMDocument.h"
 #include "platform/xml/dom/XmlParser.h"
 
@@ -40,9 +41,7 @@ bool HasLineBreak(std::string_view text)
 // written; others as they were written.
 std::string NormalizedMethod(std::string_view method)
 {
-    std::string upper(method);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string upper = AsciiCase::upper(method);
     for (std::string_view known : {"GET", "POST", "HEAD", "PUT", "DELETE", "OPTIONS"})
         if (upper == known) return upper;
     return std::string(method);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/net/InternetErrors.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ constexpr CurlCodeResult kCurlCodeResults[] = {
     {CURLE_ABORTED_BY_CALLBACK, E_ABORT},
     {CURLE_OUT_OF_MEMORY, E_OUTOFMEMORY},
 };
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
 
 std::string_view WithoutLineEnd(std::string_view line)
 {
@@ -187,7 +180,7 @@ void CurlTransfer::startAnswer(std::string_view statusLine)
 void CurlTransfer::receiveHeaderLine(std::string_view line)
 {
     line = WithoutLineEnd(line);
-    if (StartsWithIgnoringCase(line, "http/"))
+    if (AsciiCase::startsWithIgnoringCase(line, "http/"))
         startAnswer(line);
     else if (!line.empty())
         response_.headers.addLine(line);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/com/DispatchTable.h"
+#include "platform/text/AsciiCase.h"
 
 namespace module_resources {
 
@@ -32,7 +33,7 @@ Modules& TheModules()
 
 bool NamesModule(const Module& module, std::string_view name)
 {
-    return name == module.path || dispatch_detail::NamesEqualIgnoringCase(name, module.plainName);
+    return name == module.path || AsciiCase::equalIgnoringCase(name, module.plainName);
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ std::optional<std::span<const unsigned char>> Find(std::string_view module, std:
         if (!NamesModule(candidate, module)) continue;
         for (std::size_t i = 0; i < candidate.count; ++i) {
             const Resource& resource = candidate.table[i];
-            if (resource.id == id && dispatch_detail::NamesEqualIgnoringCase(resource.type, type))
+            if (resource.id == id && AsciiCase::equalIgnoringCase(resource.type, type))
                 return std::span<const unsigned char>(resource.bytes, resource.size);
         }
     }

@@ -4,20 +4,19 @@
 #include <unordered_set>
 
 #include "platform/com/DispatchTable.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
 auto ValueNamedAs(std::string_view name)
 {
-    return [name](const RegistryNamedValue& value) {
-        return dispatch_detail::NamesEqualIgnoringCase(value.name, name);
-    };
+    return [name](const RegistryNamedValue& value) { return AsciiCase::equalIgnoringCase(value.name, name); };
 }
 
 auto KeyNamedAs(std::string_view name)
 {
     return [name](const std::shared_ptr<RegistryNode>& key) {
-        return dispatch_detail::NamesEqualIgnoringCase(key->name(), name);
+        return AsciiCase::equalIgnoringCase(key->name(), name);
     };
 }
 

@@ -1,6 +1,7 @@
 #include "platform/os/registry/RegistryRoot.h"
 
 #include "platform/com/DispatchTable.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ std::string_view RegistryRootName(RegistryRoot root)
 std::optional<RegistryRoot> ParseRegistryRoot(std::string_view name)
 {
     for (RegistryRoot root : kRegistryRoots) {
-        if (dispatch_detail::NamesEqualIgnoringCase(name, RegistryRootName(root)) ||
-            dispatch_detail::NamesEqualIgnoringCase(name, ShortNameOf(root)))
+        if (AsciiCase::equalIgnoringCase(name, RegistryRootName(root)) ||
+            AsciiCase::equalIgnoringCase(name, ShortNameOf(root)))
             return root;
     }
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/net/NetworkSettings.h"
 #include "platform/os/ModuleResources.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 
 namespace {
@@ -30,11 +31,8 @@ NetworkSlot& TheNetworkSlot()
 
 bool HasScheme(std::string_view url, std::string_view scheme)
 {
-    if (url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-    }
-    return true;
+    return url.size() > scheme.size() && url[scheme.size()] == ':' &&
+           AsciiCase::startsWithIgnoringCase(url, scheme);
 }
 
 int HexValue(char c)
