@@ -3,6 +3,7 @@
 
 #include "platform/com/BStr.h"
 #include "platform/com/IUnknown.h"
+#include "platform/com/Variant.h"
 
 // What a component shows of itself when the browser is asked to report on a
 // page (vqforms run --dump CHANNEL): a snapshot of its state on a channel,

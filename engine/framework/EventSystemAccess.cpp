@@ -1,0 +1,83 @@
+#include "engine/framework/EventSystemAccess.h"
+
+#include "common/ServerObject.h"
+#include "engine/framework/CEventContextInfo.h"
+#include "engine/framework/CEventSystem.h"
+#include "engine/framework/EventSystemRegistry.h"
+#include "engine/framework/EventTable.h"
+#include "engine/framework/IDOMEventObject.h"
+#include "engine/framework/IDOMEventObject2.h"
+#include "engine/framework/IDOMEventTarget.h"
+#include "platform/browser/IHTMLDocument2.h"
+#include "platform/browser/IHTMLElement.h"
+#include "platform/browser/IHTMLWindow2.h"
+#include "platform/com/ErrorInfo.h"
+
+namespace {
+
+// The element's document, then the document's window.
+ComPtr<IHTMLWindow2> WindowOf(IHTMLElement* element)
+{
+    ComPtr<IDispatch> document;
+    element->get_document(document.put());
+    ComPtr<IHTMLDocument2> page = document.query<IHTMLDocument2>();
+    ComPtr<IHTMLWindow2> window;
+    if (page) page->get_parentWindow(window.put());
+    return window;
+}
+
+HRESULT SystemOf(IHTMLElement* element, ComPtr<CEventSystem>& system)
+{
+    if (!element) return E_POINTER;
+    ComPtr<IHTMLWindow2> window = WindowOf(element);
+    if (!window) return error_info::Fail(E_FAIL, "The element is in no window");
+    return EventSystemRegistry::FindOrCreate(window.get(), system);
+}
+
+}  // namespace
+
+HRESULT GetEventSystem(IHTMLElement* element, CEventSystem** system)
+{
+    if (!system) return E_POINTER;
+    *system = nullptr;
+    ComPtr<CEventSystem> found;
+    if (HRESULT hr = SystemOf(element, found); FAILED(hr)) return hr;
+    *system = found.detach();
+    return S_OK;
+}
+
+HRESULT DispatchXFormsEvent(IUnknown* target, const BStr& name, IDOMEventContextInfo* info)
+{
+    // 1. Only the names of the table are raised.
+    const EventFlags* flags = EventTable::find(name.view());
+    if (!flags) return S_FALSE;
+    ComPtr<IHTMLElement> element = ComPtr<IUnknown>(target).query<IHTMLElement>();
+    if (!element) return error_info::Fail(E_INVALIDARG, "Events are raised at elements of the page");
+
+    // 2. and 3. The event, with the table's flags and the information given.
+    ComPtr<CEventSystem> system;
+    if (HRESULT hr = SystemOf(element.get(), system); FAILED(hr)) return hr;
+    ComPtr<IDOMEventObject> event;
+    if (HRESULT hr = system->CreateEvent(name, event.put()); FAILED(hr)) return hr;
+    event->initEvent(name, flags->bubbles, flags->cancelable);
+    if (info) event.query<IDOMEventObject2>()->put_info(info);
+
+    // 4. and 5. The element's behaviour dispatches it and runs its default
+    // action; a plain element has it dispatched with none.
+    VARIANT_BOOL defaultAllowed = VARIANT_TRUE;
+    if (ComPtr<IDOMEventTarget> behavior = element.query<IDOMEventTarget>())
+        return behavior->dispatchEvent(event.get(), &defaultAllowed);
+    return system->RunDispatch(element.get(), event.get(), &defaultAllowed);
+}
+
+HRESULT CreateContextInfo(IHTMLElement* element, IDOMEventContextInfo** info)
+{
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    ComPtr<CEventSystem> system;
+    if (HRESULT hr = SystemOf(element, system); FAILED(hr)) return hr;
+    *info =
+        ComPtr<IDOMEventContextInfo>(MakeObject<ServerObject<CEventContextInfo>>(system->ScratchDocument()))
+            .detach();
+    return S_OK;
+}
