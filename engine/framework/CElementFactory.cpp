@@ -26,9 +26,8 @@ constexpr std::size_t kMaxClassIdText = 260;
 
 HRESULT OpenElementTable(RegistryKey* table)
 {
-    HRESULT hr = Registry::Process()
-                     .root(RegistryRoot::LocalMachine)
-                     .open(CElementFactory::kElementTableKey, table);
+    HRESULT hr =
+        Registry::Process().root(RegistryRoot::LocalMachine).open(CElementFactory::kElementTableKey, table);
     if (FAILED(hr)) error_info::Take();
     return hr;
 }
@@ -60,7 +59,8 @@ HRESULT CElementFactory::FindBehavior(const BStr&, const BStr&, IElementBehavior
     *behaviorOut = nullptr;
     ComPtr<IHTMLElement> element;
     BStr tagName;
-    if (!site || FAILED(site->GetElement(element.put())) || !element || FAILED(element->get_tagName(&tagName)))
+    if (!site || FAILED(site->GetElement(element.put())) || !element ||
+        FAILED(element->get_tagName(&tagName)))
         return E_FAIL;
     RegistryKey table;
     RegistryKey entry;

@@ -10,8 +10,7 @@ inline constexpr const char* kElementFactoryProgId = "formcore.ElementFactory";
 // The behaviour factory the browser uses for the XForms namespace: the
 // element table of the registry names, for each element, the behaviour
 // class to attach and whether its content is literal text.
-class CElementFactory
-    : public ComObject<IElementBehaviorFactory, IElementNamespaceFactory, IObjectWithSite> {
+class CElementFactory : public ComObject<IElementBehaviorFactory, IElementNamespaceFactory, IObjectWithSite> {
 public:
     // The registry key of the element table, under HKEY_LOCAL_MACHINE.
     static constexpr const char* kElementTableKey = "SOFTWARE\\Tarvik\\DAzere Vuvezi\\Elements";

@@ -33,7 +33,8 @@ public:
     {
         return AddEventListener(type, listener, useCapture);
     }
-    HRESULT removeEventListener(const BStr& type, IDOMEventListener* listener, VARIANT_BOOL useCapture) override
+    HRESULT removeEventListener(const BStr& type, IDOMEventListener* listener,
+                                VARIANT_BOOL useCapture) override
     {
         return RemoveEventListener(type, listener, useCapture);
     }
@@ -49,7 +50,10 @@ public:
     // IXFormsElement
     HRESULT GetModel(IDispatch** model) override { return XFormsElementBase::GetModel(model); }
     HRESULT Refresh() override { return S_OK; }
-    HRESULT createEvent(const BStr& type, IDOMEventObject** event) override { return CreateEvent(type, event); }
+    HRESULT createEvent(const BStr& type, IDOMEventObject** event) override
+    {
+        return CreateEvent(type, event);
+    }
     HRESULT PreRelease() override { return XFormsContextBase::PreRelease(); }
     HRESULT Register() override { return XFormsContextBase::Register(); }
     HRESULT UnRegister() override { return XFormsContextBase::UnRegister(); }
@@ -85,10 +89,19 @@ public:
     HRESULT put_staticFlag(VARIANT_BOOL flag) override { return putStaticFlag(flag); }
     HRESULT get_dynamicFlag(VARIANT_BOOL* flag) override { return getDynamicFlag(flag); }
     HRESULT put_dynamicFlag(VARIANT_BOOL flag) override { return putDynamicFlag(flag); }
-    HRESULT get_descendentDependent(VARIANT_BOOL* dependent) override { return getDescendentDependent(dependent); }
+    HRESULT get_descendentDependent(VARIANT_BOOL* dependent) override
+    {
+        return getDescendentDependent(dependent);
+    }
     HRESULT get_UICookie(std::uint32_t* cookie) override { return getUICookie(cookie); }
-    HRESULT get_compiledExpression(IUnknown** expression) override { return getCompiledExpression(expression); }
-    HRESULT put_compiledExpression(IUnknown* expression) override { return putCompiledExpression(expression); }
+    HRESULT get_compiledExpression(IUnknown** expression) override
+    {
+        return getCompiledExpression(expression);
+    }
+    HRESULT put_compiledExpression(IUnknown* expression) override
+    {
+        return putCompiledExpression(expression);
+    }
     HRESULT isReadonly(VARIANT_BOOL* readonly) override { return IsReadonly(readonly); }
     HRESULT isRelevant(VARIANT_BOOL* relevant) override { return IsRelevant(relevant); }
     HRESULT isRequired(VARIANT_BOOL* required) override { return IsRequired(required); }
@@ -109,14 +122,16 @@ protected:
         using dispatch::Getter;
         using dispatch::Method;
         auto listenerCall = [](bool add) {
-            return [add](Derived& self, std::uint16_t, const DispatchArguments& arguments, Variant*) -> HRESULT {
+            return [add](Derived& self, std::uint16_t, const DispatchArguments& arguments,
+                         Variant*) -> HRESULT {
                 if (arguments.size() < 2) return DISP_E_BADPARAMCOUNT;
                 BStr type;
                 if (HRESULT hr = dispatch_arguments::Text(arguments, 0, type); FAILED(hr)) return hr;
                 Variant capture;
                 if (arguments.size() > 2 && FAILED(arguments[2].changeType(VT_BOOL, capture)))
                     return DISP_E_TYPEMISMATCH;
-                const VARIANT_BOOL useCapture = capture.type() == VT_BOOL ? capture.asVariantBool() : VARIANT_FALSE;
+                const VARIANT_BOOL useCapture =
+                    capture.type() == VT_BOOL ? capture.asVariantBool() : VARIANT_FALSE;
                 IDispatch* handler = arguments[1].type() == VT_DISPATCH ? arguments[1].asDispatch() : nullptr;
                 if (!handler) return DISP_E_TYPEMISMATCH;
                 return add ? self.AddScriptListener(type, handler, useCapture)

@@ -60,10 +60,12 @@ HRESULT XFormsContextBase::GetParentEvaluationContext(IXFormsEvaluationContext**
     bool first = true;
     element_lookup::WalkXFormsElements(htmlElement(), [&](IHTMLElement* element) {
         if (std::exchange(first, false)) return true;
-        ComPtr<IXFormsEvaluationContext> candidate = ComPtr<IHTMLElement>(element).query<IXFormsEvaluationContext>();
+        ComPtr<IXFormsEvaluationContext> candidate =
+            ComPtr<IHTMLElement>(element).query<IXFormsEvaluationContext>();
         if (!candidate) return true;
         ComPtr<IDispatch> candidateModel;
-        if (FAILED(candidate->GetModel(candidateModel.put())) || !SameObject(candidateModel.get(), owner.get()))
+        if (FAILED(candidate->GetModel(candidateModel.put())) ||
+            !SameObject(candidateModel.get(), owner.get()))
             return true;
         candidate->GetEvaluationContext(parent.put());
         return false;
@@ -142,7 +144,8 @@ HRESULT XFormsContextBase::ResolveSingleNodeBinding(ComPtr<IUnknown>* node, std:
     *position = 0;
     if (!SameObject(node->get(), contextNode_.get())) return status;
     VARIANT_BOOL valueChanged = VARIANT_FALSE;
-    if (ComPtr<IMDGraph> dependencies = graph()) dependencies->shouldDispatchValueChanged(node->get(), &valueChanged);
+    if (ComPtr<IMDGraph> dependencies = graph())
+        dependencies->shouldDispatchValueChanged(node->get(), &valueChanged);
     return IsTrue(valueChanged) ? S_OK : S_FALSE;
 }
 
@@ -153,8 +156,8 @@ HRESULT XFormsContextBase::ResolveBindAttribute(const std::string& bindId, Varia
     ComPtr<IXFormsModel> owner = model();
     HRESULT hr = owner ? owner->UpdateUIBindBinding(cookie, BStr(bindId), nodeset) : E_FAIL;
     if (FAILED(hr))
-        xforms_exceptions::RaiseXFormsException(self(), htmlElement(), xforms_exceptions::kBindingException, 111,
-                                                {bindId});
+        xforms_exceptions::RaiseXFormsException(self(), htmlElement(), xforms_exceptions::kBindingException,
+                                                111, {bindId});
     return hr;
 }
 
@@ -187,8 +190,8 @@ HRESULT XFormsContextBase::UpdateUIExpression(std::uint32_t cookie, std::int16_t
     }
     ComPtr<IXFormsModel> owner = model();
     if (!owner) return E_FAIL;
-    return owner->UpdateUIBinding(cookie, type, expression, contextNode_.get(), contextSize_, contextPosition_,
-                                  value);
+    return owner->UpdateUIBinding(cookie, type, expression, contextNode_.get(), contextSize_,
+                                  contextPosition_, value);
 }
 
 HRESULT XFormsContextBase::IsBound(VARIANT_BOOL* bound)
@@ -293,7 +296,8 @@ HRESULT XFormsContextBase::getUICookie(std::uint32_t* cookie)
     if (uiCookie_ == kUnknown) {
         ComPtr<IXFormsModel> owner = model();
         std::uint32_t created = kUnknown;
-        if (owner && SUCCEEDED(owner->CreateUIBinding(htmlElement(), VARIANT_TRUE, &created))) uiCookie_ = created;
+        if (owner && SUCCEEDED(owner->CreateUIBinding(htmlElement(), VARIANT_TRUE, &created)))
+            uiCookie_ = created;
     }
     *cookie = uiCookie_;
     return S_OK;
@@ -458,7 +462,8 @@ void XFormsContextBase::WriteStateClasses(IHTMLElement* element, bool strip)
     BStr className;
     if (FAILED(element->get_className(&className))) return;
     std::string classes = className.str();
-    if (strip ? StripStateClasses(classes) : ApplyStateClasses(classes)) element->put_className(BStr(classes));
+    if (strip ? StripStateClasses(classes) : ApplyStateClasses(classes))
+        element->put_className(BStr(classes));
 }
 
 bool XFormsContextBase::ApplyStateClasses(std::string& classes) const

@@ -79,8 +79,7 @@ private:
     HRESULT ResolveBindAttribute(const std::string& bindId, Variant* nodeset);
     HRESULT ResolveRefAttribute(const std::string& ref, Variant* nodeset);
     void WriteStateClasses(IHTMLElement* element, bool strip);
-    void DispatchStateEvent(IMDGraph* graph,
-                            HRESULT (IMDGraph::*shouldDispatch)(IUnknown*, VARIANT_BOOL*),
+    void DispatchStateEvent(IMDGraph* graph, HRESULT (IMDGraph::*shouldDispatch)(IUnknown*, VARIANT_BOOL*),
                             HRESULT (IMDGraph::*state)(IUnknown*, VARIANT_BOOL*), const char* whenTrue,
                             const char* whenFalse);
 

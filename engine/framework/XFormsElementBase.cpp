@@ -105,10 +105,11 @@ HRESULT XFormsElementBase::RemoveScriptListener(const BStr& type, IDispatch* han
     if (ComPtr<IDOMEventListener> listener = ComPtr<IDispatch>(handler).query<IDOMEventListener>())
         return RemoveEventListener(type, listener.get(), useCapture);
     const ComPtr<IUnknown> identity = IdentityOf(handler);
-    auto found = std::find_if(scriptListeners_.begin(), scriptListeners_.end(), [&](const ScriptListener& entry) {
-        return entry.type == type.str() && entry.handler == identity &&
-               entry.useCapture == (useCapture != VARIANT_FALSE);
-    });
+    auto found =
+        std::find_if(scriptListeners_.begin(), scriptListeners_.end(), [&](const ScriptListener& entry) {
+            return entry.type == type.str() && entry.handler == identity &&
+                   entry.useCapture == (useCapture != VARIANT_FALSE);
+        });
     if (found == scriptListeners_.end()) return S_OK;
     ComPtr<IDOMEventListener> listener = found->listener;
     scriptListeners_.erase(found);
@@ -124,7 +125,8 @@ HRESULT XFormsElementBase::DispatchEventEx(IDispatch* source, IDOMEventObject* e
     ComPtr<IHTMLElement> target = ComPtr<IDispatch>(source).query<IHTMLElement>();
     if (!target || !event) return E_FAIL;
     ComPtr<IXFormsElement> other = target.query<IXFormsElement>();
-    if (other && IdentityOf(other.get()) != IdentityOf(self())) return other->dispatchEvent(event, defaultAllowed);
+    if (other && IdentityOf(other.get()) != IdentityOf(self()))
+        return other->dispatchEvent(event, defaultAllowed);
     CEventSystem* events = eventSystem();
     if (!events) return E_FAIL;
     *defaultAllowed = VARIANT_TRUE;
@@ -145,8 +147,8 @@ HRESULT XFormsElementBase::GetModel(IDispatch** model)
     if (!model_) {
         HRESULT status = element_lookup::FindModel(element_.get(), &model_);
         if (FAILED(status) && model_)
-            xforms_exceptions::RaiseXFormsException(self(), element_.get(), xforms_exceptions::kBindingException,
-                                                    113, {});
+            xforms_exceptions::RaiseXFormsException(self(), element_.get(),
+                                                    xforms_exceptions::kBindingException, 113, {});
     }
     if (!model_) return E_FAIL;
     *model = ComPtr<IDispatch>(model_).detach();

@@ -17,9 +17,9 @@ void RaiseXFormsException(IXFormsElement* failing, IHTMLElement* failingHtml, co
     const std::string message = MessageTable::Format(messageNumber, inserts);
     BStr source;
     if (failingHtml) failingHtml->get_outerHTML(&source);
-    page_report::WriteLine(failingHtml, page_report::kErrors,
-                           std::string(eventName) + "\t" + std::to_string(messageNumber) + "\t" + message +
-                               "\t" + source.str());
+    page_report::WriteLine(
+        failingHtml, page_report::kErrors,
+        std::string(eventName) + "\t" + std::to_string(messageNumber) + "\t" + message + "\t" + source.str());
     ComPtr<IDOMEventContextInfo> info;
     if (SUCCEEDED(CreateContextInfo(failingHtml, info.put())) && info) {
         info->AddString(BStr("errorinformation"), BStr(message));

@@ -106,6 +106,8 @@ const CModel::Table& CModel::Members()
     using dispatch::Method;
     static const Table table = [] {
         std::vector<Table::Member> members = ElementMembers();
+        using Evaluate = HRESULT (IXFormsModel::*)(const BStr&, IUnknown*, std::uint32_t, IDispatch*,
+                                                   std::uint32_t, std::uint32_t, Variant*);
         std::vector<Table::Member> own{
             {100, "getInstanceDocument", Method(&IXFormsModel::getInstanceDocument)},
             {101, "rebuild", Method(&IXFormsModel::rebuild)},
@@ -113,12 +115,19 @@ const CModel::Table& CModel::Members()
             {103, "revalidate", Method(&IXFormsModel::revalidate)},
             {104, "refresh", Method(&IXFormsModel::RefreshModel)},
             {105, "reset", Method(&IXFormsModel::Reset)},
-            {106, "getDefaultInstance", Method(&IXFormsModel::getDefaultInstance)},
-            {107, "schemas", Getter(&IXFormsModel::get_schemas)},
-            {108, "GetIndex", Method(&IXFormsModel::GetIndex)},
-            {109, "GetInstance", Method(&IXFormsModel::GetInstance)},
-            {110, "GetEventInfo", Method(&IXFormsModel::GetEventInfo)},
-            {111, "IsConstructed", Method(&IXFormsModel::IsConstructed)},
+            // Position and size default to the first of one node.
+            {106, "EvalExpression",
+             Method(static_cast<Evaluate>(&IXFormsModel::EvalExpression),
+                    {Variant(), Variant(0), Variant(), Variant(1), Variant(0)})},
+            {107, "createExpression", Method(&IXFormsModel::createExpression, {Variant(), Variant(0)})},
+            {108, "IsConstructed", Method(&IXFormsModel::IsConstructed)},
+            {109, "DeferredAction", Method(&IXFormsModel::DeferredAction)},
+            {110, "getDefaultInstance", Method(&IXFormsModel::getDefaultInstance)},
+            {111, "schemas", Getter(&IXFormsModel::get_schemas)},
+            {112, "GetIndex", Method(&IXFormsModel::GetIndex)},
+            {113, "GetInstance", Method(&IXFormsModel::GetInstance)},
+            {114, "GetEventInfo", Method(&IXFormsModel::GetEventInfo)},
+            {115, "GetReleaseCycleID", Method(&IXFormsModel::GetReleaseCycleID)},
         };
         members.insert(members.end(), own.begin(), own.end());
         return Table(std::move(members));
@@ -201,14 +210,16 @@ void CModel::Construct()
     if (graph_) graph_->clearDispatchFlags();
     constructed_ = true;
     std::vector<ComPtr<IXFormsModel>> models = ModelsOfPage();
-    const bool allConstructed = std::all_of(models.begin(), models.end(), [](const ComPtr<IXFormsModel>& model) {
-        VARIANT_BOOL constructed = VARIANT_FALSE;
-        model->IsConstructed(&constructed);
-        return IsTrue(constructed);
-    });
+    const bool allConstructed =
+        std::all_of(models.begin(), models.end(), [](const ComPtr<IXFormsModel>& model) {
+            VARIANT_BOOL constructed = VARIANT_FALSE;
+            model->IsConstructed(&constructed);
+            return IsTrue(constructed);
+        });
     if (!allConstructed) return;
     for (const char* name : {"xforms-model-construct-done", "xforms-ready"})
-        for (const ComPtr<IXFormsModel>& model : models) DispatchXFormsEvent(model.get(), BStr(name), nullptr);
+        for (const ComPtr<IXFormsModel>& model : models)
+            DispatchXFormsEvent(model.get(), BStr(name), nullptr);
 }
 
 // A model without instance data gets a document with the root element
@@ -244,10 +255,13 @@ void CModel::AddElementsForDefaultInstance()
         const std::string::size_type colon = ref->find(':');
         const std::string prefix = colon == std::string::npos ? std::string() : ref->substr(0, colon);
         const std::string localName = colon == std::string::npos ? *ref : ref->substr(colon + 1);
-        const std::string uri = prefix.empty() ? std::string() : namespace_scope::Declared(element.html.get(), prefix).value_or("");
+        const std::string uri = prefix.empty()
+                                    ? std::string()
+                                    : namespace_scope::Declared(element.html.get(), prefix).value_or("");
         if (node_list_values::HasChildElement(root.get(), localName, uri)) continue;
         ComPtr<IXMLDOMNode> created;
-        if (SUCCEEDED(defaultInstance_->createNode(Variant(1), BStr(*ref), BStr(uri), created.put())) && created)
+        if (SUCCEEDED(defaultInstance_->createNode(Variant(1), BStr(*ref), BStr(uri), created.put())) &&
+            created)
             root->appendChild(created.get(), nullptr);
     }
 }
@@ -332,7 +346,8 @@ HRESULT CModel::recalculate()
     const std::string failure = FAILED(hr) ? error_info::Take() : std::string();
     changedNodes_ = changed ? ReadAll(changed.get()) : std::vector<ComPtr<IUnknown>>{};
     if (FAILED(hr))
-        RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 104, {failure, "", ""});
+        RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 104,
+                             {failure, "", ""});
     return hr;
 }
 
@@ -387,7 +402,8 @@ void CModel::IncrementalRefresh(const std::vector<ModelElement>& elements,
         if (!IsTrue(dynamic) || element.context->DynamicChange() != S_OK) continue;
         element.context->put_staticFlag(VARIANT_TRUE);
         for (const ModelElement& inner : elements) {
-            if (inner.index <= element.index || inner.index > element.index + DescendantCount(element)) continue;
+            if (inner.index <= element.index || inner.index > element.index + DescendantCount(element))
+                continue;
             inner.context->put_dynamicFlag(VARIANT_TRUE);
             inner.context->put_staticFlag(VARIANT_TRUE);
         }
@@ -470,8 +486,8 @@ HRESULT CModel::getInstanceDocument(const BStr&, IDispatch** document)
 }
 
 HRESULT CModel::EvalExpression(const BStr& expression, IUnknown* contextNode, std::uint32_t resultType,
-                               IDispatch* namespaceContext, std::uint32_t contextSize, std::uint32_t contextPosition,
-                               Variant* result)
+                               IDispatch* namespaceContext, std::uint32_t contextSize,
+                               std::uint32_t contextPosition, Variant* result)
 {
     if (!graph_) return E_FAIL;
     namespaceElement_ = ComPtr<IDispatch>(namespaceContext).query<IHTMLElement>();
@@ -546,8 +562,9 @@ HRESULT CModel::LoadSchemas()
         Variant targetNamespace;
         if (ComPtr<IXMLDOMElement> root = RootOf(schema.get()))
             root->getAttribute(BStr("targetNamespace"), &targetNamespace);
-        if (!schemas || FAILED(InvokeByName(schemas.get(), "add", DISPATCH_METHOD,
-                                            {Variant(TextOf(targetNamespace)), Variant(IdentityOf(schema))}, nullptr)))
+        if (!schemas ||
+            FAILED(InvokeByName(schemas.get(), "add", DISPATCH_METHOD,
+                                {Variant(TextOf(targetNamespace)), Variant(IdentityOf(schema))}, nullptr)))
             RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 1210,
                                  {error_info::Take()});
     }
@@ -627,8 +644,8 @@ HRESULT CModel::GetEventInfo(const Variant& property, IDispatch** node)
     ComPtr<IDOMEventObject> event;
     ComPtr<IDOMEventContextInfo> info;
     ComPtr<IUnknown> found;
-    if (CEventSystem* events = eventSystem(); events && SUCCEEDED(events->CurrentEvent(event.put())) && event &&
-                                              SUCCEEDED(event->get_info(info.put())) && info)
+    if (CEventSystem* events = eventSystem(); events && SUCCEEDED(events->CurrentEvent(event.put())) &&
+                                              event && SUCCEEDED(event->get_info(info.put())) && info)
         info->GetContextInfo(BStr(TextOf(property)), found.put());
     ComPtr<IDispatch> value = found.query<IDispatch>();
     *node = value ? value.detach() : EmptyNodeSet().detach();
@@ -697,8 +714,8 @@ HRESULT CModel::ReleaseUIBinding(std::uint32_t cookie)
 }
 
 HRESULT CModel::UpdateUIBinding(std::uint32_t cookie, std::int16_t type, IUnknown* expression,
-                                IUnknown* contextNode, std::uint32_t contextSize, std::uint32_t contextPosition,
-                                Variant* result)
+                                IUnknown* contextNode, std::uint32_t contextSize,
+                                std::uint32_t contextPosition, Variant* result)
 {
     RegisterExpression(expression);
     if (!contextNode || type < 0 || type > 3) return E_FAIL;
@@ -709,13 +726,14 @@ HRESULT CModel::UpdateUIBinding(std::uint32_t cookie, std::int16_t type, IUnknow
     }
     ComPtr<IVQXPathAnalyzer> analyzer = ComPtr<IUnknown>(expression).query<IVQXPathAnalyzer>();
     if (!analyzer || !result) return E_FAIL;
-    HRESULT hr = analyzer->analyze(contextNode, static_cast<long>(contextPosition), static_cast<long>(contextSize),
-                                   result);
+    HRESULT hr = analyzer->analyze(contextNode, static_cast<long>(contextPosition),
+                                   static_cast<long>(contextSize), result);
     if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
     const auto touchedIndex = type == 2 ? UIBindingTable::Index::Value : UIBindingTable::Index::Binding;
     ComPtr<IEnumUnknown> touched;
     if (SUCCEEDED(analyzer->get_all(touched.put())) && touched)
-        for (const ComPtr<IUnknown>& node : ReadAll(touched.get())) uiBindings_.registerNode(cookie, node.get(), touchedIndex);
+        for (const ComPtr<IUnknown>& node : ReadAll(touched.get()))
+            uiBindings_.registerNode(cookie, node.get(), touchedIndex);
     if (type == 0)
         for (const ComPtr<IUnknown>& node : node_list_values::NodesOf(*result))
             uiBindings_.registerNode(cookie, node.get(), UIBindingTable::Index::Value);
@@ -789,10 +807,12 @@ std::vector<CModel::ModelElement> CModel::ContextElements()
     std::int32_t index = 0;
     element_lookup::ForEachElementOfPage(htmlElement(), [&](IHTMLElement* element) {
         ++index;
-        ComPtr<IXFormsEvaluationContext> context = ComPtr<IHTMLElement>(element).query<IXFormsEvaluationContext>();
+        ComPtr<IXFormsEvaluationContext> context =
+            ComPtr<IHTMLElement>(element).query<IXFormsEvaluationContext>();
         if (!context) return;
         ComPtr<IDispatch> owner;
-        if (FAILED(context->GetModel(owner.put())) || !SameObject(owner.get(), static_cast<IXFormsModel*>(this)))
+        if (FAILED(context->GetModel(owner.put())) ||
+            !SameObject(owner.get(), static_cast<IXFormsModel*>(this)))
             return;
         elements.push_back({context, ComPtr<IHTMLElement>(element), index});
     });

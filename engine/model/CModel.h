@@ -16,7 +16,8 @@ struct IXFormsBind;
 struct IMDGraph;
 struct IXMLDOMDocument;
 
-inline constexpr CLSID CLSID_Model{0x0bd45c89, 0x3217, 0x4c3f, {0xb6, 0xe6, 0x87, 0xf9, 0x0e, 0x1a, 0xd3, 0xd8}};
+inline constexpr CLSID CLSID_Model{
+    0x0bd45c89, 0x3217, 0x4c3f, {0xb6, 0xe6, 0x87, 0xf9, 0x0e, 0x1a, 0xd3, 0xd8}};
 inline constexpr const char* kModelProgId = "formcore.Model";
 
 // The model element: owns the dependency graph over its instance data,
@@ -41,8 +42,8 @@ public:
     HRESULT Reset() override;
     using CXFormsContextElement::EvalExpression;
     HRESULT EvalExpression(const BStr& expression, IUnknown* contextNode, std::uint32_t resultType,
-                           IDispatch* namespaceContext, std::uint32_t contextSize, std::uint32_t contextPosition,
-                           Variant* result) override;
+                           IDispatch* namespaceContext, std::uint32_t contextSize,
+                           std::uint32_t contextPosition, Variant* result) override;
     HRESULT createExpression(const BStr& expression, IHTMLElement* nsresolver, std::int32_t type,
                              IUnknown** compiled) override;
     HRESULT CreateMIPExpression(const BStr& expression, IHTMLElement* nsresolver, std::int32_t type,
@@ -63,8 +64,9 @@ public:
     HRESULT GetReleaseCycleID(std::uint32_t* cycle) override;
     HRESULT CreateUIBinding(IUnknown* context, VARIANT_BOOL parentDependent, std::uint32_t* cookie) override;
     HRESULT ReleaseUIBinding(std::uint32_t cookie) override;
-    HRESULT UpdateUIBinding(std::uint32_t cookie, std::int16_t type, IUnknown* expression, IUnknown* contextNode,
-                            std::uint32_t contextSize, std::uint32_t contextPosition, Variant* result) override;
+    HRESULT UpdateUIBinding(std::uint32_t cookie, std::int16_t type, IUnknown* expression,
+                            IUnknown* contextNode, std::uint32_t contextSize, std::uint32_t contextPosition,
+                            Variant* result) override;
     HRESULT UpdateUIBindBinding(std::uint32_t cookie, const BStr& bindId, Variant* result) override;
 
     // The model is its elements' context, and its own.
@@ -112,7 +114,8 @@ private:
     void RequestAction(int& pending);
     void HaltWithException(IDOMEventObject* event);
     void FullRefresh(const std::vector<ModelElement>& elements);
-    void IncrementalRefresh(const std::vector<ModelElement>& elements, const std::vector<ComPtr<IUnknown>>& changed);
+    void IncrementalRefresh(const std::vector<ModelElement>& elements,
+                            const std::vector<ComPtr<IUnknown>>& changed);
     void StaticPass(const std::vector<ModelElement>& elements);
     static std::int32_t DescendantCount(const ModelElement& element);
     void RegisterExpression(IUnknown* expression);

@@ -52,7 +52,8 @@ struct IXFormsModel : IXFormsEvaluationContext {
     virtual HRESULT ReleaseIndexObject(const BStr& repeatId) = 0;
     virtual HRESULT IndexChanged() = 0;
     virtual HRESULT GetReleaseCycleID(std::uint32_t* cycle) = 0;
-    virtual HRESULT CreateUIBinding(IUnknown* context, VARIANT_BOOL parentDependent, std::uint32_t* cookie) = 0;
+    virtual HRESULT CreateUIBinding(IUnknown* context, VARIANT_BOOL parentDependent,
+                                    std::uint32_t* cookie) = 0;
     virtual HRESULT ReleaseUIBinding(std::uint32_t cookie) = 0;
     virtual HRESULT UpdateUIBinding(std::uint32_t cookie, std::int16_t type, IUnknown* expression,
                                     IUnknown* contextNode, std::uint32_t contextSize,
