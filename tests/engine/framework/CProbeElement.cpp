@@ -27,6 +27,7 @@ HRESULT CProbeElement::StaticChange()
     ++staticChanges_;
     if (attribute("restless") != "true") return hr;
     if (ComPtr<IXFormsModel> owner = model())
-        for (const char* name : {"xforms-rebuild", "xforms-refresh"}) DispatchXFormsEvent(owner.get(), BStr(name), nullptr);
+        for (const char* name : {"xforms-rebuild", "xforms-refresh"})
+            DispatchXFormsEvent(owner.get(), BStr(name), nullptr);
     return hr;
 }

@@ -2,14 +2,14 @@
 
 #include <sstream>
 
+#include "engine/framework/CElementFactory.h"
+#include "engine/model/CModel.h"
 #include "host/dom/DomElement.h"
 #include "host/page/CHTMLWindow.h"
 #include "host/page/PageObjects.h"
-#include "engine/framework/CElementFactory.h"
-#include "engine/model/CModel.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/os/registry/Registry.h"
 #include "platform/os/registry/RegistryKey.h"
-#include "platform/com/ErrorInfo.h"
 
 namespace {
 

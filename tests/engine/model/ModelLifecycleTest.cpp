@@ -20,17 +20,26 @@ std::vector<std::string> EventsOf(FormPage& form, const std::vector<std::string>
     return events;
 }
 
-const std::vector<std::string> kCycle{"xforms-model-construct", "xforms-rebuild", "xforms-recalculate",
-                                      "xforms-revalidate", "xforms-model-construct-done", "xforms-ready"};
+const std::vector<std::string> kCycle{"xforms-model-construct",      "xforms-rebuild",
+                                      "xforms-recalculate",          "xforms-revalidate",
+                                      "xforms-model-construct-done", "xforms-ready"};
 
 TEST(ModelLifecycle, ModelsConstructInDocumentOrderAndAreReadyOnceTheLastIsDone)
 {
     FormPage form(R"(<xforms:model id="first"></xforms:model><xforms:model id="second"></xforms:model>)");
     const std::vector<std::string> expected{
-        "xforms-model-construct first",      "xforms-rebuild first",       "xforms-recalculate first",
-        "xforms-revalidate first",           "xforms-model-construct second", "xforms-rebuild second",
-        "xforms-recalculate second",         "xforms-revalidate second",   "xforms-model-construct-done first",
-        "xforms-model-construct-done second", "xforms-ready first",         "xforms-ready second",
+        "xforms-model-construct first",
+        "xforms-rebuild first",
+        "xforms-recalculate first",
+        "xforms-revalidate first",
+        "xforms-model-construct second",
+        "xforms-rebuild second",
+        "xforms-recalculate second",
+        "xforms-revalidate second",
+        "xforms-model-construct-done first",
+        "xforms-model-construct-done second",
+        "xforms-ready first",
+        "xforms-ready second",
     };
     EXPECT_EQ(EventsOf(form, kCycle), expected);
 }
@@ -39,8 +48,9 @@ TEST(ModelLifecycle, OneModelIsReadyOnceAfterItsConstructionIsDone)
 {
     FormPage form(R"(<xforms:model id="only"></xforms:model>)");
     const std::vector<std::string> expected{
-        "xforms-model-construct only", "xforms-rebuild only", "xforms-recalculate only",
-        "xforms-revalidate only",      "xforms-model-construct-done only", "xforms-ready only",
+        "xforms-model-construct only",      "xforms-rebuild only",
+        "xforms-recalculate only",          "xforms-revalidate only",
+        "xforms-model-construct-done only", "xforms-ready only",
     };
     EXPECT_EQ(EventsOf(form, kCycle), expected);
     VARIANT_BOOL constructed = VARIANT_FALSE;
@@ -56,7 +66,8 @@ TEST(ModelLifecycle, AModelWithoutInstanceGetsADefaultOneWithAnElementPerRef)
         <xforms:probe id="name" ref="name"></xforms:probe>
         <xforms:probe id="again" ref="name"></xforms:probe>
         <xforms:probe id="city" ref="city"></xforms:probe>)");
-    EXPECT_EQ(form.report("instance"), std::vector<std::string>{"<instanceData><name/><city/></instanceData>"});
+    EXPECT_EQ(form.report("instance"),
+              std::vector<std::string>{"<instanceData><name/><city/></instanceData>"});
     for (const char* id : {"name", "again", "city"}) {
         ComPtr<IUnknown> node;
         EXPECT_EQ(form.behavior<IXFormsEvaluationContext>(id)->get_contextNode(node.put()), S_OK) << id;
@@ -78,7 +89,8 @@ TEST(ModelLifecycle, ACancelledRecalculateStopsOnlyThatRecalculation)
         <xforms:probe id="p" ref="a"></xforms:probe>)");
     EXPECT_EQ(form.script("cancelled"), "1");
     const std::vector<std::string> events = form.report("events");
-    EXPECT_NE(std::find(events.begin(), events.end(), "xforms-recalculate\tm\tbubble\tprevented"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "xforms-recalculate\tm\tbubble\tprevented"),
+              events.end());
     ComPtr<IUnknown> node;
     EXPECT_EQ(form.behavior<IXFormsEvaluationContext>("p")->get_contextNode(node.put()), S_OK);
 }
@@ -88,7 +100,8 @@ TEST(ModelLifecycle, AnUnreadableSchemaHaltsTheModelWithALinkException)
     FormPage form(R"(<xforms:model id="m" schema="missing.xsd"></xforms:model>)");
     const std::vector<std::string> errors = form.report("errors");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].substr(0, errors[0].find('\t', errors[0].find('\t') + 1)), "xforms-link-exception\t101");
+    EXPECT_EQ(errors[0].substr(0, errors[0].find('\t', errors[0].find('\t') + 1)),
+              "xforms-link-exception\t101");
     EXPECT_NE(errors[0].find("Could not load schema from <code>missing.xsd</code>"), std::string::npos)
         << errors[0];
     ComPtr<IXFormsModel> model = form.behavior<IXFormsModel>("m");
@@ -104,7 +117,8 @@ TEST(ModelLifecycle, AnUnreadableSchemaHaltsTheModelWithALinkException)
 // model busy for ever: it stops with a compute exception.
 TEST(ModelLifecycle, ARefreshThatNeverSettlesStopsTheModel)
 {
-    FormPage form(R"(<xforms:model id="m"></xforms:model><xforms:probe id="p" ref="a" restless="true"></xforms:probe>)");
+    FormPage form(
+        R"(<xforms:model id="m"></xforms:model><xforms:probe id="p" ref="a" restless="true"></xforms:probe>)");
     const std::vector<std::string> errors = form.report("errors");
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0].substr(0, errors[0].find('\t')), "xforms-compute-exception");
