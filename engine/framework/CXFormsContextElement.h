@@ -142,6 +142,7 @@ protected:
             {1, "addEventListener", listenerCall(true), DispatchMemberKind::Method},
             {2, "removeEventListener", listenerCall(false), DispatchMemberKind::Method},
             {3, "dispatchEvent", Method(&IDOMEventTarget::dispatchEvent)},
+            {9, "dispatchEventEx", Method(&IDOMEventTarget::dispatchEventEx)},
             {4, "createEvent", Method(&IXFormsElement::createEvent)},
             {5, "GetModel", Method(&IXFormsElement::GetModel)},
             {6, "getValue", Method(&IXFormsEvaluationContext::getValue)},

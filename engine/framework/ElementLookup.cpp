@@ -111,23 +111,34 @@ HRESULT FindModel(IHTMLElement* element, ComPtr<IXFormsModel>* model)
     });
     if (*model) return status;
     // No model on the way up: the page's first one serves.
-    ForEachElementOfPage(element, [&](IHTMLElement* candidate) {
-        if (!*model) *model = ComPtr<IHTMLElement>(candidate).query<IXFormsModel>();
-    });
+    *model = FindElementOfPage(element, [](IHTMLElement* candidate) {
+                 return static_cast<bool>(ComPtr<IHTMLElement>(candidate).query<IXFormsModel>());
+             }).query<IXFormsModel>();
     if (!*model) return E_FAIL;
     return status;
 }
 
 void ForEachElementOfPage(IHTMLElement* anyElement, const std::function<void(IHTMLElement*)>& visit)
 {
+    FindElementOfPage(anyElement, [&visit](IHTMLElement* element) {
+        visit(element);
+        return false;
+    });
+}
+
+ComPtr<IHTMLElement> FindElementOfPage(IHTMLElement* anyElement,
+                                       const std::function<bool(IHTMLElement*)>& matches)
+{
     ComPtr<IHTMLElementCollection> all = AllOfPage(anyElement);
     std::int32_t length = 0;
-    if (!all || FAILED(all->get_length(&length))) return;
+    if (!all || FAILED(all->get_length(&length))) return {};
     for (std::int32_t index = 0; index < length; ++index) {
         ComPtr<IDispatch> item;
         if (FAILED(all->item(Variant(index), item.put())) || !item) continue;
-        if (ComPtr<IHTMLElement> element = item.query<IHTMLElement>()) visit(element.get());
+        ComPtr<IHTMLElement> element = item.query<IHTMLElement>();
+        if (element && matches(element.get())) return element;
     }
+    return {};
 }
 
 ComPtr<IDispatch> WindowOf(IHTMLElement* element)

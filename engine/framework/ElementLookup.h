@@ -31,6 +31,11 @@ HRESULT FindModel(IHTMLElement* element, ComPtr<IXFormsModel>* model);
 // Every element of the page in document order (its all collection).
 void ForEachElementOfPage(IHTMLElement* anyElement, const std::function<void(IHTMLElement*)>& visit);
 
+// The first element of the page, in document order, for which `matches`
+// says true; empty when none does.
+ComPtr<IHTMLElement> FindElementOfPage(IHTMLElement* anyElement,
+                                       const std::function<bool(IHTMLElement*)>& matches);
+
 // The page's window, through the element's document.
 ComPtr<IDispatch> WindowOf(IHTMLElement* element);
 

@@ -77,7 +77,8 @@ std::vector<std::string> ErrorsOf(FormPage& form)
     for (const std::string& line : form.report("errors")) {
         const std::size_t first = line.find('\t');
         const std::size_t second = line.find('\t', first + 1);
-        errors.push_back(line.substr(0, second) + " " + line.substr(second + 1, line.find('\t', second + 1) - second - 1));
+        errors.push_back(line.substr(0, second) + " " +
+                         line.substr(second + 1, line.find('\t', second + 1) - second - 1));
     }
     return errors;
 }
@@ -128,9 +129,10 @@ TEST(ElementBinding, ABindThatNamesNoBindIsABindingException)
 {
     FormPage form(R"(<xforms:model id="m"></xforms:model><div id="notbind"></div>
         <xforms:probe id="p" bind="notbind" ref="a"></xforms:probe>)");
-    EXPECT_EQ(ErrorsOf(form), std::vector<std::string>{
-                                  "xforms-binding-exception\t111 The bind ID <code>notbind</code> did not point to a "
-                                  "<code>&lt;xforms:bind/></code> element or no element with that ID exist"});
+    EXPECT_EQ(ErrorsOf(form),
+              std::vector<std::string>{
+                  "xforms-binding-exception\t111 The bind ID <code>notbind</code> did not point to a "
+                  "<code>&lt;xforms:bind/></code> element or no element with that ID exist"});
     ComPtr<IUnknown> compiled;
     form.behavior<IXFormsEvaluationContext>("p")->get_compiledExpression(compiled.put());
     EXPECT_FALSE(compiled) << "ref is not compiled when bind is there";
@@ -157,7 +159,8 @@ TEST(ElementBinding, ARefThatDoesNotCompileIsAComputeExceptionNamingTheAttribute
     const std::vector<std::string> errors = form.report("errors");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].substr(0, errors[0].find('\t')), "xforms-compute-exception");
-    EXPECT_NE(errors[0].find("in attribute <code>ref</code> with expression <code>a[[</code>"), std::string::npos)
+    EXPECT_NE(errors[0].find("in attribute <code>ref</code> with expression <code>a[[</code>"),
+              std::string::npos)
         << errors[0];
     EXPECT_EQ(BindingOf(form, "p").node, "");
 }
@@ -169,10 +172,11 @@ TEST(ElementBinding, AnElementOfAnotherModelTakesItsOwnModelsContext)
     FormPage form(R"(<xforms:model id="m1"></xforms:model><xforms:model id="m2"></xforms:model>
         <xforms:probe id="outer" ref="a"><xforms:probe id="inner" model="m2" ref="b"></xforms:probe>
         <xforms:probe id="nested" ref="."></xforms:probe></xforms:probe>)");
-    EXPECT_EQ(form.report("instance"),
-              (std::vector<std::string>{"<instanceData><a/></instanceData>", "<instanceData><b/></instanceData>"}));
+    EXPECT_EQ(form.report("instance"), (std::vector<std::string>{"<instanceData><a/></instanceData>",
+                                                                 "<instanceData><b/></instanceData>"}));
     EXPECT_EQ(BindingOf(form, "inner").node, "b=");
-    EXPECT_EQ(BindingOf(form, "nested").node, "a=") << "a child of the same model binds in its parent's context";
+    EXPECT_EQ(BindingOf(form, "nested").node, "a=")
+        << "a child of the same model binds in its parent's context";
 }
 
 // A value written through an element reaches the instance, and the
@@ -184,12 +188,14 @@ TEST(ElementBinding, AWrittenValueRefreshesOnlyTheElementsThatShowIt)
                   kFill);
     form.script(std::string("fill(m, '") + kData + "')");
     auto changes = [&](const char* id) {
-        return static_cast<CProbeElement*>(form.behavior<IXFormsEvaluationContext>(id).get())->staticChanges();
+        return static_cast<CProbeElement*>(form.behavior<IXFormsEvaluationContext>(id).get())
+            ->staticChanges();
     };
     const int before = changes("b");
     const int beforeA = changes("a");
     EXPECT_EQ(form.behavior<IXFormsEvaluationContext>("a")->setValue(Variant("changed")), S_OK);
-    EXPECT_EQ(form.report("instance").at(0), "<data><a>changed</a><item>x</item><item>y</item><item>z</item><b>2</b></data>");
+    EXPECT_EQ(form.report("instance").at(0),
+              "<data><a>changed</a><item>x</item><item>y</item><item>z</item><b>2</b></data>");
     EXPECT_EQ(changes("a"), beforeA + 1);
     EXPECT_EQ(changes("b"), before);
     // The write asks the model for its cycle, whose refresh then tells the
@@ -200,7 +206,8 @@ TEST(ElementBinding, AWrittenValueRefreshesOnlyTheElementsThatShowIt)
     const std::vector<std::string> cycle(recalculate.base() - 1, events.end());
     EXPECT_EQ(std::vector<std::string>(cycle.begin(), cycle.begin() + 3),
               (std::vector<std::string>{"xforms-recalculate\tm\tbubble\tallowed",
-                                        "xforms-revalidate\tm\tbubble\tallowed", "xforms-refresh\tm\tbubble\tallowed"}));
+                                        "xforms-revalidate\tm\tbubble\tallowed",
+                                        "xforms-refresh\tm\tbubble\tallowed"}));
     for (auto event = cycle.begin() + 3; event != cycle.end(); ++event)
         EXPECT_EQ(event->substr(event->find('\t') + 1, 2), "a\t") << "only the changed element hears of it";
 }

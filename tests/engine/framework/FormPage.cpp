@@ -30,7 +30,8 @@ void RegisterEngine()
 
 std::string PageText(const std::string& body)
 {
-    return "<html xmlns:xforms=\"http://www.w3.org/2002/xforms\"><head>"
+    return "<html xmlns:xforms=\"http://www.w3.org/2002/xforms\" "
+           "xmlns:js=\"http://vqforms.org/xforms/js\"><head>"
            "<?IMPORT namespace=\"xforms\" implementation=\"#default#vqforms\"?></head><body>" +
            body + "</body></html>";
 }
