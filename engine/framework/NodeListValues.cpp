@@ -19,8 +19,9 @@ std::vector<ComPtr<IUnknown>> NodesOf(const Variant& value)
     return nodes;
 }
 
-bool HasChildElement(IXMLDOMElement* parent, const std::string& localName, const std::string& namespaceURI)
+std::set<std::pair<std::string, std::string>> ChildElementNames(IXMLDOMElement* parent)
 {
+    std::set<std::pair<std::string, std::string>> names;
     ComPtr<IXMLDOMNode> child;
     parent->get_firstChild(child.put());
     while (child) {
@@ -30,12 +31,12 @@ bool HasChildElement(IXMLDOMElement* parent, const std::string& localName, const
         BStr uri;
         child->get_baseName(&name);
         child->get_namespaceURI(&uri);
-        if (type == NODE_ELEMENT && name.str() == localName && uri.str() == namespaceURI) return true;
+        if (type == NODE_ELEMENT) names.emplace(name.str(), uri.str());
         ComPtr<IXMLDOMNode> next;
         child->get_nextSibling(next.put());
         child = next;
     }
-    return false;
+    return names;
 }
 
 }  // namespace node_list_values

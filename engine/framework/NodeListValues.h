@@ -1,5 +1,7 @@
 #pragma once
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/ComPtr.h"
@@ -14,7 +16,7 @@ namespace node_list_values {
 // any other value.
 std::vector<ComPtr<IUnknown>> NodesOf(const Variant& value);
 
-// Whether the element has a child element of that local name and namespace URI.
-bool HasChildElement(IXMLDOMElement* parent, const std::string& localName, const std::string& namespaceURI);
+// The (local name, namespace URI) of each child element.
+std::set<std::pair<std::string, std::string>> ChildElementNames(IXMLDOMElement* parent);
 
 }  // namespace node_list_values

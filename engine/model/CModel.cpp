@@ -1,6 +1,7 @@
 #include "engine/model/CModel.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/controls/IXFormsIndex.h"
 #include "engine/expr/EngineNamespaces.h"
@@ -249,6 +250,7 @@ void CModel::AddElementsForDefaultInstance()
 {
     ComPtr<IXMLDOMElement> root = RootOf(defaultInstance_.get());
     if (!root) return;
+    std::set<std::pair<std::string, std::string>> present = node_list_values::ChildElementNames(root.get());
     for (const ModelElement& element : ContextElements()) {
         std::optional<std::string> ref = element_lookup::GetAttributeValue(element.html.get(), "ref");
         if (!ref) continue;
@@ -258,7 +260,7 @@ void CModel::AddElementsForDefaultInstance()
         const std::string uri = prefix.empty()
                                     ? std::string()
                                     : namespace_scope::Declared(element.html.get(), prefix).value_or("");
-        if (node_list_values::HasChildElement(root.get(), localName, uri)) continue;
+        if (!present.emplace(localName, uri).second) continue;
         ComPtr<IXMLDOMNode> created;
         if (SUCCEEDED(defaultInstance_->createNode(Variant(1), BStr(*ref), BStr(uri), created.put())) &&
             created)

@@ -20,7 +20,8 @@ const char* const kRecorder = R"(<script>
 
 std::string PageWith(const std::string& body)
 {
-    return std::string(R"(<div id="outer"><xforms:model id="m"><div id="inner"></div></xforms:model></div>)") +
+    return std::string(
+               R"(<div id="outer"><xforms:model id="m"><div id="inner"></div></xforms:model></div>)") +
            kRecorder + body;
 }
 
@@ -50,7 +51,8 @@ TEST(ElementEvents, ListenersHearTheirPhaseAcrossXFormsAndHtmlElements)
 TEST(ElementEvents, StoppingEndsTheWalkAfterTheNodeButKeepsTheDefault)
 {
     FormPage form(PageWith(""));
-    form.script(R"(m.addEventListener("my-event", function (e) { heard.push("first"); e.stopPropagation(); }, true);
+    form.script(
+        R"(m.addEventListener("my-event", function (e) { heard.push("first"); e.stopPropagation(); }, true);
                    m.addEventListener("my-event", recorder("second"), true);
                    m.addEventListener("my-event", recorder("bubble"), false);)");
     EXPECT_EQ(form.script("String(m.dispatchEventEx(inner, custom('my-event', true, true)))"), "true");
@@ -76,9 +78,13 @@ TEST(ElementEvents, TheDefaultActionFollowsAnUncancelledDispatch)
         function cancel(e) { e.preventDefault(); }
       </script>)"));
     const std::string before = form.script("m.GetReleaseCycleID()");
-    form.script("m.addEventListener('xforms-refresh', cancel, false); m.dispatchEvent(custom('xforms-refresh', true, true))");
+    form.script(
+        "m.addEventListener('xforms-refresh', cancel, false); m.dispatchEvent(custom('xforms-refresh', true, "
+        "true))");
     EXPECT_EQ(form.script("m.GetReleaseCycleID()"), before) << "a cancelled refresh does not run";
-    form.script("m.removeEventListener('xforms-refresh', cancel, false); m.dispatchEvent(custom('xforms-refresh', true, true))");
+    form.script(
+        "m.removeEventListener('xforms-refresh', cancel, false); m.dispatchEvent(custom('xforms-refresh', "
+        "true, true))");
     EXPECT_NE(form.script("m.GetReleaseCycleID()"), before) << "once the listener is gone it runs";
 }
 

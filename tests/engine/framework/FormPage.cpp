@@ -38,12 +38,12 @@ std::string PageText(const std::string& body)
 
 }  // namespace
 
-FormPage::FormPage(const std::string& body, const std::string& url)
+FormPage::FormPage(const std::string& body, const std::string& url, std::set<std::string> channels)
 {
     RegisterEngine();
     page_ = std::make_unique<HtmlPage>(loop_, url);
     page_->setMessageSink([this](const std::string& message) { messages.push_back(message); });
-    page_->diagnostics().record({"events", "errors", "instance"});
+    page_->diagnostics().record(std::move(channels));
     page_->load(PageText(body));
     loop_.settle();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,12 @@
 // A page whose XForms elements get the engine's behaviours through the
 // element factory, as the browser gives them: the factory is the default
 // behaviour "VQForms" and the element table names the model and the test's
-// probe element. The page records the report channels "events", "errors"
-// and "instance". `body` goes into the body of a page that imports the
-// XForms namespace under the prefix "xforms".
+// probe element. The page records the report channels it is given. `body` goes into the body of a page that
+// imports the XForms namespace under the prefix "xforms".
 class FormPage {
 public:
-    explicit FormPage(const std::string& body, const std::string& url = "file:///tmp/form.html");
+    explicit FormPage(const std::string& body, const std::string& url = "file:///tmp/form.html",
+                      std::set<std::string> channels = {"events", "errors", "instance"});
     ~FormPage();
 
     HtmlPage& page() { return *page_; }
