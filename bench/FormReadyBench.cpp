@@ -10,7 +10,6 @@
 #include <string>
 
 #include "engine/model/IXFormsModel.h"
-
 #include "tests/engine/framework/FormPage.h"
 
 namespace {
@@ -32,7 +31,8 @@ void ReadyTime(benchmark::State& state)
         const std::size_t before = mallinfo2().uordblks;
         const auto start = std::chrono::steady_clock::now();
         FormPage form(body, "file:///tmp/form.html", {});
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         heldBytes = mallinfo2().uordblks - before;
         VARIANT_BOOL constructed = VARIANT_FALSE;
         form.behavior<IXFormsModel>("m")->IsConstructed(&constructed);
@@ -43,5 +43,11 @@ void ReadyTime(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(ReadyTime)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(ReadyTime)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK_MAIN();

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "host/cli/RunCommand.h"
+#include "tests/TemporaryFolder.h"
+
+namespace {
+
+const std::string kForms = std::string(VQ_TEST_DATA) + "/pages/forms/";
+
+std::string RunPage(const std::vector<std::string>& arguments, int* exitCode = nullptr)
+{
+    std::ostringstream out, errors;
+    const int code = RunCommand::Run(arguments, out, errors);
+    if (exitCode) *exitCode = code;
+    return out.str() + errors.str();
+}
+
+// The engine comes in through the registry alone: the page's models get
+// their behaviours, construct and report what they did.
+TEST(RunForm, ReportsTheEventsAndInstancesOfAPagesModels)
+{
+    int exitCode = 0;
+    const std::string output = RunPage({kForms + "two-models.html", "--dump", "events", "--dump", "instance"}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << output;
+    const std::string expected = "xforms-model-construct-done\tfirst\tbubble\tallowed\n"
+                                 "xforms-model-construct-done\tsecond\tbubble\tallowed\n"
+                                 "xforms-ready\tfirst\tbubble\tallowed\n"
+                                 "xforms-ready\tsecond\tbubble\tallowed\n"
+                                 "<instanceData/>\n<instanceData/>\n";
+    EXPECT_NE(output.find(expected), std::string::npos) << output;
+}
+
+// An XHTML page passes through the page filter (installed in the browser
+// program's process), whose import gives its model the engine's behaviour;
+// the model's exception is reported.
+TEST(RunForm, AnXhtmlFormGetsTheEngineThroughThePageFilterAndReportsItsErrors)
+{
+    TemporaryFolder folder("vqrunform");
+    const std::string out = folder.path() + "/out";
+    const std::string command = std::string("'") + VQ_PROGRAM + "' run '" + kForms + "model.xhtml' --dump errors >'" +
+                                out + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(out);
+    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_NE(output.find("xforms-link-exception\t101\tCould not load schema from <code>missing.xsd</code>"),
+              std::string::npos)
+        << output;
+}
+
+}  // namespace
