@@ -307,8 +307,12 @@ HRESULT CModel::DeferredAction(VARIANT_BOOL push)
     return S_OK;
 }
 
+// Page script reached from an expression of the running computation (a
+// script function in a calculate) may call back into the model; the graph
+// is not rebuilt or recomputed under its own walk.
 HRESULT CModel::rebuild()
 {
+    if (computing_) return error_info::Fail(E_FAIL, "The model is computing and cannot rebuild now");
     rebuildPending_ = 0;
     if (halted_) return E_FAIL;
     if (!graph_) return E_FAIL;
@@ -327,7 +331,9 @@ HRESULT CModel::rebuild()
         bind->AttachBind();
     }
     rebuilt_ = true;
+    computing_ = true;
     HRESULT hr = graph_->rebuild();
+    computing_ = false;
     if (FAILED(hr)) {
         error_info::Take();
         RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 106, {});
@@ -340,11 +346,14 @@ HRESULT CModel::rebuild()
 // the model with a compute exception.
 HRESULT CModel::recalculate()
 {
+    if (computing_) return error_info::Fail(E_FAIL, "The model is computing and cannot recalculate now");
     recalculatePending_ = 0;
     if (halted_) return E_FAIL;
     if (!graph_) return E_FAIL;
     ComPtr<IEnumUnknown> changed;
+    computing_ = true;
     HRESULT hr = graph_->recalculate(changed.put());
+    computing_ = false;
     const std::string failure = FAILED(hr) ? error_info::Take() : std::string();
     changedNodes_ = changed ? ReadAll(changed.get()) : std::vector<ComPtr<IUnknown>>{};
     if (FAILED(hr))

@@ -143,6 +143,7 @@ private:
     int refreshPending_ = 0;
     int rebuildPending_ = 0;
     bool processing_ = false;
+    bool computing_ = false;  // the graph rebuilds or recalculates
     bool rebuilt_ = false;
     bool halted_ = false;
     bool errorShown_ = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/expr/IVQXPathNSResolver.h"
+#include "engine/model/IMDGraph.h"
 #include "engine/model/IXFormsModel.h"
 #include "tests/engine/framework/FormPage.h"
 
@@ -123,6 +125,79 @@ TEST(ModelLifecycle, ARefreshThatNeverSettlesStopsTheModel)
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0].substr(0, errors[0].find('\t')), "xforms-compute-exception");
     EXPECT_EQ(form.behavior<IXFormsModel>("m")->RefreshModel(), E_FAIL);
+}
+
+}  // namespace
+
+namespace {
+
+// A calculate of the graph over the probe's node: its expression compiled
+// by the model, in the page's namespaces (js: is the page's script).
+struct Calculated {
+    explicit Calculated(const std::string& script)
+        : form(R"(<xforms:model id="m"></xforms:model><xforms:probe id="p" ref="total"></xforms:probe>)" +
+               script)
+    {
+        model = form.behavior<IXFormsModel>("m");
+        ComPtr<IUnknown> graphObject;
+        model->GetGraph(graphObject.put());
+        graph = graphObject.query<IMDGraph>();
+        form.behavior<IXFormsEvaluationContext>("p")->get_contextNode(node.put());
+        graph->setNodeValue(node.get(), Variant("5"));
+    }
+
+    HRESULT calculate(const std::string& expression)
+    {
+        ComPtr<IUnknown> compiled;
+        model->CreateMIPExpression(BStr(expression), form.element("p").get(), 0, compiled.put());
+        graph->insertCalculate(compiled.get(), model.query<IVQXPathNSResolver>().get(), node.get(), 0, 1);
+        graph->rebuild();
+        graph->markNodeAsChanged(node.get());
+        return model->recalculate();
+    }
+
+    std::string value()
+    {
+        Variant text;
+        graph->getNodeValue(node.get(), &text);
+        return text.asString().str();
+    }
+
+    FormPage form;
+    ComPtr<IXFormsModel> model;
+    ComPtr<IMDGraph> graph;
+    ComPtr<IUnknown> node;
+};
+
+TEST(ModelLifecycle, AFailedCalculationKeepsTheValueAndStopsTheModel)
+{
+    Calculated form("<script>function broken() { throw new Error('no total'); }</script>");
+    EXPECT_EQ(form.calculate("js:broken()"), MDG_E_COMPUTEFAILED);
+    EXPECT_EQ(form.value(), "5");
+    const std::vector<std::string> errors = form.form.report("errors");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].substr(0, errors[0].find('\t', errors[0].find('\t') + 1)),
+              "xforms-compute-exception\t104");
+    EXPECT_NE(errors[0].find("js:broken()"), std::string::npos) << errors[0];
+    EXPECT_EQ(form.model->recalculate(), E_FAIL) << "the model is halted";
+}
+
+// Script called from a calculation that calls back into the model is
+// refused, and the calculation goes on.
+TEST(ModelLifecycle, ScriptInACalculationCannotRebuildOrRecalculateTheModel)
+{
+    Calculated form(R"(<script>
+        var refused = 0;
+        function reenter() {
+          try { m.rebuild(); } catch (e) { refused++; }
+          try { m.recalculate(); } catch (e) { refused++; }
+          return 7;
+        }
+      </script>)");
+    EXPECT_EQ(form.calculate("js:reenter()"), S_OK);
+    EXPECT_EQ(form.value(), "7");
+    EXPECT_EQ(form.form.script("refused"), "2");
+    EXPECT_TRUE(form.form.report("errors").empty());
 }
 
 }  // namespace

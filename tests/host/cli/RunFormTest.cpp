@@ -25,13 +25,15 @@ std::string RunPage(const std::vector<std::string>& arguments, int* exitCode = n
 TEST(RunForm, ReportsTheEventsAndInstancesOfAPagesModels)
 {
     int exitCode = 0;
-    const std::string output = RunPage({kForms + "two-models.html", "--dump", "events", "--dump", "instance"}, &exitCode);
+    const std::string output =
+        RunPage({kForms + "two-models.html", "--dump", "events", "--dump", "instance"}, &exitCode);
     EXPECT_EQ(exitCode, 0) << output;
-    const std::string expected = "xforms-model-construct-done\tfirst\tbubble\tallowed\n"
-                                 "xforms-model-construct-done\tsecond\tbubble\tallowed\n"
-                                 "xforms-ready\tfirst\tbubble\tallowed\n"
-                                 "xforms-ready\tsecond\tbubble\tallowed\n"
-                                 "<instanceData/>\n<instanceData/>\n";
+    const std::string expected =
+        "xforms-model-construct-done\tfirst\tbubble\tallowed\n"
+        "xforms-model-construct-done\tsecond\tbubble\tallowed\n"
+        "xforms-ready\tfirst\tbubble\tallowed\n"
+        "xforms-ready\tsecond\tbubble\tallowed\n"
+        "<instanceData/>\n<instanceData/>\n";
     EXPECT_NE(output.find(expected), std::string::npos) << output;
 }
 
@@ -42,8 +44,8 @@ TEST(RunForm, AnXhtmlFormGetsTheEngineThroughThePageFilterAndReportsItsErrors)
 {
     TemporaryFolder folder("vqrunform");
     const std::string out = folder.path() + "/out";
-    const std::string command = std::string("'") + VQ_PROGRAM + "' run '" + kForms + "model.xhtml' --dump errors >'" +
-                                out + "' 2>&1";
+    const std::string command =
+        std::string("'") + VQ_PROGRAM + "' run '" + kForms + "model.xhtml' --dump errors >'" + out + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream file(out);
     const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
