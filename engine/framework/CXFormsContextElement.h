@@ -1,11 +1,11 @@
 #pragma once
 #include <vector>
 
+#include "engine/framework/ElementScriptMembers.h"
 #include "engine/framework/IDOMEventListener.h"
 #include "engine/framework/XFormsContextBase.h"
 #include "platform/browser/IElementBehavior.h"
 #include "platform/com/ComObject.h"
-#include "platform/com/DispatchArguments.h"
 #include "platform/com/DispatchTable.h"
 
 // An element behaviour of the context kind: Derived's primary interface
@@ -115,39 +115,18 @@ public:
 protected:
     IXFormsEvaluationContext* contextSelf() override { return static_cast<Primary*>(this); }
 
-    // The members page script reaches on every context element: listeners
-    // (script functions or listener objects), events, the model, the value.
+    // The members page script reaches on every context element: those of
+    // every element, and the bound value.
     static std::vector<typename Table::Member> ElementMembers()
     {
         using dispatch::Getter;
         using dispatch::Method;
-        auto listenerCall = [](bool add) {
-            return [add](Derived& self, std::uint16_t, const DispatchArguments& arguments,
-                         Variant*) -> HRESULT {
-                if (arguments.size() < 2) return DISP_E_BADPARAMCOUNT;
-                BStr type;
-                if (HRESULT hr = dispatch_arguments::Text(arguments, 0, type); FAILED(hr)) return hr;
-                Variant capture;
-                if (arguments.size() > 2 && FAILED(arguments[2].changeType(VT_BOOL, capture)))
-                    return DISP_E_TYPEMISMATCH;
-                const VARIANT_BOOL useCapture =
-                    capture.type() == VT_BOOL ? capture.asVariantBool() : VARIANT_FALSE;
-                IDispatch* handler = arguments[1].type() == VT_DISPATCH ? arguments[1].asDispatch() : nullptr;
-                if (!handler) return DISP_E_TYPEMISMATCH;
-                return add ? self.AddScriptListener(type, handler, useCapture)
-                           : self.RemoveScriptListener(type, handler, useCapture);
-            };
-        };
-        return {
-            {1, "addEventListener", listenerCall(true), DispatchMemberKind::Method},
-            {2, "removeEventListener", listenerCall(false), DispatchMemberKind::Method},
-            {3, "dispatchEvent", Method(&IDOMEventTarget::dispatchEvent)},
-            {9, "dispatchEventEx", Method(&IDOMEventTarget::dispatchEventEx)},
-            {4, "createEvent", Method(&IXFormsElement::createEvent)},
-            {5, "GetModel", Method(&IXFormsElement::GetModel)},
-            {6, "getValue", Method(&IXFormsEvaluationContext::getValue)},
-            {7, "setValue", Method(&IXFormsEvaluationContext::setValue)},
-            {8, "contextNode", Getter(&IXFormsEvaluationContext::get_contextNode)},
-        };
+        std::vector<typename Table::Member> members = ElementScriptMembers<Derived>();
+        members.insert(members.end(), {
+                                          {7, "getValue", Method(&IXFormsEvaluationContext::getValue)},
+                                          {8, "setValue", Method(&IXFormsEvaluationContext::setValue)},
+                                          {9, "contextNode", Getter(&IXFormsEvaluationContext::get_contextNode)},
+                                      });
+        return members;
     }
 };

@@ -29,6 +29,11 @@ public:
     // The element's model, looked up once (see GetModel); empty without one.
     ComPtr<IXFormsModel> model();
 
+    // Page script hands functions as listeners: each handler gets one
+    // listener object, so that removing it finds what adding registered.
+    HRESULT AddScriptListener(const BStr& type, IDispatch* handler, VARIANT_BOOL useCapture);
+    HRESULT RemoveScriptListener(const BStr& type, IDispatch* handler, VARIANT_BOOL useCapture);
+
 protected:
     XFormsElementBase() = default;
     virtual ~XFormsElementBase();
@@ -45,10 +50,6 @@ protected:
     HRESULT AddEventListener(const BStr& type, IDOMEventListener* listener, VARIANT_BOOL useCapture);
     HRESULT RemoveEventListener(const BStr& type, IDOMEventListener* listener, VARIANT_BOOL useCapture);
     HRESULT DispatchEventEx(IDispatch* source, IDOMEventObject* event, VARIANT_BOOL* defaultAllowed);
-    // Page script hands functions as listeners: each handler gets one
-    // listener object, so that removing it finds what adding registered.
-    HRESULT AddScriptListener(const BStr& type, IDispatch* handler, VARIANT_BOOL useCapture);
-    HRESULT RemoveScriptListener(const BStr& type, IDispatch* handler, VARIANT_BOOL useCapture);
 
     // Element members.
     HRESULT GetModel(IDispatch** model);
