@@ -176,8 +176,9 @@ TEST_F(EventPageTest, AListenerRaisingTheEventItHandlesStopsAtTheNestingBound)
         ++runs;
         VARIANT_BOOL allowed = VARIANT_TRUE;
         HRESULT hr = system->RunDispatch(button.get(), event, &allowed);
-        if (hr != S_OK) innerResults.push_back(hr);
-        if (hr != S_OK) EXPECT_EQ(allowed, VARIANT_FALSE) << "a refused dispatch allows no default action";
+        if (hr == S_OK) return;
+        innerResults.push_back(hr);
+        EXPECT_EQ(allowed, VARIANT_FALSE) << "a refused dispatch allows no default action";
     });
     VARIANT_BOOL allowed = VARIANT_FALSE;
     EXPECT_EQ(system->RunDispatch(button.get(), activate.get(), &allowed), S_OK);

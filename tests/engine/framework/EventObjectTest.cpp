@@ -4,6 +4,7 @@
 #include "engine/framework/EventTable.h"
 #include "engine/framework/IDOMEventContextInfo.h"
 #include "engine/framework/IDOMEventObject2.h"
+#include "platform/browser/IHTMLElement.h"
 #include "platform/xml/dom/IXMLDOMNode.h"
 #include "tests/engine/framework/EventTestSupport.h"
 
@@ -81,11 +82,22 @@ TEST_F(EventPageTest, AnEventHasNoTypeUntilInitEventWhichAlsoReadiesItForAnother
 TEST_F(EventPageTest, ScriptReadsAndCallsTheEventByName)
 {
     Calls seen;
-    listen("mid", "DOMActivate", "script", false, [&seen](IDOMEventObject* event) {
+    auto idOf = [](IDispatch* object, const char* property) {
+        Variant value;
+        InvokeByName(object, property, DISPATCH_PROPERTYGET, {}, &value);
+        ComPtr<IHTMLElement> element = value.type() == VT_DISPATCH
+                                           ? ComPtr<IDispatch>(value.asDispatch()).query<IHTMLElement>()
+                                           : nullptr;
+        BStr id("not an element");
+        if (element) element->get_id(&id);
+        return std::string(property) + "=" + id.str();
+    };
+    listen("mid", "DOMActivate", "script", false, [&](IDOMEventObject* event) {
         ComPtr<IDispatch> byName(event);
-        for (const char* property :
-             {"type", "eventPhase", "bubbles", "cancelable", "timeStamp", "target", "currentTarget"})
+        for (const char* property : {"type", "eventPhase", "bubbles", "cancelable", "timeStamp"})
             seen.push_back(std::string(property) + "=" + PropertyText(byName.get(), property));
+        seen.push_back(idOf(byName.get(), "target"));
+        seen.push_back(idOf(byName.get(), "currentTarget"));
         Variant result;
         seen.push_back("preventDefault " + std::to_string(InvokeByName(byName.get(), "PREVENTDEFAULT",
                                                                        DISPATCH_METHOD, {}, &result)));
@@ -94,9 +106,9 @@ TEST_F(EventPageTest, ScriptReadsAndCallsTheEventByName)
     });
     listen("outer", "DOMActivate", "outer", false);
     EXPECT_FALSE(dispatch("b", "DOMActivate")) << "preventDefault by name prevents the default";
-    EXPECT_EQ(seen, (Calls{"type=DOMActivate", "eventPhase=3", "bubbles=true", "cancelable=true",
-                           "timeStamp=0", "target=<not text>", "currentTarget=<not text>", "preventDefault 0",
-                           "stopPropagation 0"}));
+    EXPECT_EQ(seen,
+              (Calls{"type=DOMActivate", "eventPhase=3", "bubbles=true", "cancelable=true", "timeStamp=0",
+                     "target=b", "currentTarget=mid", "preventDefault 0", "stopPropagation 0"}));
     EXPECT_EQ(calls, Calls{"script@3"}) << "stopPropagation by name stops the climb";
 
     ComPtr<IDOMEventObject> made;

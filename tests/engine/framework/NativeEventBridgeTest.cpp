@@ -76,7 +76,9 @@ TEST_F(EventPageTest, AUserClickReachesEngineListenersWhichCanCancelTheBrowsersD
             ComPtr<IDispatch> target;
             event->get_target(target.put());
             targets.push_back(IdentityOf(target) == IdentityOf(box) ? "box" : "other");
-            if (prevent) EXPECT_EQ(event->preventDefault(), S_OK);
+            if (prevent) {
+                EXPECT_EQ(event->preventDefault(), S_OK);
+            }
         });
         system->AddListener(box.get(), BStr("click"), onClick.get(), VARIANT_FALSE);
         ASSERT_EQ(box->click(), S_OK);
