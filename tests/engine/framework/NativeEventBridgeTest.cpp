@@ -92,12 +92,15 @@ TEST_F(EventPageTest, AUserClickReachesEngineListenersWhichCanCancelTheBrowsersD
 TEST_F(EventPageTest, ABrowserEventFromADescendantReachesAnAncestorsListenersInTheBubblingPhase)
 {
     Calls targets;
-    listen("outer", "mousedown", "outer", false, [&targets](IDOMEventObject* event) {
+    listen("outer", "mousedown", "outer", false, [&](IDOMEventObject* event) {
         ComPtr<IDispatch> target;
         event->get_target(target.put());
         BStr id;
         target.query<IHTMLElement>()->get_id(&id);
         targets.push_back(id.str() + " at " + CurrentTargetId(event));
+        ComPtr<IDOMEventObject> current;
+        system->CurrentEvent(current.put());
+        EXPECT_EQ(current.get(), event) << "the browser's event is the one being dispatched";
     });
     listen("outer", "mousedown", "outer-capture", true);
     ASSERT_EQ(element("b")->click(), S_OK);
