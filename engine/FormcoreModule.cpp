@@ -5,7 +5,9 @@
 #include "common/ServerObject.h"
 #include "engine/expr/CVQXPathEvaluator.h"
 #include "engine/expr/CXFormsSchemaCache.h"
+#include "engine/framework/CElementFactory.h"
 #include "engine/model/CMDGraph.h"
+#include "engine/model/CModel.h"
 
 namespace {
 
@@ -13,6 +15,8 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_VQXPathEvaluator, &ServerObject<CVQXPathEvaluator>::Create},
     {CLSID_XFormsSchemaCache, &ServerObject<CXFormsSchemaCache>::Create},
     {CLSID_MDGraph, &ServerObject<CMDGraph>::Create},
+    {CLSID_ElementFactory, &ServerObject<CElementFactory>::Create},
+    {CLSID_Model, &ServerObject<CModel>::Create},
 };
 
 }  // namespace

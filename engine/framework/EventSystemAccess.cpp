@@ -8,6 +8,7 @@
 #include "engine/framework/IDOMEventObject.h"
 #include "engine/framework/IDOMEventObject2.h"
 #include "engine/framework/IDOMEventTarget.h"
+#include "engine/framework/IXFormsElement.h"
 #include "platform/browser/IHTMLDocument2.h"
 #include "platform/browser/IHTMLElement.h"
 #include "platform/browser/IHTMLWindow2.h"
@@ -34,6 +35,30 @@ HRESULT SystemOf(IHTMLElement* element, ComPtr<CEventSystem>& system)
     return EventSystemRegistry::FindOrCreate(window.get(), system);
 }
 
+// An event of the table's flags, with the information given.
+HRESULT InitializeEvent(IDOMEventObject* event, const BStr& name, const EventFlags& flags,
+                        IDOMEventContextInfo* info)
+{
+    HRESULT hr = event->initEvent(name, flags.bubbles, flags.cancelable);
+    if (SUCCEEDED(hr) && info) ComPtr<IDOMEventObject>(event).query<IDOMEventObject2>()->put_info(info);
+    return hr;
+}
+
+// The engine's own elements may be named by their behaviour: it makes the
+// event in its window and dispatches it at its HTML element.
+HRESULT DispatchAtBehavior(IUnknown* target, const BStr& name, const EventFlags& flags,
+                           IDOMEventContextInfo* info)
+{
+    ComPtr<IXFormsElement> behavior = ComPtr<IUnknown>(target).query<IXFormsElement>();
+    if (!behavior) return error_info::Fail(E_INVALIDARG, "Events are raised at elements of the page");
+    ComPtr<IDOMEventObject> event;
+    if (HRESULT hr = behavior->createEvent(name, event.put()); FAILED(hr) || !event)
+        return FAILED(hr) ? hr : E_FAIL;
+    if (HRESULT hr = InitializeEvent(event.get(), name, flags, info); FAILED(hr)) return hr;
+    VARIANT_BOOL defaultAllowed = VARIANT_TRUE;
+    return behavior->dispatchEvent(event.get(), &defaultAllowed);
+}
+
 }  // namespace
 
 HRESULT GetEventSystem(IHTMLElement* element, CEventSystem** system)
@@ -52,15 +77,14 @@ HRESULT DispatchXFormsEvent(IUnknown* target, const BStr& name, IDOMEventContext
     const EventFlags* flags = EventTable::find(name.view());
     if (!flags) return S_FALSE;
     ComPtr<IHTMLElement> element = ComPtr<IUnknown>(target).query<IHTMLElement>();
-    if (!element) return error_info::Fail(E_INVALIDARG, "Events are raised at elements of the page");
+    if (!element) return DispatchAtBehavior(target, name, *flags, info);
 
     // 2. and 3. The event, with the table's flags and the information given.
     ComPtr<CEventSystem> system;
     if (HRESULT hr = SystemOf(element.get(), system); FAILED(hr)) return hr;
     ComPtr<IDOMEventObject> event;
     if (HRESULT hr = system->CreateEvent(name, event.put()); FAILED(hr)) return hr;
-    event->initEvent(name, flags->bubbles, flags->cancelable);
-    if (info) event.query<IDOMEventObject2>()->put_info(info);
+    if (HRESULT hr = InitializeEvent(event.get(), name, *flags, info); FAILED(hr)) return hr;
 
     // 4. and 5. The element's behaviour dispatches it and runs its default
     // action; a plain element has it dispatched with none.

@@ -11,7 +11,8 @@ struct IUnknown;
 // window for the whole process).
 HRESULT GetEventSystem(IHTMLElement* element, CEventSystem** system);
 
-// Raises an XForms or DOM event by name at target (an HTML element), with the
+// Raises an XForms or DOM event by name at target (an HTML element, or the
+// behaviour of an XForms element, which stands for its element), with the
 // bubbles and cancelable flags the event table gives the name. An element
 // with an XForms behaviour dispatches it itself, so that its default action
 // follows an uncancelled dispatch; any other element has it dispatched with

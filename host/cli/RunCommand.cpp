@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <set>
 
 #include "host/cli/CommandLine.h"
 #include "host/cli/CommandLineTools.h"
@@ -32,17 +33,35 @@ using command_line::UsageError;
 struct RunOptions {
     std::string page;
     std::vector<std::string> actions;
-    std::string dump;
+    std::vector<std::string> dumps;
     std::string scriptTimeout;
     std::string loadTimeout;
     std::string registry;
 };
 
+// The report channels of the form's engine that --dump names.
+const std::set<std::string> kReportChannels{"events", "errors", "instance"};
+
+// A --dump value: what to print and, for instance=ID, which.
+struct Dump {
+    std::string kind;
+    std::string argument;
+};
+
+Dump SplitDump(const std::string& text)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) return {text, ""};
+    return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
 void Declare(CLI::App& app, RunOptions& options)
 {
     app.add_option("PAGE", options.page, "The page: a file or a URL")->required()->type_name("PAGE|URL");
     AddList(app, "--do", options.actions, "ACTION", "Does ACTION as a user would, in turn");
-    AddOption(app, "--dump", options.dump, "dom|text|registry", "What to print at the end");
+    AddList(app, "--dump", options.dumps, "WHAT",
+            "What to print at the end, in turn: dom, text, registry, or a report of the form's "
+            "engine: events, errors, instance[=ID]");
     AddOption(app, "--script-timeout", options.scriptTimeout, "MS", "How long one script may run (5000)");
     AddOption(app, "--load-timeout", options.loadTimeout, "MS",
               "How long loading a page with its resources may take in all (120000; 0: no bound); "
@@ -53,9 +72,14 @@ void Declare(CLI::App& app, RunOptions& options)
 
 void Check(const RunOptions& options)
 {
-    if (!options.dump.empty() && options.dump != "dom" && options.dump != "text" &&
-        options.dump != "registry")
-        throw UsageError("--dump takes dom, text or registry");
+    for (const std::string& dump : options.dumps) {
+        const Dump what = SplitDump(dump);
+        const bool known = what.kind == "dom" || what.kind == "text" || what.kind == "registry" ||
+                           kReportChannels.count(what.kind) != 0;
+        if (!known) throw UsageError("--dump takes dom, text, registry, events, errors or instance[=ID]");
+        if (what.kind != "instance" && dump.find('=') != std::string::npos)
+            throw UsageError("--dump " + what.kind + " takes no =VALUE");
+    }
     if (!options.scriptTimeout.empty())
         command_line::ParseMilliseconds("--script-timeout", options.scriptTimeout);
     if (!options.loadTimeout.empty()) command_line::ParseMilliseconds("--load-timeout", options.loadTimeout);
@@ -147,19 +171,19 @@ std::string VisibleText(const DomNode& root)
     return lines;
 }
 
-void DumpPage(HtmlPage& page, const std::string& dump, std::ostream& out)
+void DumpPage(HtmlPage& page, const Dump& dump, std::ostream& out)
 {
-    if (dump == "dom") out << page.document().documentHTML() << "\n";
-    if (dump != "text") return;
+    if (dump.kind == "dom") out << page.document().documentHTML() << "\n";
+    if (kReportChannels.count(dump.kind)) out << page.diagnostics().report(dump.kind, dump.argument);
+    if (dump.kind != "text") return;
     DomElement* body = page.document().body();
     out << VisibleText(body ? static_cast<DomNode&>(*body) : page.document());
 }
 
 // Each window and dialog in the order they were opened; with more than one,
 // or when it is closed, each under a line that names it.
-void DumpWindows(const Browser& browser, const std::string& dump, std::ostream& out)
+void DumpWindows(const Browser& browser, const Dump& dump, std::ostream& out)
 {
-    if (dump.empty()) return;
     const auto& windows = browser.windows();
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const BrowserWindow& window = *windows[i];
@@ -186,6 +210,10 @@ int Load(const RunOptions& options, std::ostream& out, std::ostream& errors)
     headless.reportMissingComponents(true);
     Browser& browser = headless.browser();
     HeadlessDialogs& dialogs = headless.dialogs();
+    std::set<std::string> channels;
+    for (const std::string& dump : options.dumps)
+        if (kReportChannels.count(SplitDump(dump).kind)) channels.insert(SplitDump(dump).kind);
+    browser.recordReportChannels(channels);
     if (!options.scriptTimeout.empty())
         browser.setScriptTimeBudget(std::chrono::milliseconds(
             command_line::ParseMilliseconds("--script-timeout", options.scriptTimeout)));
@@ -208,10 +236,13 @@ int Load(const RunOptions& options, std::ostream& out, std::ostream& errors)
         if (!problem.empty()) throw Failure(action + ": " + problem);
     }
     if (!dialogs.unanswered().empty()) throw Failure("nobody answered \"" + dialogs.unanswered() + "\"");
-    if (options.dump == "registry")
-        DumpRegistry(out);
-    else
-        DumpWindows(browser, options.dump, out);
+    for (const std::string& text : options.dumps) {
+        const Dump dump = SplitDump(text);
+        if (dump.kind == "registry")
+            DumpRegistry(out);
+        else
+            DumpWindows(browser, dump, out);
+    }
     browser.closeAll();
     return 0;
 }

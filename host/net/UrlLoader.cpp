@@ -7,12 +7,12 @@
 #include "host/net/HttpDownload.h"
 #include "host/net/LocalSchemes.h"
 #include "host/net/MimeFilterPass.h"
-#include "host/net/UrlAccessPolicy.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/InternetErrors.h"
 #include "platform/net/MimeTypes.h"
 #include "platform/net/Url.h"
+#include "platform/net/UrlAccessPolicy.h"
 
 namespace {
 

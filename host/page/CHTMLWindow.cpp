@@ -291,3 +291,32 @@ HRESULT CHTMLWindow::FindConnectionPoint(const IID& iid, IConnectionPoint** poin
     *point = ComPtr<IConnectionPoint>(&listeners_.connectionPoint(html_event_names::windowEvents)).detach();
     return S_OK;
 }
+
+HRESULT CHTMLWindow::WriteLine(const BStr& channel, const BStr& line)
+{
+    if (!page_) return S_FALSE;
+    return page_->diagnostics().writeLine(channel.str(), line.str()) ? S_OK : S_FALSE;
+}
+
+HRESULT CHTMLWindow::IsRecording(const BStr& channel, VARIANT_BOOL* recording)
+{
+    if (!recording) return E_POINTER;
+    *recording = ToVariantBool(page_ && page_->diagnostics().isRecording(channel.str()));
+    return S_OK;
+}
+
+HRESULT CHTMLWindow::AddSource(const BStr& channel, IDiagnosticSource* source, std::int32_t* cookie)
+{
+    if (!cookie) return E_POINTER;
+    *cookie = 0;
+    if (!source) return E_INVALIDARG;
+    if (HRESULT hr = checkPage(); FAILED(hr)) return hr;
+    *cookie = page_->diagnostics().addSource(channel.str(), source);
+    return S_OK;
+}
+
+HRESULT CHTMLWindow::RemoveSource(std::int32_t cookie)
+{
+    if (page_) page_->diagnostics().removeSource(cookie);
+    return S_OK;
+}

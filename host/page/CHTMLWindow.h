@@ -5,6 +5,7 @@
 #include "host/events/EventListeners.h"
 #include "platform/browser/IHTMLWindow2.h"
 #include "platform/browser/IHTMLWindow3.h"
+#include "platform/browser/IPageDiagnostics.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/com/IConnectionPoint.h"
@@ -14,7 +15,8 @@ class HtmlPage;
 // The page's window: its document, the event being handled, script, timers
 // and messages. By name it also answers for the page's elements by id, so
 // page script reaches them as globals.
-class CHTMLWindow final : public ComObject<IHTMLWindow2, IHTMLWindow3, IConnectionPointContainer> {
+class CHTMLWindow final
+    : public ComObject<IHTMLWindow2, IHTMLWindow3, IConnectionPointContainer, IPageDiagnostics> {
 public:
     explicit CHTMLWindow(HtmlPage& page) : page_(&page) {}
 
@@ -49,6 +51,11 @@ public:
                                IHTMLWindow2** dialog) override;
     // IConnectionPointContainer: the window's events (unload among them).
     HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override;
+    // IPageDiagnostics: the page's report channels.
+    HRESULT WriteLine(const BStr& channel, const BStr& line) override;
+    HRESULT IsRecording(const BStr& channel, VARIANT_BOOL* recording) override;
+    HRESULT AddSource(const BStr& channel, IDiagnosticSource* source, std::int32_t* cookie) override;
+    HRESULT RemoveSource(std::int32_t cookie) override;
 
     EventListeners& listeners() { return listeners_; }
     // The page is gone: calls fail from now on.

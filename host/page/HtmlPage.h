@@ -10,6 +10,7 @@
 
 #include "host/dom/DomDocument.h"
 #include "host/dom/DomTreeObserver.h"
+#include "host/page/PageDiagnostics.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Variant.h"
 
@@ -75,6 +76,8 @@ public:
     void setActiveElement(CHTMLElement* element);
 
     EventLoop& loop() { return loop_; }
+    // The report channels of the run, which components write to through the window.
+    PageDiagnostics& diagnostics() { return diagnostics_; }
     // Runs after the current call has returned, on the loop, unless the page
     // is gone by then.
     void postTask(std::function<void()> task);
@@ -136,6 +139,7 @@ private:
     void runScriptElement(DomElement& script);
 
     EventLoop& loop_;
+    PageDiagnostics diagnostics_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string url_;
     DomDocument document_;

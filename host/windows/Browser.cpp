@@ -1,13 +1,13 @@
 #include "host/windows/Browser.h"
 
 #include "host/loop/EventLoop.h"
-#include "host/net/UrlAccessPolicy.h"
 #include "host/net/UrlLoader.h"
 #include "host/page/CHTMLWindow.h"
 #include "host/page/HtmlPage.h"
 #include "host/page/LocalResources.h"
 #include "host/windows/HeadlessDialogs.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/net/UrlAccessPolicy.h"
 
 Browser::Browser(EventLoop& loop, HeadlessDialogs& dialogs, std::function<void(const std::string&)> messages,
                  UrlLoader* loader)

@@ -39,6 +39,11 @@ public:
     void setScriptTimeBudget(std::chrono::milliseconds budget) { settings_.scriptTimeBudget = budget; }
     // How long loading one page with its resources may take (zero: no bound).
     void setLoadBudget(std::chrono::milliseconds budget) { settings_.loadBudget = budget; }
+    // The report channels its pages record for components to write to.
+    void recordReportChannels(std::set<std::string> channels)
+    {
+        settings_.reportChannels = std::move(channels);
+    }
     // Opens a window on url as the user asks, and settles the loop.
     BrowserWindow& open(const std::string& url);
     const std::vector<std::unique_ptr<BrowserWindow>>& windows() const { return windows_; }

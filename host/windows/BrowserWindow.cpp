@@ -95,6 +95,7 @@ void BrowserWindow::makePage(const std::string& url, const std::string& origin)
     if (browserObject_)
         page_->setBrowserObject(ComPtr<IUnknown>(static_cast<IWebBrowser2*>(browserObject_.get())));
     if (settings_.scriptTimeBudget) page_->script().setTimeBudget(*settings_.scriptTimeBudget);
+    page_->diagnostics().record(settings_.reportChannels);
 }
 
 void BrowserWindow::close()

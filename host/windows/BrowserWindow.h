@@ -2,6 +2,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
         std::optional<std::chrono::milliseconds> scriptTimeBudget;
         // How long loading a page with all its resources may take.
         std::chrono::milliseconds loadBudget{120'000};
+        // The report channels each page records (vqforms run --dump).
+        std::set<std::string> reportChannels;
     };
 
     // settings belong to the browser and outlive the window. depth: how many

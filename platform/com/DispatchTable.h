@@ -455,6 +455,8 @@ public:
     };
 
     DispatchTable(std::initializer_list<Member> members) : members_(members) {}
+    // Members gathered from several lists (a base class's and its own).
+    explicit DispatchTable(std::vector<Member> members) : members_(std::move(members)) {}
 
     HRESULT idOfName(std::string_view name, DISPID* id) const
     {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string_view>
+#include <vector>
 
 // The white space of each standard the product reads, each as that standard
 // defines it, and the trimming every reader shares. Which class a reader uses
@@ -47,6 +48,20 @@ constexpr bool IsAllOf(std::string_view text, Predicate inClass)
     for (char c : text)
         if (!inClass(c)) return false;
     return true;
+}
+
+// The pieces of `text` between runs of the class, without empty ones (the
+// items of a list attribute).
+inline std::vector<std::string_view> Split(std::string_view text, Predicate inClass)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && !inClass(text[at])) continue;
+        if (at > start) pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    return pieces;
 }
 
 }  // namespace character_class

@@ -373,7 +373,8 @@ TEST(RunCommand, ReportsWhatCannotBeDone)
     const std::vector<FailureCase> cases{
         {{kPages + "missing.html"}, 2, "cannot read"},
         {{}, 2, "no page given"},
-        {{page, "--dump", "pdf"}, 2, "--dump takes dom, text or registry"},
+        {{page, "--dump", "pdf"}, 2, "--dump takes dom, text, registry, events, errors or instance[=ID]"},
+        {{page, "--dump", "events=all"}, 2, "--dump events takes no =VALUE"},
         {{page, "--script-timeout", "soon"}, 2, "milliseconds"},
         {{page, "--do", "click #nothing"}, 1, "no element matches #nothing"},
         {{page, "--do", "click a[href]"}, 1, "is not a selector"},

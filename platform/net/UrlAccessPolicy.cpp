@@ -1,4 +1,4 @@
-#include "host/net/UrlAccessPolicy.h"
+#include "platform/net/UrlAccessPolicy.h"
 
 #include "platform/net/Url.h"
 

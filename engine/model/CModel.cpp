@@ -1,0 +1,846 @@
+#include "engine/model/CModel.h"
+
+#include <algorithm>
+
+#include "engine/controls/IXFormsIndex.h"
+#include "engine/expr/EngineNamespaces.h"
+#include "engine/expr/IVQXPathAnalyzer.h"
+#include "engine/expr/IVQXPathEvaluator.h"
+#include "engine/expr/IXFormsSchemaCache.h"
+#include "engine/framework/CEventSystem.h"
+#include "engine/framework/ElementLookup.h"
+#include "engine/framework/EventSystemAccess.h"
+#include "engine/framework/IDOMEventContextInfo.h"
+#include "engine/framework/NamespaceScope.h"
+#include "engine/framework/NodeListValues.h"
+#include "engine/framework/PageReport.h"
+#include "engine/framework/XFormsExceptions.h"
+#include "engine/model/IMDGraph.h"
+#include "engine/model/IXFormsBind.h"
+#include "platform/browser/IHTMLDocument2.h"
+#include "platform/browser/IHTMLDocument3.h"
+#include "platform/browser/IHTMLElementCollection.h"
+#include "platform/com/CEnumUnknown.h"
+#include "platform/com/ClassTable.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/net/Url.h"
+#include "platform/net/UrlAccessPolicy.h"
+#include "platform/text/CharacterClasses.h"
+#include "platform/xml/dom/CXMLDOMNodeList.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMElement.h"
+
+namespace {
+
+using xforms_exceptions::RaiseXFormsException;
+
+struct Registrar {
+    Registrar()
+    {
+        class_table::Register(CLSID_Model, {std::string(kModelProgId) + ".1", kModelProgId},
+                              class_table::CreatorOf<CModel>());
+    }
+    ~Registrar() { class_table::Unregister(CLSID_Model); }
+} registrar;
+
+bool IsTrue(VARIANT_BOOL value)
+{
+    return value != VARIANT_FALSE;
+}
+
+bool SameObject(IUnknown* first, IUnknown* second)
+{
+    return IdentityOf(first) == IdentityOf(second);
+}
+
+std::string TextOf(const Variant& value)
+{
+    Variant text;
+    if (FAILED(value.changeType(VT_BSTR, text))) return {};
+    return text.asString().str();
+}
+
+// An empty node-set for the functions of expressions that find nothing.
+ComPtr<IDispatch> EmptyNodeSet()
+{
+    return ComPtr<IDispatch>(MakeObject<CXMLDOMNodeList>(std::vector<ComPtr<IXMLDOMNode>>{}));
+}
+
+ComPtr<IXMLDOMDocument> NewInstanceDocument()
+{
+    ComPtr<IXMLDOMDocument> document;
+    if (FAILED(CreateInstance("Msxml2.FreeThreadedDOMDocument.4.0", document))) return {};
+    document->put_async(VARIANT_FALSE);
+    document->put_resolveExternals(VARIANT_FALSE);
+    document->put_validateOnParse(VARIANT_FALSE);
+    document->put_preserveWhiteSpace(VARIANT_TRUE);
+    return document;
+}
+
+ComPtr<IXMLDOMElement> RootOf(IXMLDOMDocument* document)
+{
+    ComPtr<IXMLDOMElement> root;
+    if (document) document->get_documentElement(root.put());
+    return root;
+}
+
+// The result type of createExpression: string, number or boolean as asked,
+// anything else as any type.
+VQXPathResultType ExpressionType(std::int32_t type)
+{
+    return type >= 1 && type <= 3 ? static_cast<VQXPathResultType>(type) : ANY_TYPE;
+}
+
+}  // namespace
+
+CModel::CModel()
+{
+    CreateInstance(kMDGraphProgId, graph_);
+}
+
+CModel::~CModel() = default;
+
+const CModel::Table& CModel::Members()
+{
+    using dispatch::Getter;
+    using dispatch::Method;
+    static const Table table = [] {
+        std::vector<Table::Member> members = ElementMembers();
+        using Evaluate = HRESULT (IXFormsModel::*)(const BStr&, IUnknown*, std::uint32_t, IDispatch*,
+                                                   std::uint32_t, std::uint32_t, Variant*);
+        std::vector<Table::Member> own{
+            {100, "getInstanceDocument", Method(&IXFormsModel::getInstanceDocument)},
+            {101, "rebuild", Method(&IXFormsModel::rebuild)},
+            {102, "recalculate", Method(&IXFormsModel::recalculate)},
+            {103, "revalidate", Method(&IXFormsModel::revalidate)},
+            {104, "refresh", Method(&IXFormsModel::RefreshModel)},
+            {105, "reset", Method(&IXFormsModel::Reset)},
+            // Position and size default to the first of one node.
+            {106, "EvalExpression",
+             Method(static_cast<Evaluate>(&IXFormsModel::EvalExpression),
+                    {Variant(), Variant(0), Variant(), Variant(1), Variant(0)})},
+            {107, "createExpression", Method(&IXFormsModel::createExpression, {Variant(), Variant(0)})},
+            {108, "IsConstructed", Method(&IXFormsModel::IsConstructed)},
+            {109, "DeferredAction", Method(&IXFormsModel::DeferredAction)},
+            {110, "getDefaultInstance", Method(&IXFormsModel::getDefaultInstance)},
+            {111, "schemas", Getter(&IXFormsModel::get_schemas)},
+            {112, "GetIndex", Method(&IXFormsModel::GetIndex)},
+            {113, "GetInstance", Method(&IXFormsModel::GetInstance)},
+            {114, "GetEventInfo", Method(&IXFormsModel::GetEventInfo)},
+            {115, "GetReleaseCycleID", Method(&IXFormsModel::GetReleaseCycleID)},
+        };
+        members.insert(members.end(), own.begin(), own.end());
+        return Table(std::move(members));
+    }();
+    return table;
+}
+
+// The model's default context is its own: it never asks a parent.
+HRESULT CModel::GetEvaluationContext(IXFormsEvaluationContext** context)
+{
+    if (!context) return E_POINTER;
+    *context = ComPtr<IXFormsEvaluationContext>(static_cast<IXFormsModel*>(this)).detach();
+    return S_OK;
+}
+
+HRESULT CModel::OnDocumentReady()
+{
+    ReportOnPage();
+    return DispatchXFormsEvent(htmlElement(), BStr("xforms-model-construct"), nullptr);
+}
+
+HRESULT CModel::OnDetach()
+{
+    if (reportCookie_)
+        if (ComPtr<IPageDiagnostics> diagnostics = page_report::DiagnosticsOf(htmlElement()))
+            diagnostics->RemoveSource(std::exchange(reportCookie_, 0));
+    graph_.reset();
+    uiBindings_.clear();
+    changedNodes_.clear();
+    indexObjects_.clear();
+    exceptionEvents_.clear();
+    return XFormsContextBase::OnDetach();
+}
+
+void CModel::ReportOnPage()
+{
+    if (ComPtr<IPageDiagnostics> diagnostics = page_report::DiagnosticsOf(htmlElement()))
+        diagnostics->AddSource(BStr(page_report::kInstance), this, &reportCookie_);
+}
+
+HRESULT CModel::RunDefaultAction(const BStr& type, IDOMEventObject* event)
+{
+    const std::string& name = type.str();
+    if (name == "xforms-rebuild")
+        RequestAction(rebuildPending_);
+    else if (name == "xforms-recalculate")
+        RequestAction(recalculatePending_);
+    else if (name == "xforms-revalidate")
+        RequestAction(revalidatePending_);
+    else if (name == "xforms-refresh")
+        RequestAction(refreshPending_);
+    else if (name == "xforms-reset")
+        Reset();
+    else if (name == "xforms-model-construct")
+        Construct();
+    else if (name == "xforms-model-construct-done")
+        ConstructDone();
+    else if (name == xforms_exceptions::kBindingException || name == xforms_exceptions::kComputeException ||
+             name == xforms_exceptions::kLinkException)
+        HaltWithException(event);
+    return S_OK;
+}
+
+void CModel::RequestAction(int& pending)
+{
+    pending = 1;
+    if (deferredDepth_ == 0) ProcessPendingActions();
+}
+
+// Construction: schemas, instance data, then the first rebuild,
+// recalculate and revalidate through their events; the last model of the
+// page to finish tells every model that construction is done and the form
+// ready.
+void CModel::Construct()
+{
+    LoadSchemas();
+    CreateDefaultInstance();
+    for (const char* name : {"xforms-rebuild", "xforms-recalculate", "xforms-revalidate"})
+        DispatchXFormsEvent(htmlElement(), BStr(name), nullptr);
+    if (graph_) graph_->clearDispatchFlags();
+    constructed_ = true;
+    std::vector<ComPtr<IXFormsModel>> models = ModelsOfPage();
+    const bool allConstructed =
+        std::all_of(models.begin(), models.end(), [](const ComPtr<IXFormsModel>& model) {
+            VARIANT_BOOL constructed = VARIANT_FALSE;
+            model->IsConstructed(&constructed);
+            return IsTrue(constructed);
+        });
+    if (!allConstructed) return;
+    for (const char* name : {"xforms-model-construct-done", "xforms-ready"})
+        for (const ComPtr<IXFormsModel>& model : models)
+            DispatchXFormsEvent(model.get(), BStr(name), nullptr);
+}
+
+// A model without instance data gets a document with the root element
+// "instanceData".
+void CModel::CreateDefaultInstance()
+{
+    defaultInstance_ = NewInstanceDocument();
+    if (!defaultInstance_) return;
+    ComPtr<IXMLDOMElement> root;
+    defaultInstance_->createElement(BStr("instanceData"), root.put());
+    if (root) defaultInstance_->putref_documentElement(root.get());
+}
+
+void CModel::ConstructDone()
+{
+    if (defaultInstance_) {
+        setContext(IdentityOf(RootOf(defaultInstance_.get()).get()), 1, 0);
+        AddElementsForDefaultInstance();
+    }
+    RefreshModel();
+}
+
+// Each bound element of the model names an element of the default
+// instance by its "ref"; the ones missing are made, so that a form without
+// instance data gets one element per bound control.
+void CModel::AddElementsForDefaultInstance()
+{
+    ComPtr<IXMLDOMElement> root = RootOf(defaultInstance_.get());
+    if (!root) return;
+    for (const ModelElement& element : ContextElements()) {
+        std::optional<std::string> ref = element_lookup::GetAttributeValue(element.html.get(), "ref");
+        if (!ref) continue;
+        const std::string::size_type colon = ref->find(':');
+        const std::string prefix = colon == std::string::npos ? std::string() : ref->substr(0, colon);
+        const std::string localName = colon == std::string::npos ? *ref : ref->substr(colon + 1);
+        const std::string uri = prefix.empty()
+                                    ? std::string()
+                                    : namespace_scope::Declared(element.html.get(), prefix).value_or("");
+        if (node_list_values::HasChildElement(root.get(), localName, uri)) continue;
+        ComPtr<IXMLDOMNode> created;
+        if (SUCCEEDED(defaultInstance_->createNode(Variant(1), BStr(*ref), BStr(uri), created.put())) &&
+            created)
+            root->appendChild(created.get(), nullptr);
+    }
+}
+
+// Runs the operations asked for, in the order of the cycle, until none is
+// pending; each clears its own flag first, so one asked for again while
+// the loop runs (by a listener) runs again in order. A loop that never
+// settles stops the model.
+void CModel::ProcessPendingActions()
+{
+    if (processing_ || halted_) return;
+    processing_ = true;
+    for (int pass = 0;; ++pass) {
+        if (pass == kMaxPendingPasses) {
+            processing_ = false;
+            RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 104,
+                                 {"The form changes its data on every refresh and never settles", "", ""});
+            return;
+        }
+        if (rebuildPending_) rebuild();
+        if (rebuildPending_ && !halted_) continue;
+        if (recalculatePending_) recalculate();
+        if (recalculatePending_ && !halted_) continue;
+        if (revalidatePending_) revalidate();
+        if (revalidatePending_ && !halted_) continue;
+        if (!refreshPending_) break;
+        RefreshModel();
+        if (!refreshPending_ || halted_) break;
+    }
+    processing_ = false;
+}
+
+HRESULT CModel::DeferredAction(VARIANT_BOOL push)
+{
+    if (IsTrue(push)) {
+        ++deferredDepth_;
+        return S_OK;
+    }
+    if (deferredDepth_ == 0) return S_FALSE;
+    if (--deferredDepth_ == 0) ProcessPendingActions();
+    return S_OK;
+}
+
+HRESULT CModel::rebuild()
+{
+    rebuildPending_ = 0;
+    if (halted_) return E_FAIL;
+    if (!graph_) return E_FAIL;
+    graph_->clear();
+    ComPtr<IXFormsSchemaCache> schemaCache;
+    graph_->get_SchemaHandler(schemaCache.put());
+    if (schemaCache) schemaCache->ClearCache();
+    ComPtr<IXMLDOMElement> root = RootOf(defaultInstance_.get());
+    if (schemaCache && defaultInstance_) schemaCache->BuildCache(defaultInstance_.get());
+    if (root)
+        setContext(IdentityOf(root.get()), 1, 0);
+    else
+        setContext(nullptr, 0, 0);
+    for (const ComPtr<IXFormsBind>& bind : ChildBinds()) {
+        bind->DetachBind();
+        bind->AttachBind();
+    }
+    rebuilt_ = true;
+    HRESULT hr = graph_->rebuild();
+    if (FAILED(hr)) {
+        error_info::Take();
+        RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 106, {});
+    }
+    return hr;
+}
+
+// The graph computes what the marks reach; the nodes it changed are kept
+// for the next refresh even when an expression failed, and a failure stops
+// the model with a compute exception.
+HRESULT CModel::recalculate()
+{
+    recalculatePending_ = 0;
+    if (halted_) return E_FAIL;
+    if (!graph_) return E_FAIL;
+    ComPtr<IEnumUnknown> changed;
+    HRESULT hr = graph_->recalculate(changed.put());
+    const std::string failure = FAILED(hr) ? error_info::Take() : std::string();
+    changedNodes_ = changed ? ReadAll(changed.get()) : std::vector<ComPtr<IUnknown>>{};
+    if (FAILED(hr))
+        RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 104,
+                             {failure, "", ""});
+    return hr;
+}
+
+// Validity lives in the graph, which the refresh reads.
+HRESULT CModel::revalidate()
+{
+    revalidatePending_ = 0;
+    return halted_ ? E_FAIL : S_OK;
+}
+
+HRESULT CModel::RefreshModel()
+{
+    refreshPending_ = 0;
+    if (halted_) return E_FAIL;
+    ++releaseCycle_;
+    std::vector<ModelElement> elements = ContextElements();
+    std::vector<ComPtr<IUnknown>> changed = std::move(changedNodes_);
+    changedNodes_.clear();
+    if (rebuilt_) {
+        rebuilt_ = false;
+        FullRefresh(elements);
+    } else {
+        IncrementalRefresh(elements, changed);
+    }
+    for (const ComPtr<IUnknown>& node : changed)
+        for (const auto& element : uiBindings_.elementsFor(node.get(), UIBindingTable::Index::Value))
+            element->DispatchEvents();
+    if (graph_) graph_->clearDispatchFlags();
+    return S_OK;
+}
+
+void CModel::FullRefresh(const std::vector<ModelElement>& elements)
+{
+    for (const ModelElement& element : elements) element.context->DynamicChange();
+    ++releaseCycle_;
+    for (const ModelElement& element : elements) element.context->StaticChange();
+}
+
+// Only what the changed nodes reach: bindings that read them are resolved
+// again (and everything inside an element whose binding moved), then the
+// elements whose shown value or state may differ are refreshed in the
+// static pass.
+void CModel::IncrementalRefresh(const std::vector<ModelElement>& elements,
+                                const std::vector<ComPtr<IUnknown>>& changed)
+{
+    for (const ComPtr<IUnknown>& node : changed)
+        for (const auto& element : uiBindings_.elementsFor(node.get(), UIBindingTable::Index::Binding))
+            element->put_dynamicFlag(VARIANT_TRUE);
+    for (const ModelElement& element : elements) {
+        VARIANT_BOOL dynamic = VARIANT_FALSE;
+        element.context->get_dynamicFlag(&dynamic);
+        if (!IsTrue(dynamic) || element.context->DynamicChange() != S_OK) continue;
+        element.context->put_staticFlag(VARIANT_TRUE);
+        for (const ModelElement& inner : elements) {
+            if (inner.index <= element.index || inner.index > element.index + DescendantCount(element))
+                continue;
+            inner.context->put_dynamicFlag(VARIANT_TRUE);
+            inner.context->put_staticFlag(VARIANT_TRUE);
+        }
+    }
+    for (const ComPtr<IUnknown>& node : changed)
+        for (const auto& element : uiBindings_.elementsFor(node.get(), UIBindingTable::Index::Value))
+            element->put_staticFlag(VARIANT_TRUE);
+    StaticPass(elements);
+}
+
+// Elements whose shown value depends on the elements inside them are
+// refreshed once, after those, when they or anything inside them changed.
+void CModel::StaticPass(const std::vector<ModelElement>& elements)
+{
+    struct OpenRange {
+        const ModelElement* element;
+        std::int32_t end;
+        bool touched;
+    };
+    std::vector<OpenRange> open;
+    std::vector<const ModelElement*> deferred;
+    auto closeBefore = [&](std::int32_t index) {
+        auto closing = std::stable_partition(open.begin(), open.end(),
+                                             [index](const OpenRange& range) { return range.end >= index; });
+        for (auto range = closing; range != open.end(); ++range)
+            if (range->touched) deferred.push_back(range->element);
+        open.erase(closing, open.end());
+    };
+    for (const ModelElement& element : elements) {
+        VARIANT_BOOL dependent = VARIANT_FALSE;
+        VARIANT_BOOL changedState = VARIANT_FALSE;
+        element.context->get_descendentDependent(&dependent);
+        element.context->get_staticFlag(&changedState);
+        if (IsTrue(dependent)) {
+            closeBefore(element.index);
+            open.push_back({&element, element.index + DescendantCount(element), IsTrue(changedState)});
+        } else if (IsTrue(changedState) && element.context->StaticChange() == S_OK) {
+            for (OpenRange& range : open)
+                if (element.index <= range.end) range.touched = true;
+        }
+        element.context->put_dynamicFlag(VARIANT_FALSE);
+        element.context->put_staticFlag(VARIANT_FALSE);
+    }
+    closeBefore(INT32_MAX);
+    for (const ModelElement* element : deferred) element->context->StaticChange();
+}
+
+std::int32_t CModel::DescendantCount(const ModelElement& element)
+{
+    ComPtr<IHTMLElementCollection> all;
+    std::int32_t length = 0;
+    if (SUCCEEDED(element.html->get_all(all.put())) && all) all->get_length(&length);
+    return length;
+}
+
+HRESULT CModel::Reset()
+{
+    if (halted_) return E_FAIL;
+    rebuild();
+    recalculate();
+    revalidate();
+    return RefreshModel();
+}
+
+// The first exception event stops the form: nothing of the cycle runs any
+// more, and the events are kept for the error window.
+void CModel::HaltWithException(IDOMEventObject* event)
+{
+    exceptionEvents_.push_back(ComPtr<IDOMEventObject>(event));
+    if (errorShown_) return;
+    errorShown_ = true;
+    halted_ = true;
+}
+
+HRESULT CModel::getInstanceDocument(const BStr&, IDispatch** document)
+{
+    if (!document) return E_POINTER;
+    *document = nullptr;
+    return S_OK;
+}
+
+HRESULT CModel::EvalExpression(const BStr& expression, IUnknown* contextNode, std::uint32_t resultType,
+                               IDispatch* namespaceContext, std::uint32_t contextSize,
+                               std::uint32_t contextPosition, Variant* result)
+{
+    if (!graph_) return E_FAIL;
+    namespaceElement_ = ComPtr<IDispatch>(namespaceContext).query<IHTMLElement>();
+    return graph_->evaluate(expression, contextNode, static_cast<int>(resultType), this,
+                            static_cast<int>(contextSize), static_cast<int>(contextPosition), result);
+}
+
+HRESULT CModel::createExpression(const BStr& expression, IHTMLElement* nsresolver, std::int32_t type,
+                                 IUnknown** compiled)
+{
+    if (!compiled) return E_POINTER;
+    *compiled = nullptr;
+    ComPtr<IVQXPathEvaluator> evaluator;
+    if (!graph_ || FAILED(graph_->get_Evaluator(evaluator.put())) || !evaluator) return E_FAIL;
+    namespaceElement_ = nsresolver;
+    ComPtr<IVQXPathAnalyzer> analyzer;
+    HRESULT hr = evaluator->createAnalyzer(expression, this, ExpressionType(type), analyzer.put());
+    if (FAILED(hr) || !analyzer) return E_FAIL;
+    *compiled = ComPtr<IUnknown>(IdentityOf(analyzer.get())).detach();
+    return S_OK;
+}
+
+HRESULT CModel::CreateMIPExpression(const BStr& expression, IHTMLElement* nsresolver, std::int32_t type,
+                                    IUnknown** compiled)
+{
+    HRESULT hr = createExpression(expression, nsresolver, type, compiled);
+    if (SUCCEEDED(hr)) RegisterExpression(*compiled);
+    return hr;
+}
+
+void CModel::RegisterExpression(IUnknown* expression)
+{
+    if (usesIndex_ || !expression) return;
+    VARIANT_BOOL usesIndex = VARIANT_FALSE;
+    if (ComPtr<IVQXPathAnalyzer> analyzer = ComPtr<IUnknown>(expression).query<IVQXPathAnalyzer>())
+        analyzer->get_indexUsage(&usesIndex);
+    usesIndex_ = IsTrue(usesIndex);
+}
+
+HRESULT CModel::GetGraph(IUnknown** graph)
+{
+    if (!graph) return E_POINTER;
+    *graph = graph_ ? ComPtr<IUnknown>(IdentityOf(graph_.get())).detach() : nullptr;
+    return graph_ ? S_OK : E_FAIL;
+}
+
+HRESULT CModel::IsConstructed(VARIANT_BOOL* constructed)
+{
+    if (!constructed) return E_POINTER;
+    *constructed = ToVariantBool(constructed_);
+    return S_OK;
+}
+
+// Each URI of the "schema" attribute is loaded and added to the schema
+// collection of the graph's datatypes.
+HRESULT CModel::LoadSchemas()
+{
+    std::optional<std::string> list = attribute("schema");
+    if (!list || !graph_) return S_OK;
+    ComPtr<IXFormsSchemaCache> schemaCache;
+    graph_->get_SchemaHandler(schemaCache.put());
+    ComPtr<IUnknown> collection;
+    if (schemaCache) schemaCache->get_SchemaCache(collection.put());
+    ComPtr<IDispatch> schemas = collection.query<IDispatch>();
+    for (std::string_view piece : character_class::Split(*list, character_class::IsXmlWhitespace)) {
+        const std::string uri(piece);
+        ComPtr<IXMLDOMDocument> schema = LoadSchemaDocument(uri);
+        if (!schema) {
+            RaiseXFormsException(this, htmlElement(), xforms_exceptions::kLinkException, 101, {uri});
+            continue;
+        }
+        Variant targetNamespace;
+        if (ComPtr<IXMLDOMElement> root = RootOf(schema.get()))
+            root->getAttribute(BStr("targetNamespace"), &targetNamespace);
+        if (!schemas ||
+            FAILED(InvokeByName(schemas.get(), "add", DISPATCH_METHOD,
+                                {Variant(TextOf(targetNamespace)), Variant(IdentityOf(schema))}, nullptr)))
+            RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 1210,
+                                 {error_info::Take()});
+    }
+    return S_OK;
+}
+
+// A schema is read from its URI resolved against the page; a page that
+// came over the network may not read local files.
+ComPtr<IXMLDOMDocument> CModel::LoadSchemaDocument(const std::string& uri)
+{
+    const std::string page = PageUrl();
+    const std::string resolved = Url::Resolve(page, uri).value_or(uri);
+    if (!url_access_policy::MayRead(page, resolved)) return {};
+    ComPtr<IXMLDOMDocument> document = NewInstanceDocument();
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (!document || FAILED(document->load(Variant(resolved), &loaded)) || !IsTrue(loaded)) {
+        error_info::Take();
+        return {};
+    }
+    return document;
+}
+
+std::string CModel::PageUrl()
+{
+    ComPtr<IDispatch> document;
+    if (!htmlElement() || FAILED(htmlElement()->get_document(document.put())) || !document) return {};
+    BStr url;
+    if (ComPtr<IHTMLDocument2> page = document.query<IHTMLDocument2>()) page->get_URL(&url);
+    return url.str();
+}
+
+HRESULT CModel::getDefaultInstance(IDispatch** document)
+{
+    if (!document) return E_POINTER;
+    *document = defaultInstance_ ? ComPtr<IDispatch>(defaultInstance_).detach() : nullptr;
+    return S_OK;
+}
+
+HRESULT CModel::get_schemas(IDispatch** schemas)
+{
+    if (!schemas) return E_POINTER;
+    *schemas = nullptr;
+    ComPtr<IXFormsSchemaCache> schemaCache;
+    if (graph_) graph_->get_SchemaHandler(schemaCache.put());
+    ComPtr<IUnknown> collection;
+    if (schemaCache) schemaCache->get_SchemaCache(collection.put());
+    *schemas = collection.query<IDispatch>().detach();
+    return S_OK;
+}
+
+HRESULT CModel::GetIndex(const Variant& repeatId, std::int32_t* index)
+{
+    if (!index) return E_POINTER;
+    *index = 0;
+    auto entry = indexObjects_.find(TextOf(repeatId));
+    if (entry != indexObjects_.end() && entry->second.index) entry->second.index->GetIndex(index);
+    return S_OK;
+}
+
+// instance('id'): the root element of this model's instance of that id;
+// an unknown id gives an empty node-set, not a failed expression.
+HRESULT CModel::GetInstance(const Variant& instanceId, IDispatch** root)
+{
+    if (!root) return E_POINTER;
+    ComPtr<IDispatch> document;
+    getInstanceDocument(BStr(TextOf(instanceId)), document.put());
+    ComPtr<IXMLDOMElement> element = RootOf(document.query<IXMLDOMDocument>().get());
+    *root = element ? ComPtr<IDispatch>(element).detach() : EmptyNodeSet().detach();
+    return S_OK;
+}
+
+// event('name'): the property of the event being dispatched; an empty
+// node-set when there is no event or no such property.
+HRESULT CModel::GetEventInfo(const Variant& property, IDispatch** node)
+{
+    if (!node) return E_POINTER;
+    ComPtr<IDOMEventObject> event;
+    ComPtr<IDOMEventContextInfo> info;
+    ComPtr<IUnknown> found;
+    if (CEventSystem* events = eventSystem(); events && SUCCEEDED(events->CurrentEvent(event.put())) &&
+                                              event && SUCCEEDED(event->get_info(info.put())) && info)
+        info->GetContextInfo(BStr(TextOf(property)), found.put());
+    ComPtr<IDispatch> value = found.query<IDispatch>();
+    *node = value ? value.detach() : EmptyNodeSet().detach();
+    return S_OK;
+}
+
+HRESULT CModel::GetIndexObject(const BStr& repeatId, IXFormsIndex** index)
+{
+    if (!index) return E_POINTER;
+    *index = nullptr;
+    auto entry = indexObjects_.find(repeatId.str());
+    if (entry != indexObjects_.end()) *index = ComPtr<IXFormsIndex>(entry->second.index).detach();
+    return S_OK;
+}
+
+// Index objects are made for repeats, which register theirs here.
+HRESULT CModel::AddIndexObject(const BStr& repeatId, IXFormsIndex** index)
+{
+    if (!index) return E_POINTER;
+    *index = nullptr;
+    auto entry = indexObjects_.find(repeatId.str());
+    if (entry == indexObjects_.end())
+        return error_info::Fail(E_NOTIMPL, "This form has no repeat to keep an index for");
+    ++entry->second.references;
+    *index = ComPtr<IXFormsIndex>(entry->second.index).detach();
+    return S_OK;
+}
+
+HRESULT CModel::ReleaseIndexObject(const BStr& repeatId)
+{
+    auto entry = indexObjects_.find(repeatId.str());
+    if (entry != indexObjects_.end() && --entry->second.references <= 0) indexObjects_.erase(entry);
+    return S_OK;
+}
+
+// The engine does not track which expressions read which index, so a moved
+// index runs the whole cycle when any expression calls index().
+HRESULT CModel::IndexChanged()
+{
+    if (!usesIndex_) return S_OK;
+    rebuildPending_ = recalculatePending_ = revalidatePending_ = refreshPending_ = 1;
+    return S_OK;
+}
+
+HRESULT CModel::GetReleaseCycleID(std::uint32_t* cycle)
+{
+    if (!cycle) return E_POINTER;
+    *cycle = releaseCycle_;
+    return S_OK;
+}
+
+HRESULT CModel::CreateUIBinding(IUnknown* context, VARIANT_BOOL, std::uint32_t* cookie)
+{
+    if (!cookie) return E_POINTER;
+    *cookie = 0;
+    ComPtr<IXFormsEvaluationContext> element = ComPtr<IUnknown>(context).query<IXFormsEvaluationContext>();
+    if (!element) return E_FAIL;
+    *cookie = uiBindings_.create(element);
+    return S_OK;
+}
+
+HRESULT CModel::ReleaseUIBinding(std::uint32_t cookie)
+{
+    uiBindings_.release(cookie);
+    return S_OK;
+}
+
+HRESULT CModel::UpdateUIBinding(std::uint32_t cookie, std::int16_t type, IUnknown* expression,
+                                IUnknown* contextNode, std::uint32_t contextSize,
+                                std::uint32_t contextPosition, Variant* result)
+{
+    RegisterExpression(expression);
+    if (!contextNode || type < 0 || type > 3) return E_FAIL;
+    uiBindings_.clearRegistrations(cookie);
+    if (type == 3) {
+        uiBindings_.registerNode(cookie, expression, UIBindingTable::Index::Value);
+        return E_FAIL;
+    }
+    ComPtr<IVQXPathAnalyzer> analyzer = ComPtr<IUnknown>(expression).query<IVQXPathAnalyzer>();
+    if (!analyzer || !result) return E_FAIL;
+    HRESULT hr = analyzer->analyze(contextNode, static_cast<long>(contextPosition),
+                                   static_cast<long>(contextSize), result);
+    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+    const auto touchedIndex = type == 2 ? UIBindingTable::Index::Value : UIBindingTable::Index::Binding;
+    ComPtr<IEnumUnknown> touched;
+    if (SUCCEEDED(analyzer->get_all(touched.put())) && touched)
+        for (const ComPtr<IUnknown>& node : ReadAll(touched.get()))
+            uiBindings_.registerNode(cookie, node.get(), touchedIndex);
+    if (type == 0)
+        for (const ComPtr<IUnknown>& node : node_list_values::NodesOf(*result))
+            uiBindings_.registerNode(cookie, node.get(), UIBindingTable::Index::Value);
+    return hr;
+}
+
+HRESULT CModel::UpdateUIBindBinding(std::uint32_t cookie, const BStr& bindId, Variant* result)
+{
+    if (!result) return E_POINTER;
+    ComPtr<IHTMLElement> found;
+    element_lookup::ResolveIdRef(htmlElement(), bindId.str(), &found);
+    ComPtr<IXFormsBind> bind = found.query<IXFormsBind>();
+    ComPtr<IDispatch> nodes;
+    if (!bind || FAILED(bind->get_nodelist(nodes.put())) || !nodes) return E_FAIL;
+    uiBindings_.clearRegistrations(cookie);
+    *result = Variant(nodes);
+    for (const ComPtr<IUnknown>& node : node_list_values::NodesOf(*result))
+        uiBindings_.registerNode(cookie, node.get(), UIBindingTable::Index::Value);
+    return S_OK;
+}
+
+HRESULT CModel::lookupNamespaceURI(const BStr& prefix, BStr* namespaceURI)
+{
+    if (!namespaceURI) return E_POINTER;
+    if (prefix.isEmpty()) return S_FALSE;
+    std::optional<std::string> uri = namespace_scope::Declared(namespaceElement_.get(), prefix.str());
+    if (!uri) return S_FALSE;
+    *namespaceURI = BStr(*uri);
+    return S_OK;
+}
+
+HRESULT CModel::attachAllNamespaces(IUnknown* xmlElement)
+{
+    ComPtr<IXMLDOMElement> element = ComPtr<IUnknown>(xmlElement).query<IXMLDOMElement>();
+    if (!element) return E_INVALIDARG;
+    for (const auto& [name, uri] : namespace_scope::AllInScope(namespaceElement_.get()))
+        element->setAttribute(BStr(name), Variant(uri));
+    return S_OK;
+}
+
+HRESULT CModel::lookupExtension(const BStr& namespaceURI, IDispatch** extension)
+{
+    if (!extension) return E_POINTER;
+    *extension = nullptr;
+    if (namespaceURI.str() == engine_namespaces::kModelNamespace) {
+        *extension = ComPtr<IDispatch>(htmlElement()).detach();
+        return *extension ? S_OK : S_FALSE;
+    }
+    if (namespaceURI.str() != engine_namespaces::kScriptNamespace || !htmlElement()) return S_FALSE;
+    ComPtr<IDispatch> document;
+    htmlElement()->get_document(document.put());
+    ComPtr<IHTMLDocument2> page = document.query<IHTMLDocument2>();
+    if (!page || FAILED(page->get_Script(extension))) return S_FALSE;
+    return *extension ? S_OK : S_FALSE;
+}
+
+HRESULT CModel::Snapshot(const BStr& channel, const BStr& argument, BStr* text)
+{
+    if (!text) return E_POINTER;
+    *text = BStr("");
+    if (channel.str() != page_report::kInstance || !defaultInstance_ || !argument.isEmpty()) return S_OK;
+    BStr xml;
+    defaultInstance_->get_xml(&xml);
+    *text = xml;
+    return S_OK;
+}
+
+std::vector<CModel::ModelElement> CModel::ContextElements()
+{
+    std::vector<ModelElement> elements;
+    std::int32_t index = 0;
+    element_lookup::ForEachElementOfPage(htmlElement(), [&](IHTMLElement* element) {
+        ++index;
+        ComPtr<IXFormsEvaluationContext> context =
+            ComPtr<IHTMLElement>(element).query<IXFormsEvaluationContext>();
+        if (!context) return;
+        ComPtr<IDispatch> owner;
+        if (FAILED(context->GetModel(owner.put())) ||
+            !SameObject(owner.get(), static_cast<IXFormsModel*>(this)))
+            return;
+        elements.push_back({context, ComPtr<IHTMLElement>(element), index});
+    });
+    return elements;
+}
+
+std::vector<ComPtr<IXFormsModel>> CModel::ModelsOfPage()
+{
+    std::vector<ComPtr<IXFormsModel>> models;
+    element_lookup::ForEachElementOfPage(htmlElement(), [&](IHTMLElement* element) {
+        if (ComPtr<IXFormsModel> model = ComPtr<IHTMLElement>(element).query<IXFormsModel>())
+            models.push_back(model);
+    });
+    return models;
+}
+
+std::vector<ComPtr<IXFormsBind>> CModel::ChildBinds()
+{
+    std::vector<ComPtr<IXFormsBind>> binds;
+    ComPtr<IHTMLElementCollection> children;
+    std::int32_t length = 0;
+    if (!htmlElement() || FAILED(htmlElement()->get_children(children.put())) || !children ||
+        FAILED(children->get_length(&length)))
+        return binds;
+    for (std::int32_t index = 0; index < length; ++index) {
+        ComPtr<IDispatch> child;
+        children->item(Variant(index), child.put());
+        if (ComPtr<IXFormsBind> bind = child.query<IXFormsBind>()) binds.push_back(bind);
+    }
+    return binds;
+}

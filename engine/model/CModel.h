@@ -1,0 +1,151 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/expr/IVQXPathNSResolver.h"
+#include "engine/framework/CXFormsContextElement.h"
+#include "engine/model/IXFormsModel.h"
+#include "engine/model/UIBindingTable.h"
+#include "platform/browser/IPageDiagnostics.h"
+#include "platform/com/Guid.h"
+
+struct IEnumUnknown;
+struct IXFormsBind;
+struct IMDGraph;
+struct IXMLDOMDocument;
+
+inline constexpr CLSID CLSID_Model{
+    0x0bd45c89, 0x3217, 0x4c3f, {0xb6, 0xe6, 0x87, 0xf9, 0x0e, 0x1a, 0xd3, 0xd8}};
+inline constexpr const char* kModelProgId = "formcore.Model";
+
+// The model element: owns the dependency graph over its instance data,
+// runs the processing cycle (construction, rebuild, recalculate,
+// revalidate, refresh, reset) as the default actions of its events, keeps
+// the UI bindings that tell it whom to refresh, and compiles and evaluates
+// the expressions of every element bound to it. It is also the namespace
+// resolver of those expressions and the extension object through which
+// instance(), index() and event() reach it.
+class CModel : public CXFormsContextElement<CModel, IXFormsModel, IVQXPathNSResolver, IDiagnosticSource> {
+public:
+    static const Table& Members();
+
+    CModel();
+
+    // IXFormsModel
+    HRESULT getInstanceDocument(const BStr& instanceId, IDispatch** document) override;
+    HRESULT rebuild() override;
+    HRESULT recalculate() override;
+    HRESULT revalidate() override;
+    HRESULT RefreshModel() override;
+    HRESULT Reset() override;
+    using CXFormsContextElement::EvalExpression;
+    HRESULT EvalExpression(const BStr& expression, IUnknown* contextNode, std::uint32_t resultType,
+                           IDispatch* namespaceContext, std::uint32_t contextSize,
+                           std::uint32_t contextPosition, Variant* result) override;
+    HRESULT createExpression(const BStr& expression, IHTMLElement* nsresolver, std::int32_t type,
+                             IUnknown** compiled) override;
+    HRESULT CreateMIPExpression(const BStr& expression, IHTMLElement* nsresolver, std::int32_t type,
+                                IUnknown** compiled) override;
+    HRESULT GetGraph(IUnknown** graph) override;
+    HRESULT IsConstructed(VARIANT_BOOL* constructed) override;
+    HRESULT DeferredAction(VARIANT_BOOL push) override;
+    HRESULT LoadSchemas() override;
+    HRESULT getDefaultInstance(IDispatch** document) override;
+    HRESULT get_schemas(IDispatch** schemas) override;
+    HRESULT GetIndex(const Variant& repeatId, std::int32_t* index) override;
+    HRESULT GetInstance(const Variant& instanceId, IDispatch** root) override;
+    HRESULT GetEventInfo(const Variant& property, IDispatch** node) override;
+    HRESULT GetIndexObject(const BStr& repeatId, IXFormsIndex** index) override;
+    HRESULT AddIndexObject(const BStr& repeatId, IXFormsIndex** index) override;
+    HRESULT ReleaseIndexObject(const BStr& repeatId) override;
+    HRESULT IndexChanged() override;
+    HRESULT GetReleaseCycleID(std::uint32_t* cycle) override;
+    HRESULT CreateUIBinding(IUnknown* context, VARIANT_BOOL parentDependent, std::uint32_t* cookie) override;
+    HRESULT ReleaseUIBinding(std::uint32_t cookie) override;
+    HRESULT UpdateUIBinding(std::uint32_t cookie, std::int16_t type, IUnknown* expression,
+                            IUnknown* contextNode, std::uint32_t contextSize, std::uint32_t contextPosition,
+                            Variant* result) override;
+    HRESULT UpdateUIBindBinding(std::uint32_t cookie, const BStr& bindId, Variant* result) override;
+
+    // The model is its elements' context, and its own.
+    HRESULT GetEvaluationContext(IXFormsEvaluationContext** context) override;
+
+    // IVQXPathNSResolver
+    HRESULT lookupNamespaceURI(const BStr& prefix, BStr* namespaceURI) override;
+    HRESULT attachAllNamespaces(IUnknown* xmlElement) override;
+    HRESULT lookupExtension(const BStr& namespaceURI, IDispatch** extension) override;
+
+    // IDiagnosticSource: the instance documents, as XML.
+    HRESULT Snapshot(const BStr& channel, const BStr& argument, BStr* text) override;
+
+    // A listener that changes data on every refresh must not keep the
+    // model busy for ever: after this many passes of the pending-action loop
+    // the model stops with a compute exception.
+    static constexpr int kMaxPendingPasses = 100;
+
+protected:
+    ~CModel() override;
+
+    HRESULT OnDocumentReady() override;
+    HRESULT OnDetach() override;
+    HRESULT RunDefaultAction(const BStr& type, IDOMEventObject* event) override;
+
+private:
+    struct IndexEntry {
+        int references = 0;
+        ComPtr<IXFormsIndex> index;
+    };
+
+    // A context element of the page whose model this is: its behaviour, its
+    // HTML element and its place in document order (from 1).
+    struct ModelElement {
+        ComPtr<IXFormsEvaluationContext> context;
+        ComPtr<IHTMLElement> html;
+        std::int32_t index;
+    };
+
+    void Construct();
+    void ConstructDone();
+    void CreateDefaultInstance();
+    void AddElementsForDefaultInstance();
+    void ProcessPendingActions();
+    void RequestAction(int& pending);
+    void HaltWithException(IDOMEventObject* event);
+    void FullRefresh(const std::vector<ModelElement>& elements);
+    void IncrementalRefresh(const std::vector<ModelElement>& elements,
+                            const std::vector<ComPtr<IUnknown>>& changed);
+    void StaticPass(const std::vector<ModelElement>& elements);
+    static std::int32_t DescendantCount(const ModelElement& element);
+    void RegisterExpression(IUnknown* expression);
+    void ReportOnPage();
+    ComPtr<IXMLDOMDocument> LoadSchemaDocument(const std::string& uri);
+    std::string PageUrl();
+    // The context elements of the page whose model this is, in document order.
+    std::vector<ModelElement> ContextElements();
+    // The models of the page, in document order.
+    std::vector<ComPtr<IXFormsModel>> ModelsOfPage();
+    std::vector<ComPtr<IXFormsBind>> ChildBinds();
+
+    ComPtr<IMDGraph> graph_;
+    ComPtr<IXMLDOMDocument> defaultInstance_;
+    ComPtr<IHTMLElement> namespaceElement_;
+    std::vector<ComPtr<IUnknown>> changedNodes_;
+    std::vector<ComPtr<IDOMEventObject>> exceptionEvents_;
+    UIBindingTable uiBindings_;
+    std::map<std::string, IndexEntry> indexObjects_;
+    bool constructed_ = false;
+    std::uint32_t releaseCycle_ = 0;
+    int deferredDepth_ = 0;
+    int recalculatePending_ = 0;
+    int revalidatePending_ = 0;
+    int refreshPending_ = 0;
+    int rebuildPending_ = 0;
+    bool processing_ = false;
+    bool rebuilt_ = false;
+    bool halted_ = false;
+    bool errorShown_ = false;
+    bool usesIndex_ = false;
+    std::int32_t reportCookie_ = 0;
+};

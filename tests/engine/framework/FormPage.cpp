@@ -1,0 +1,77 @@
+#include "tests/engine/framework/FormPage.h"
+
+#include <sstream>
+
+#include "engine/framework/CElementFactory.h"
+#include "engine/model/CModel.h"
+#include "host/dom/DomElement.h"
+#include "host/page/CHTMLWindow.h"
+#include "host/page/PageObjects.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/os/registry/Registry.h"
+#include "platform/os/registry/RegistryKey.h"
+
+namespace {
+
+// The default behaviour "VQForms" and the element table, as the engine's
+// registration writes them, with the test's probe element.
+void RegisterEngine()
+{
+    const RegistryKey machine = Registry::Process().root(RegistryRoot::LocalMachine);
+    RegistryKey key;
+    machine.create("Software\\Microsoft\\Internet Explorer\\Default Behaviors", &key);
+    key.setValue("VQForms", RegistryValue::String("CLSID:" + std::string(kElementFactoryClassIdText)));
+    const std::pair<const char*, CLSID> elements[] = {{"model", CLSID_Model}, {"probe", CLSID_ProbeElement}};
+    for (const auto& [name, clsid] : elements) {
+        machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
+        key.setValue("clsid", RegistryValue::String(clsid.toString()));
+    }
+}
+
+std::string PageText(const std::string& body)
+{
+    return "<html xmlns:xforms=\"http://www.w3.org/2002/xforms\" "
+           "xmlns:js=\"http://vqforms.org/xforms/js\"><head>"
+           "<?IMPORT namespace=\"xforms\" implementation=\"#default#vqforms\"?></head><body>" +
+           body + "</body></html>";
+}
+
+}  // namespace
+
+FormPage::FormPage(const std::string& body, const std::string& url)
+{
+    RegisterEngine();
+    page_ = std::make_unique<HtmlPage>(loop_, url);
+    page_->setMessageSink([this](const std::string& message) { messages.push_back(message); });
+    page_->diagnostics().record({"events", "errors", "instance"});
+    page_->load(PageText(body));
+    loop_.settle();
+}
+
+FormPage::~FormPage()
+{
+    page_->unload();
+}
+
+ComPtr<IHTMLElement> FormPage::element(const std::string& id)
+{
+    return page_->objects().element(page_->document().getElementById(id));
+}
+
+std::vector<std::string> FormPage::report(const std::string& channel, const std::string& argument)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(page_->diagnostics().report(channel, argument));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string FormPage::script(const std::string& code)
+{
+    Variant result;
+    HRESULT hr = page_->windowObject().execScript(BStr(code), BStr("JavaScript"), &result);
+    if (FAILED(hr)) return "error: " + error_info::Take();
+    Variant text;
+    if (FAILED(result.changeType(VT_BSTR, text))) return "<not text>";
+    return text.asString().str();
+}
