@@ -54,9 +54,9 @@ bool Flag(IDOMEventObject2* event, HRESULT (IDOMEventObject2::*read)(VARIANT_BOO
 
 // From the outermost ancestor (the html element) to the target; every
 // element is on it, whether or not a behaviour is attached.
-std::vector<ComPtr<IDispatch>> PropagationPath(IDispatch* target)
+CEventSystem::Path PropagationPath(IDispatch* target)
 {
-    std::vector<ComPtr<IDispatch>> path{ComPtr<IDispatch>(target)};
+    CEventSystem::Path path{ComPtr<IDispatch>(target)};
     ComPtr<IHTMLElement> element = ComPtr<IDispatch>(target).query<IHTMLElement>();
     while (element) {
         ComPtr<IHTMLElement> parent;
@@ -180,51 +180,74 @@ HRESULT CEventSystem::RunDispatch(IDispatch* target, IDOMEventObject* event, VAR
     const bool native = flags && flags->native;
 
     // 4. The path from the outermost element to the target.
-    const std::vector<ComPtr<IDispatch>> path = PropagationPath(target);
+    const Path path = PropagationPath(target);
 
-    // 5. On the dispatch stack until the end.
+    // 5. to 8. On the dispatch stack: down the path, then at the target
+    // through the browser for a native event, or back up for one that
+    // bubbles.
     std::uint32_t furthestPhase = 0;
-    std::optional<VARIANT_BOOL> nativeAllowed;
+    std::optional<bool> nativeAllowed;
     {
         DispatchScope scope(dispatchStack_, event);
-
-        // 6. Capture down to the target, then the target itself (a native
-        // event reaches the target through the browser instead).
-        for (std::size_t index = 0; index < path.size(); ++index) {
-            if (!window_ || Flag(setup.get(), &IDOMEventObject2::get_stopped)) break;
-            const bool atTarget = index + 1 == path.size();
-            if (atTarget && native) break;
-            const std::uint32_t phase = atTarget ? DOM_EVENT_AT_TARGET : DOM_EVENT_CAPTURING;
-            furthestPhase = phase;
-            DispatchAtNode(path[index].get(), event, phase);
-        }
-
-        // 7. The browser fires a native event at the target and runs its
-        // own handlers and bubbling; the sinks bring it to engine listeners.
-        if (native) {
-            ComPtr<IHTMLElement> element = ComPtr<IDispatch>(target).query<IHTMLElement>();
-            if (element && window_ && !Flag(setup.get(), &IDOMEventObject2::get_stopped)) {
-                furthestPhase = DOM_EVENT_AT_TARGET;
-                VARIANT_BOOL fired = VARIANT_TRUE;
-                if (SUCCEEDED(FireNativeEvent(element.get(), event, &fired))) nativeAllowed = fired;
-            }
-        } else if (Bubbles(event)) {
-            // 8. Bubbling: from the target's parent up to the html element.
-            for (std::size_t index = path.size() - 1; index-- > 0;) {
-                if (!window_ || Flag(setup.get(), &IDOMEventObject2::get_stopped)) break;
-                furthestPhase = DOM_EVENT_BUBBLING;
-                DispatchAtNode(path[index].get(), event, DOM_EVENT_BUBBLING);
-            }
-        }
+        furthestPhase = captureAndTarget(path, event, *setup, native);
+        if (native)
+            nativeAllowed = fireAtTarget(target, event, *setup, furthestPhase);
+        else if (Bubbles(event))
+            furthestPhase = bubble(path, event, *setup, furthestPhase);
     }
 
     // 9. Off the stack; the browser's answer for a native event, else what
     // the listeners left.
-    const bool allowed =
-        nativeAllowed ? *nativeAllowed != VARIANT_FALSE : Flag(setup.get(), &IDOMEventObject2::get_prevented);
+    const bool allowed = nativeAllowed ? *nativeAllowed : Flag(setup.get(), &IDOMEventObject2::get_prevented);
     if (logSlot) log_.complete(logSlot, logLine(target, event, furthestPhase, false, allowed));
     allowedOut = ToVariantBool(allowed);
     return S_OK;
+}
+
+bool CEventSystem::goesOn(IDOMEventObject2& event) const
+{
+    return window_ && !Flag(&event, &IDOMEventObject2::get_stopped);
+}
+
+// 6. Capture from the outermost element down, then the target itself; a
+// native event reaches its target through the browser instead. The furthest
+// phase reached.
+std::uint32_t CEventSystem::captureAndTarget(const Path& path, IDOMEventObject* event,
+                                             IDOMEventObject2& setup, bool native)
+{
+    std::uint32_t reached = 0;
+    for (std::size_t index = 0; index < path.size() && goesOn(setup); ++index) {
+        const bool atTarget = index + 1 == path.size();
+        if (atTarget && native) break;
+        reached = atTarget ? DOM_EVENT_AT_TARGET : DOM_EVENT_CAPTURING;
+        DispatchAtNode(path[index].get(), event, reached);
+    }
+    return reached;
+}
+
+// 7. The browser fires a native event at the target and runs its own
+// handlers and bubbling; the sinks bring it to engine listeners. Its answer,
+// when it was fired.
+std::optional<bool> CEventSystem::fireAtTarget(IDispatch* target, IDOMEventObject* event,
+                                               IDOMEventObject2& setup, std::uint32_t& reached)
+{
+    ComPtr<IHTMLElement> element = ComPtr<IDispatch>(target).query<IHTMLElement>();
+    if (!element || !goesOn(setup)) return std::nullopt;
+    reached = DOM_EVENT_AT_TARGET;
+    VARIANT_BOOL allowed = VARIANT_TRUE;
+    if (FAILED(FireNativeEvent(element.get(), event, &allowed))) return std::nullopt;
+    return allowed != VARIANT_FALSE;
+}
+
+// 8. Bubbling: from the target's parent up to the outermost element.
+std::uint32_t CEventSystem::bubble(const Path& path, IDOMEventObject* event, IDOMEventObject2& setup,
+                                   std::uint32_t reached)
+{
+    for (std::size_t index = path.size() - 1; index-- > 0 && goesOn(setup);) {
+        reached = DOM_EVENT_BUBBLING;
+        DispatchAtNode(path[index].get(), event, DOM_EVENT_BUBBLING);
+    }
+    return reached;
 }
 
 HRESULT CEventSystem::FireNativeEvent(IHTMLElement* target, IDOMEventObject* event,

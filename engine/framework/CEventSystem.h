@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class CNativeEventSink;
 class CWindowListenerForEventSystem;
 struct IDispatch;
 struct IDOMEventListener;
+struct IDOMEventObject2;
 struct IHTMLElement;
 
 // The event model of one browser window: every listener registered through
@@ -73,6 +75,9 @@ public:
     ComPtr<IXMLDOMDocument> ScratchDocument() const { return scratchDocument_; }
     bool IsTornDown() const { return !window_; }
 
+    // The elements an event passes, outermost first, target last.
+    using Path = std::vector<ComPtr<IDispatch>>;
+
 protected:
     explicit CEventSystem(ComPtr<IHTMLWindow2> window);
     ~CEventSystem() override;
@@ -99,6 +104,14 @@ private:
     class DispatchScope;
 
     HRESULT subscribeToWindow();
+    // The window is still there and the event not stopped.
+    bool goesOn(IDOMEventObject2& event) const;
+    std::uint32_t captureAndTarget(const Path& path, IDOMEventObject* event, IDOMEventObject2& setup,
+                                   bool native);
+    std::optional<bool> fireAtTarget(IDispatch* target, IDOMEventObject* event, IDOMEventObject2& setup,
+                                     std::uint32_t& reached);
+    std::uint32_t bubble(const Path& path, IDOMEventObject* event, IDOMEventObject2& setup,
+                         std::uint32_t reached);
     bool hasListeners(IUnknown* node, const std::string& type) const;
     void forgetTarget(std::map<IUnknown*, TargetListeners>::iterator target);
     std::string logLine(IDispatch* target, IDOMEventObject* event, std::uint32_t furthestPhase, bool refused,
