@@ -122,11 +122,12 @@ protected:
         using dispatch::Getter;
         using dispatch::Method;
         std::vector<typename Table::Member> members = ElementScriptMembers<Derived>();
-        members.insert(members.end(), {
-                                          {7, "getValue", Method(&IXFormsEvaluationContext::getValue)},
-                                          {8, "setValue", Method(&IXFormsEvaluationContext::setValue)},
-                                          {9, "contextNode", Getter(&IXFormsEvaluationContext::get_contextNode)},
-                                      });
+        members.insert(members.end(),
+                       {
+                           {7, "getValue", Method(&IXFormsEvaluationContext::getValue)},
+                           {8, "setValue", Method(&IXFormsEvaluationContext::setValue)},
+                           {9, "contextNode", Getter(&IXFormsEvaluationContext::get_contextNode)},
+                       });
         return members;
     }
 };

@@ -33,7 +33,8 @@ public:
     {
         return AddEventListener(type, listener, useCapture);
     }
-    HRESULT removeEventListener(const BStr& type, IDOMEventListener* listener, VARIANT_BOOL useCapture) override
+    HRESULT removeEventListener(const BStr& type, IDOMEventListener* listener,
+                                VARIANT_BOOL useCapture) override
     {
         return RemoveEventListener(type, listener, useCapture);
     }
@@ -49,7 +50,10 @@ public:
     // IXFormsElement
     HRESULT GetModel(IDispatch** model) override { return XFormsElementBase::GetModel(model); }
     HRESULT Refresh() override { return S_OK; }
-    HRESULT createEvent(const BStr& type, IDOMEventObject** event) override { return CreateEvent(type, event); }
+    HRESULT createEvent(const BStr& type, IDOMEventObject** event) override
+    {
+        return CreateEvent(type, event);
+    }
     HRESULT PreRelease() override { return XFormsElementBase::PreRelease(); }
     HRESULT Register() override { return XFormsElementBase::Register(); }
     HRESULT UnRegister() override { return XFormsElementBase::UnRegister(); }

@@ -20,7 +20,8 @@ std::vector<typename DispatchTable<Derived>::Member> ElementScriptMembers()
             Variant capture;
             if (arguments.size() > 2 && FAILED(arguments[2].changeType(VT_BOOL, capture)))
                 return DISP_E_TYPEMISMATCH;
-            const VARIANT_BOOL useCapture = capture.type() == VT_BOOL ? capture.asVariantBool() : VARIANT_FALSE;
+            const VARIANT_BOOL useCapture =
+                capture.type() == VT_BOOL ? capture.asVariantBool() : VARIANT_FALSE;
             IDispatch* handler = arguments[1].type() == VT_DISPATCH ? arguments[1].asDispatch() : nullptr;
             if (!handler) return DISP_E_TYPEMISMATCH;
             return add ? self.AddScriptListener(type, handler, useCapture)
