@@ -11,21 +11,11 @@
 
 namespace {
 
-bool IsTrue(VARIANT_BOOL value)
-{
-    return value != VARIANT_FALSE;
-}
-
 // The node list an evaluation handed back, or empty for any other value.
 ComPtr<IXMLDOMNodeList> NodeListOf(const Variant& value)
 {
     if (value.type() != VT_DISPATCH || !value.asDispatch()) return {};
     return ComPtr<IDispatch>(value.asDispatch()).query<IXMLDOMNodeList>();
-}
-
-bool SameObject(IUnknown* first, IUnknown* second)
-{
-    return IdentityOf(first) == IdentityOf(second);
 }
 
 }  // namespace
@@ -65,7 +55,7 @@ HRESULT XFormsContextBase::GetParentEvaluationContext(IXFormsEvaluationContext**
         if (!candidate) return true;
         ComPtr<IDispatch> candidateModel;
         if (FAILED(candidate->GetModel(candidateModel.put())) ||
-            !SameObject(candidateModel.get(), owner.get()))
+            !SameIdentity(candidateModel.get(), owner.get()))
             return true;
         candidate->GetEvaluationContext(parent.put());
         return false;
@@ -103,7 +93,7 @@ HRESULT XFormsContextBase::UpdateEvaluationContext()
         setContext(nullptr, 0, 0);
         return E_FAIL;
     }
-    if (SameObject(node.get(), contextNode_.get()) && size == contextSize_ && position == contextPosition_)
+    if (SameIdentity(node.get(), contextNode_.get()) && size == contextSize_ && position == contextPosition_)
         return E_FAIL;
     setContext(node, size, position);
     return S_OK;
@@ -142,7 +132,7 @@ HRESULT XFormsContextBase::ResolveSingleNodeBinding(ComPtr<IUnknown>* node, std:
     *node = IdentityOf(first.get());
     *size = 1;
     *position = 0;
-    if (!SameObject(node->get(), contextNode_.get())) return status;
+    if (!SameIdentity(node->get(), contextNode_.get())) return status;
     VARIANT_BOOL valueChanged = VARIANT_FALSE;
     if (ComPtr<IMDGraph> dependencies = graph())
         dependencies->shouldDispatchValueChanged(node->get(), &valueChanged);

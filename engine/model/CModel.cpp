@@ -44,16 +44,6 @@ struct Registrar {
     ~Registrar() { class_table::Unregister(CLSID_Model); }
 } registrar;
 
-bool IsTrue(VARIANT_BOOL value)
-{
-    return value != VARIANT_FALSE;
-}
-
-bool SameObject(IUnknown* first, IUnknown* second)
-{
-    return IdentityOf(first) == IdentityOf(second);
-}
-
 std::string TextOf(const Variant& value)
 {
     Variant text;
@@ -823,7 +813,7 @@ std::vector<CModel::ModelElement> CModel::ContextElements()
         if (!context) return;
         ComPtr<IDispatch> owner;
         if (FAILED(context->GetModel(owner.put())) ||
-            !SameObject(owner.get(), static_cast<IXFormsModel*>(this)))
+            !SameIdentity(owner.get(), static_cast<IXFormsModel*>(this)))
             return;
         elements.push_back({context, ComPtr<IHTMLElement>(element), index});
     });

@@ -90,6 +90,12 @@ inline ComPtr<IUnknown> IdentityOf(IUnknown* object)
     return identity;
 }
 
+// Whether two interface pointers reach the same object.
+inline bool SameIdentity(IUnknown* first, IUnknown* second)
+{
+    return IdentityOf(first) == IdentityOf(second);
+}
+
 template <class T>
 ComPtr<IUnknown> IdentityOf(const ComPtr<T>& object)
 {

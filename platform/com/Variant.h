@@ -33,6 +33,11 @@ constexpr VARIANT_BOOL ToVariantBool(bool value)
 {
     return value ? VARIANT_TRUE : VARIANT_FALSE;
 }
+// Any non-zero value reads as true.
+constexpr bool IsTrue(VARIANT_BOOL value)
+{
+    return value != VARIANT_FALSE;
+}
 
 class Variant;
 
