@@ -4,7 +4,8 @@
 
 std::shared_ptr<const XPathSharedCompilation> XPathCompilationCache::Find(std::string_view expression,
                                                                           VQXPathResultType type,
-                                                                          bool analyze, unsigned extensionMask,
+                                                                          bool analyze,
+                                                                          unsigned extensionMask,
                                                                           IVQXPathNSResolver* resolver) const
 {
     auto found = byText_.find(expression);

@@ -58,9 +58,9 @@ public:
 class SharedCompilationTest : public ::testing::Test {
 protected:
     ComPtr<IVQXPathEvaluator> evaluator = NewEvaluator();
-    ComPtr<IXMLDOMDocument> document =
-        LoadXml("<r xmlns:p='urn:p' xmlns:o='urn:other'><a><b>2</b><c>x</c></a><a><b>5</b><b>1</b></a>"
-                "<p:x>7</p:x><o:x>8</o:x><o:x>9</o:x></r>");
+    ComPtr<IXMLDOMDocument> document = LoadXml(
+        "<r xmlns:p='urn:p' xmlns:o='urn:other'><a><b>2</b><c>x</c></a><a><b>5</b><b>1</b></a>"
+        "<p:x>7</p:x><o:x>8</o:x><o:x>9</o:x></r>");
     ComPtr<TestResolver> resolver = MakeObject<TestResolver>();
 
     ComPtr<IUnknown> Node(const char* path)
@@ -175,8 +175,8 @@ TEST_F(SharedCompilationTest, PrefixesMeanWhatEachResolverSays)
     EXPECT_EQ(Run(inP.get(), Node("/").get()), Variant(17.0));
 
     auto unbound = MakeObject<TestResolver>();
-    for (IVQXPathNSResolver* without : {static_cast<IVQXPathNSResolver*>(unbound.get()),
-                                        static_cast<IVQXPathNSResolver*>(nullptr)}) {
+    for (IVQXPathNSResolver* without :
+         {static_cast<IVQXPathNSResolver*>(unbound.get()), static_cast<IVQXPathNSResolver*>(nullptr)}) {
         ComPtr<IVQXPathAnalyzer> refused;
         EXPECT_EQ(evaluator->createAnalyzer(BStr(text), without, ANY_TYPE, refused.put()), E_FAIL);
         EXPECT_EQ(error_info::Take(), "Undeclared namespace prefix 'q' at character 9 of \"" + text + "\"");
@@ -244,11 +244,10 @@ TEST_F(SharedCompilationTest, AnalyzersTypesAndConstantsKeepTheirMeaning)
         Variant expected;
     };
     const std::vector<Case> cases{
-        {"'2.5'", NUMBER_TYPE, Variant(2.5)},  {"'2.5'", STRING_TYPE, Variant("2.5")},
-        {"'2.5'", BOOLEAN_TYPE, Variant(true)}, {"'2.5'", ANY_TYPE, Variant("2.5")},
-        {"'0'", BOOLEAN_TYPE, Variant(true)},   {"'0'", NUMBER_TYPE, Variant(0.0)},
-        {"r/a[2]/b div 2", NUMBER_TYPE, Variant(2.5)},
-        {"r/a[2]/b div 2", STRING_TYPE, Variant("2.5")},
+        {"'2.5'", NUMBER_TYPE, Variant(2.5)},          {"'2.5'", STRING_TYPE, Variant("2.5")},
+        {"'2.5'", BOOLEAN_TYPE, Variant(true)},        {"'2.5'", ANY_TYPE, Variant("2.5")},
+        {"'0'", BOOLEAN_TYPE, Variant(true)},          {"'0'", NUMBER_TYPE, Variant(0.0)},
+        {"r/a[2]/b div 2", NUMBER_TYPE, Variant(2.5)}, {"r/a[2]/b div 2", STRING_TYPE, Variant("2.5")},
     };
     std::vector<ComPtr<IVQXPathAnalyzer>> compiled;
     for (const Case& c : cases) compiled.push_back(Compile(c.text, c.type, false, resolver.get()));
