@@ -8,16 +8,18 @@ std::shared_ptr<const XPathSharedCompilation> XPathCompilationCache::Find(std::s
                                                                           unsigned extensionMask,
                                                                           IVQXPathNSResolver* resolver) const
 {
-    auto found = byText_.find(expression);
-    if (found == byText_.end()) return nullptr;
-    for (const auto& entry : found->second) {
-        std::shared_ptr<const XPathSharedCompilation> compilation = entry.lock();
+    // The resolver is the page's model and may compile on this evaluator
+    // while it answers, so the entries are looked up afresh for each
+    // candidate rather than held across its calls.
+    for (std::size_t index = 0;; ++index) {
+        auto found = byText_.find(expression);
+        if (found == byText_.end() || index >= found->second.size()) return nullptr;
+        std::shared_ptr<const XPathSharedCompilation> compilation = found->second[index].lock();
         if (!compilation || compilation->type != type || compilation->analyze != analyze ||
             compilation->extensionMask != extensionMask)
             continue;
         if (SameBindings(*compilation, resolver)) return compilation;
     }
-    return nullptr;
 }
 
 // The stylesheet declares the namespace each page prefix resolved to; a

@@ -293,6 +293,41 @@ TEST_F(SharedCompilationTest, ExpressionsOfOneTextRunInsideEachOther)
     EXPECT_EQ(Set(outer.get(), &IVQXPathAnalyzer::get_all), Nodes("r/a[1]/b"));
 }
 
+// A resolver that compiles on the same evaluator while it answers (a page's
+// model running script) leaves the compilations it looks through intact.
+class CCompilingResolver : public TestResolver {
+public:
+    IVQXPathEvaluator* evaluator = nullptr;
+    std::vector<ComPtr<IVQXPathExpression>> compiledMeanwhile;
+
+    HRESULT lookupNamespaceURI(const BStr& prefix, BStr* namespaceURI) override
+    {
+        for (int index = 0; evaluator && index < 200; ++index) {
+            ComPtr<IVQXPathExpression> compiled;
+            std::string text = "count(r/a) + " + std::to_string(compiledMeanwhile.size());
+            if (evaluator->createExpression(BStr(text), nullptr, ANY_TYPE, compiled.put()) == S_OK)
+                compiledMeanwhile.push_back(compiled);
+            if (index % 2 == 0) compiledMeanwhile.pop_back();
+        }
+        return TestResolver::lookupNamespaceURI(prefix, namespaceURI);
+    }
+};
+
+TEST_F(SharedCompilationTest, AResolverMayCompileWhileItAnswers)
+{
+    auto compiling = MakeObject<CCompilingResolver>();
+    compiling->prefixes["q"] = "urn:other";
+    const std::string text = "count(r/q:x)";
+    std::vector<ComPtr<IVQXPathAnalyzer>> kept;
+    for (int round = 0; round < 4; ++round) {
+        kept.push_back(Analyzer(text, compiling.get()));
+        compiling->evaluator = evaluator.get();
+        ASSERT_TRUE(kept.back());
+        EXPECT_EQ(Run(kept.back().get(), Node("/").get()), Variant(2.0));
+    }
+    EXPECT_EQ(StylesheetOf(kept.front().get()), StylesheetOf(kept.back().get()));
+}
+
 // The cache holds compilations only while expressions use them: texts that
 // come and go leave it within a bound, and it never hands out a compilation
 // whose expressions are gone.
