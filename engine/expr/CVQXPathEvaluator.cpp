@@ -26,6 +26,10 @@ constexpr int kTemplateResourceId = 208;
 // The stem of the prefixes that stand for the page's in a stylesheet; the
 // stylesheet declares no other prefix that starts with it.
 constexpr const char* kPagePrefixStem = "vqp";
+// The namespaces whose objects the resolver may serve, in the order of
+// ResolverExtensions.
+constexpr const char* kResolverExtensionNamespaces[] = {engine_namespaces::kScriptNamespace,
+                                                        engine_namespaces::kModelNamespace};
 
 // The conversion wrapped around the expression for a typed result.
 const char* ConversionFor(VQXPathResultType type)
@@ -125,36 +129,66 @@ HRESULT CVQXPathEvaluator::evaluate(const BStr& expression, IVQXPathNSResolver* 
     return compiled->evaluate(contextNode, contextPosition, contextSize, result);
 }
 
+// A text already compiled in the same namespace context shares that
+// compilation; otherwise it is compiled and offered to later expressions.
+// Each expression gets its own processor, with the resolver's extension
+// objects and a context object of its own.
 HRESULT CVQXPathEvaluator::CreateExpressionObject(const BStr& expression, IVQXPathNSResolver* resolver,
                                                   VQXPathResultType type, bool analyze,
                                                   IVQXPathExpression** compiled)
 {
     if (!compiled) return E_POINTER;
     *compiled = nullptr;
-    ComPtr<IXSLTemplate> xslTemplate;
+    ResolverExtensions extensions = LookUpExtensions(resolver);
+    unsigned extensionMask = MaskOf(extensions);
+    std::shared_ptr<const XPathSharedCompilation> compilation =
+        compilations_.Find(expression.view(), type, analyze, extensionMask, resolver);
+    if (!compilation) {
+        if (HRESULT hr = CompileText(expression, resolver, type, analyze, extensionMask, compilation);
+            hr != S_OK)
+            return hr;
+        compilations_.Add(compilation);
+    }
+    ComPtr<IXSLProcessor> processor;
+    if (HRESULT hr = compilation->stylesheetTemplate->createProcessor(processor.put()); FAILED(hr)) return hr;
+    if (HRESULT hr = RegisterExtensions(processor.get(), extensions); FAILED(hr)) return hr;
+    auto expressionObject = MakeObject<ServerObject<CVQXPathExpression>>();
+    if (HRESULT hr = expressionObject->SetProcessor(processor.get()); FAILED(hr)) return hr;
+    expressionObject->SetCompilation(std::move(compilation));
+    *compiled = ComPtr<IVQXPathExpression>(expressionObject).detach();
+    return S_OK;
+}
+
+// Builds the stylesheet of the text from the template and has the XML layer
+// compile it.
+HRESULT CVQXPathEvaluator::CompileText(const BStr& expression, IVQXPathNSResolver* resolver,
+                                       VQXPathResultType type, bool analyze, unsigned extensionMask,
+                                       std::shared_ptr<const XPathSharedCompilation>& compilation)
+{
+    auto compiling = std::make_shared<XPathSharedCompilation>();
     ComPtr<IXMLDOMDocument> stylesheet;
     ComPtr<IXMLDOMElement> valueOf;
-    if (HRESULT hr = CreateInstance("Msxml2.XSLTemplate.4.0", xslTemplate); FAILED(hr)) return hr;
+    if (HRESULT hr = CreateInstance("Msxml2.XSLTemplate.4.0", compiling->stylesheetTemplate); FAILED(hr))
+        return hr;
     if (HRESULT hr = CopyTemplate(stylesheet, valueOf); FAILED(hr)) return hr;
     Usage usage;
-    if (FAILED(
-            PrepareStylesheet(expression, stylesheet.get(), valueOf.get(), resolver, type, usage, analyze)))
+    if (FAILED(PrepareStylesheet(expression, stylesheet.get(), valueOf.get(), resolver, type, usage, analyze,
+                                 compiling->prefixBindings)))
         return E_FAIL;
     // The stylesheet engine rejects what is not valid XPath, an unknown
     // function and a prefix that no declaration covers.
-    ComPtr<IXSLProcessor> processor;
-    if (FAILED(xslTemplate->putref_stylesheet(stylesheet.get())) ||
-        FAILED(xslTemplate->createProcessor(processor.put()))) {
+    if (FAILED(compiling->stylesheetTemplate->putref_stylesheet(stylesheet.get()))) {
         debug_output::Write("Expression stylesheet refused: " + error_info::Take() + "\n");
         return error_info::Fail(E_FAIL, ExplainCompileFailure(expression));
     }
-    auto expressionObject = MakeObject<ServerObject<CVQXPathExpression>>();
-    if (HRESULT hr = RegisterExtensions(processor.get(), resolver); FAILED(hr)) return hr;
-    expressionObject->SetProcessor(processor.get());
-    expressionObject->SetExpression(expression);
-    expressionObject->SetUsage(usage.now, usage.index);
-    expressionObject->SetConstant(XPathConstantDetector::IsConstant(expression.view()));
-    *compiled = ComPtr<IVQXPathExpression>(expressionObject).detach();
+    compiling->expression = expression.str();
+    compiling->type = type;
+    compiling->analyze = analyze;
+    compiling->extensionMask = extensionMask;
+    compiling->usesNow = usage.now;
+    compiling->usesIndex = usage.index;
+    compiling->constant = XPathConstantDetector::IsConstant(expression.view());
+    compilation = std::move(compiling);
     return S_OK;
 }
 
@@ -179,7 +213,8 @@ HRESULT CVQXPathEvaluator::CopyTemplate(ComPtr<IXMLDOMDocument>& stylesheet, Com
 // type, handed to the context object's Result.
 HRESULT CVQXPathEvaluator::PrepareStylesheet(const BStr& expression, IXMLDOMDocument* stylesheet,
                                              IXMLDOMElement* valueOf, IVQXPathNSResolver* resolver,
-                                             VQXPathResultType type, Usage& usage, bool analyze)
+                                             VQXPathResultType type, Usage& usage, bool analyze,
+                                             std::vector<XPathSharedCompilation::PrefixBinding>& bindings)
 {
     if (expression.view().find_first_not_of(" \t\r\n") == std::string_view::npos)
         return error_info::Fail(E_FAIL, "The expression is empty");
@@ -201,6 +236,7 @@ HRESULT CVQXPathEvaluator::PrepareStylesheet(const BStr& expression, IXMLDOMDocu
         if (!resolver || resolver->lookupNamespaceURI(BStr(prefix), &uri) != S_OK) return {};
         std::string generated = kPagePrefixStem + std::to_string(generatedPrefixes.size() + 1);
         templateElement->setAttribute(BStr("xmlns:" + generated), Variant(uri));
+        bindings.emplace_back(std::string(prefix), uri.str());
         return generatedPrefixes.emplace(std::string(prefix), generated).first->second;
     };
     CXPathCompiler::RewriteError rewriteError;
@@ -237,15 +273,34 @@ HRESULT CVQXPathEvaluator::AddAnalysisBranch(const std::string& selectText, IXML
     return instrumenter.InstrumentSpans(root->firstChild.get(), analysisBranch.get());
 }
 
+CVQXPathEvaluator::ResolverExtensions CVQXPathEvaluator::LookUpExtensions(IVQXPathNSResolver* resolver)
+{
+    ResolverExtensions extensions;
+    if (!resolver) return extensions;
+    for (std::size_t index = 0; index < extensions.size(); ++index) {
+        if (resolver->lookupExtension(BStr(kResolverExtensionNamespaces[index]), extensions[index].put()) !=
+            S_OK)
+            extensions[index].reset();
+    }
+    return extensions;
+}
+
+unsigned CVQXPathEvaluator::MaskOf(const ResolverExtensions& extensions)
+{
+    unsigned mask = 0;
+    for (std::size_t index = 0; index < extensions.size(); ++index)
+        if (extensions[index]) mask |= 1u << index;
+    return mask;
+}
+
 // The function library, then the resolver's script object and model.
-HRESULT CVQXPathEvaluator::RegisterExtensions(IXSLProcessor* processor, IVQXPathNSResolver* resolver)
+HRESULT CVQXPathEvaluator::RegisterExtensions(IXSLProcessor* processor, const ResolverExtensions& extensions)
 {
     HRESULT hr = processor->addObject(functions_.get(), BStr(engine_namespaces::kFunctionsNamespace));
-    if (FAILED(hr) || !resolver) return hr;
-    for (const char* uri : {engine_namespaces::kScriptNamespace, engine_namespaces::kModelNamespace}) {
-        ComPtr<IDispatch> extension;
-        if (resolver->lookupExtension(BStr(uri), extension.put()) == S_OK)
-            processor->addObject(extension.get(), BStr(uri));
+    if (FAILED(hr)) return hr;
+    for (std::size_t index = 0; index < extensions.size(); ++index) {
+        if (extensions[index])
+            processor->addObject(extensions[index].get(), BStr(kResolverExtensionNamespaces[index]));
     }
     return S_OK;
 }

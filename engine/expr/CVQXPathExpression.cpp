@@ -31,8 +31,13 @@ HRESULT CVQXPathExpression::analyze(IUnknown* contextNode, long contextPosition,
 HRESULT CVQXPathExpression::get_expression(BStr* expression)
 {
     if (!expression) return E_POINTER;
-    *expression = BStr(expression_.str());
+    *expression = BStr(ExpressionText());
     return S_OK;
+}
+
+std::string_view CVQXPathExpression::ExpressionText() const
+{
+    return compilation_ ? std::string_view(compilation_->expression) : std::string_view();
 }
 
 HRESULT CVQXPathExpression::releaseResult()
@@ -73,14 +78,14 @@ HRESULT CVQXPathExpression::EnumerateSet(const NodeSet& set, IEnumUnknown** node
 HRESULT CVQXPathExpression::get_indexUsage(VARIANT_BOOL* usesIndex)
 {
     if (!usesIndex) return E_POINTER;
-    *usesIndex = ToVariantBool(usesIndex_);
+    *usesIndex = ToVariantBool(compilation_ && compilation_->usesIndex);
     return S_OK;
 }
 
 HRESULT CVQXPathExpression::get_functionUsage(VARIANT_BOOL* usesNow)
 {
     if (!usesNow) return E_POINTER;
-    *usesNow = ToVariantBool(usesNow_);
+    *usesNow = ToVariantBool(compilation_ && compilation_->usesNow);
     return S_OK;
 }
 
@@ -97,12 +102,6 @@ HRESULT CVQXPathExpression::get_stylesheet(IDispatch** stylesheet)
     if (FAILED(hr)) return hr;
     *stylesheet = ComPtr<IDispatch>(document).detach();
     return S_OK;
-}
-
-void CVQXPathExpression::SetUsage(bool usesNow, bool usesIndex)
-{
-    usesNow_ = usesNow;
-    usesIndex_ = usesIndex;
 }
 
 HRESULT CVQXPathExpression::Collect(IDispatch* nodes, IUnknown** resultSet, bool predicate)
@@ -164,14 +163,14 @@ HRESULT CVQXPathExpression::RunEvaluation(IUnknown* contextNode, long contextPos
     if (hr == S_OK && !resultStored_) {
         // A run that never reached the result is a failure, never an empty
         // value.
-        error_info::Set("Evaluating " + xpath_error_text::Quoted(expression_.view()) + " gave no result");
+        error_info::Set("Evaluating " + xpath_error_text::Quoted(ExpressionText()) + " gave no result");
         hr = S_FALSE;
     }
     if (hr != S_OK) {
         result_.clear();
         return S_FALSE;
     }
-    if (constant_) constantValue_ = result_;
+    if (compilation_ && compilation_->constant) constantValue_ = result_;
     if (result) *result = std::move(result_);
     result_.clear();
     return S_OK;
@@ -261,7 +260,7 @@ void CVQXPathExpression::ReportFailedTransform()
     debug_output::Write("Evaluation failed: " + reason + "\n" + xml.str() + "\n");
     // Callers treat the failure as a missing value; one that wants to tell
     // why still finds the reason.
-    error_info::Set("Evaluating " + xpath_error_text::Quoted(expression_.view()) +
+    error_info::Set("Evaluating " + xpath_error_text::Quoted(ExpressionText()) +
                     " failed: " + PageTermsOf(reason));
 }
 
@@ -275,7 +274,7 @@ void CVQXPathExpression::ReportUnusableContext(IUnknown* contextNode)
     if (node) node->get_nodeName(&name);
     if (name.str() == "xmlns" || name.str().starts_with("xmlns:"))
         reason = "a namespace node cannot be the context node";
-    error_info::Set("Evaluating " + xpath_error_text::Quoted(expression_.view()) + " failed: " + reason);
+    error_info::Set("Evaluating " + xpath_error_text::Quoted(ExpressionText()) + " failed: " + reason);
 }
 
 const DispatchTable<CVQXPathExpression>& CVQXPathExpression::Members()

@@ -1,14 +1,18 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "engine/expr/IVQXPathAnalyzer.h"
+#include "engine/expr/XPathSharedCompilation.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/xml/xslt/IXSLProcessor.h"
 
 // A compiled expression: its stylesheet processor, ready to run against any
-// context node, and for analyzers the node sets of the last analysis.
+// context node, and for analyzers the node sets of the last analysis. The
+// compiled stylesheet, text and usage come from the compilation it shares
+// with the other expressions of its text; what a run changes is its own.
 class CVQXPathExpression : public DispatchObject<CVQXPathExpression, ComObject<IVQXPathAnalyzer>> {
 public:
     // IVQXPathExpression
@@ -30,10 +34,12 @@ public:
     HRESULT Collect(IDispatch* nodes, IUnknown** resultSet, bool predicate);
     // Holds the processor and registers the context object on it.
     HRESULT SetProcessor(IXSLProcessor* processor);
-    void SetExpression(BStr expression) { expression_ = std::move(expression); }
-    void SetUsage(bool usesNow, bool usesIndex);
+    // The text, usage and constancy of the compilation the processor runs.
     // A constant expression keeps its first value and runs no more.
-    void SetConstant(bool constant) { constant_ = constant; }
+    void SetCompilation(std::shared_ptr<const XPathSharedCompilation> compilation)
+    {
+        compilation_ = std::move(compilation);
+    }
 
     // Read and written by the context object during a run.
     long contextPosition() const { return contextPosition_; }
@@ -55,10 +61,11 @@ private:
     HRESULT Transform(bool analyze);
     void ReportFailedTransform();
     void ReportUnusableContext(IUnknown* contextNode);
+    std::string_view ExpressionText() const;
     static HRESULT EnumerateSet(const NodeSet& set, IEnumUnknown** nodes);
 
     ComPtr<IXSLProcessor> processor_;
-    BStr expression_;
+    std::shared_ptr<const XPathSharedCompilation> compilation_;
     Variant result_;
     bool resultStored_ = false;  // whether the run reached the Result call
     long contextPosition_ = 0;
@@ -66,9 +73,6 @@ private:
     NodeSet predicates_;
     NodeSet exprsteps_;
     NodeSet all_;
-    bool usesNow_ = false;
-    bool usesIndex_ = false;
     bool running_ = false;
-    bool constant_ = false;
     std::optional<Variant> constantValue_;
 };

@@ -1,5 +1,7 @@
 #include "platform/xml/xslt/CXSLProcessor.h"
 
+#include <atomic>
+
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/dom/XmlNodeBridge.h"
 #include "platform/xml/xslt/XsltCompiledStylesheet.h"
@@ -38,8 +40,16 @@ std::string Describe(const std::string& extensionFailure, const std::string& lib
 
 CXSLProcessor::CXSLProcessor(ComPtr<IXSLTemplate> owner,
                              std::shared_ptr<const XsltCompiledStylesheet> stylesheet)
-    : owner_(std::move(owner)), stylesheet_(std::move(stylesheet))
+    : owner_(std::move(owner)), stylesheet_(std::move(stylesheet)), user_(NextUser())
 {
+}
+
+// Numbers that tell processors apart for the transformation contexts they
+// pass on, never reused (an address could be).
+std::uint64_t CXSLProcessor::NextUser()
+{
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
 }
 
 CXSLProcessor::~CXSLProcessor() = default;
@@ -90,14 +100,19 @@ HRESULT CXSLProcessor::runOn(xmlNodePtr node)
     XsltErrorCapture capture;
     objects_.beginRun();
     output_.clear();
-    if (!context_ || context_->document() != node->doc)
-        context_ = XsltRunContext::Create(stylesheet_, node->doc, objects_);
-    if (!context_) return error_info::Fail(E_FAIL, Describe({}, capture.messages()));
-    bool completed = context_->run(node, parameters_);
+    std::unique_ptr<XsltRunContext> context = stylesheet_->TakeIdleContext(node->doc);
+    if (context) context->serve(user_, objects_);
+    if (!context) context = XsltRunContext::Create(*stylesheet_, node->doc, user_, objects_);
+    if (!context) return error_info::Fail(E_FAIL, Describe({}, capture.messages()));
+    bool completed = context->run(node, parameters_);
     std::string extensionFailure = objects_.failure();
     bool failed = !completed || !extensionFailure.empty();
-    if (!failed) output_ = context_->output();
-    if (failed || !context_->isAtBase() || !stylesheet_->servesManyRuns()) context_.reset();
+    if (!failed) output_ = context->output();
+    if (!failed && context->isAtBase() && stylesheet_->servesManyRuns()) {
+        context->rest();
+        stylesheet_->KeepIdleContext(std::move(context));
+    }
+    context.reset();
     objects_.endRun();
     if (failed) return error_info::Fail(E_FAIL, Describe(extensionFailure, capture.messages()));
     return S_OK;
@@ -106,8 +121,9 @@ HRESULT CXSLProcessor::runOn(xmlNodePtr node)
 HRESULT CXSLProcessor::reset()
 {
     if (running_) return error_info::Fail(E_FAIL, "The processor is already running a transformation");
-    // The kept transform context is only a cache of the compiled stylesheet
-    // bound to a document; it serves the next input as well.
+    // The transform contexts the stylesheet keeps are only a cache of the
+    // compiled stylesheet bound to a document; they serve the next input as
+    // well.
     input_.reset();
     output_.clear();
     return S_OK;

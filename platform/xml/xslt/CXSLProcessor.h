@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,9 +13,10 @@ class XsltCompiledStylesheet;
 class XsltRunContext;
 
 // Runs a compiled stylesheet over one input node at a time. The libxslt
-// context of the last run is kept for the next run over the same document
-// (see XsltRunContext) and rebuilt after a failed run. A transformation that
-// an extension object starts on this same processor while it runs fails.
+// context of a clean run goes back to the compiled stylesheet, which hands
+// it to the next run over the same document, of this processor or another
+// (see XsltRunContext); a failed run's is dropped. A transformation that an
+// extension object starts on this same processor while it runs fails.
 class CXSLProcessor : public DispatchObject<CXSLProcessor, ComObject<IXSLProcessor>> {
 public:
     CXSLProcessor(ComPtr<IXSLTemplate> owner, std::shared_ptr<const XsltCompiledStylesheet> stylesheet);
@@ -33,13 +35,14 @@ public:
 
 private:
     HRESULT runOn(xmlNodePtr node);
+    static std::uint64_t NextUser();
 
     ComPtr<IXSLTemplate> owner_;
     std::shared_ptr<const XsltCompiledStylesheet> stylesheet_;
     ComPtr<IXMLDOMNode> input_;
     XsltParameters parameters_;
     XsltExtensionObjects objects_;
-    std::unique_ptr<XsltRunContext> context_;
+    std::uint64_t user_;
     std::string output_;
     bool running_ = false;
 };

@@ -4,6 +4,7 @@
 #include <libxslt/xslt.h>
 
 #include "platform/xml/xslt/XsltErrorCapture.h"
+#include "platform/xml/xslt/XsltRunContext.h"
 #include "platform/xml/xslt/XsltRuntime.h"
 #include "platform/xml/xslt/XsltStylesheetChecker.h"
 
@@ -53,5 +54,35 @@ XsltCompiledStylesheet::XsltCompiledStylesheet(xsltStylesheetPtr style)
 
 XsltCompiledStylesheet::~XsltCompiledStylesheet()
 {
+    idle_.clear();  // the contexts refer to the stylesheet
     xsltFreeStylesheet(style_);
+}
+
+std::unique_ptr<XsltRunContext> XsltCompiledStylesheet::TakeIdleContext(xmlDocPtr document) const
+{
+    std::lock_guard<std::mutex> lock(idleLock_);
+    for (auto context = idle_.begin(); context != idle_.end(); ++context) {
+        if ((*context)->document() != document) continue;
+        std::unique_ptr<XsltRunContext> taken = std::move(*context);
+        idle_.erase(context);
+        return taken;
+    }
+    return nullptr;
+}
+
+void XsltCompiledStylesheet::KeepIdleContext(std::unique_ptr<XsltRunContext> context) const
+{
+    std::unique_ptr<XsltRunContext> dropped;  // freed outside the lock
+    std::lock_guard<std::mutex> lock(idleLock_);
+    for (auto kept = idle_.begin(); kept != idle_.end(); ++kept) {
+        if ((*kept)->document() != context->document()) continue;
+        dropped = std::move(*kept);
+        idle_.erase(kept);
+        break;
+    }
+    if (!dropped && idle_.size() >= kMostIdleContexts) {
+        dropped = std::move(idle_.front());
+        idle_.erase(idle_.begin());
+    }
+    idle_.push_back(std::move(context));
 }

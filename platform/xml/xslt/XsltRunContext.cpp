@@ -96,34 +96,57 @@ xmlDocPtr NewScratchDocument(xsltTransformContextPtr context)
 
 }  // namespace
 
-std::unique_ptr<XsltRunContext> XsltRunContext::Create(
-    std::shared_ptr<const XsltCompiledStylesheet> stylesheet, xmlDocPtr document,
-    XsltExtensionObjects& objects)
+std::unique_ptr<XsltRunContext> XsltRunContext::Create(const XsltCompiledStylesheet& stylesheet,
+                                                       xmlDocPtr document, std::uint64_t user,
+                                                       XsltExtensionObjects& objects)
 {
     XsltRuntime::EnsureReady();
     bool hadOrderMarks = HasOrderMarks(document);
-    xsltTransformContextPtr context = xsltNewTransformContext(stylesheet->style(), document);
+    xsltTransformContextPtr context = xsltNewTransformContext(stylesheet.style(), document);
     if (!hadOrderMarks) ClearOrderMarks(document);
     if (!context) return nullptr;
     xsltSetCtxtSecurityPrefs(XsltRuntime::LockedDownPreferences(), context);
     XsltErrorCapture::Route(context);
-    objects.attachTo(context->xpathCtxt);
     context->initialContextDoc = document;
     context->initialContextNode = reinterpret_cast<xmlNodePtr>(document);
     context->type = XSLT_OUTPUT_XML;
     xmlDocPtr scratch = NewScratchDocument(context);
-    return std::unique_ptr<XsltRunContext>(
-        new XsltRunContext(std::move(stylesheet), document, context, scratch));
+    std::unique_ptr<XsltRunContext> made(new XsltRunContext(document, context, scratch));
+    made->user_ = user;
+    made->serve(user, objects);
+    return made;
 }
 
-XsltRunContext::XsltRunContext(std::shared_ptr<const XsltCompiledStylesheet> stylesheet, xmlDocPtr document,
-                               xsltTransformContextPtr context, xmlDocPtr scratch)
-    : stylesheet_(std::move(stylesheet)),
-      document_(document),
+XsltRunContext::XsltRunContext(xmlDocPtr document, xsltTransformContextPtr context, xmlDocPtr scratch)
+    : document_(document),
       documentObject_(xml_bridge::WrapNode(reinterpret_cast<xmlNodePtr>(document))),
       context_(context),
-      scratch_(scratch)
+      scratch_(scratch),
+      libraryLookup_(context->xpathCtxt->funcLookupFunc),
+      libraryLookupData_(context->xpathCtxt->funcLookupData)
 {
+}
+
+void XsltRunContext::serve(std::uint64_t user, XsltExtensionObjects& objects)
+{
+    objects.attachTo(context_->xpathCtxt);
+    if (user == user_) return;
+    user_ = user;
+    forgetGlobals();
+}
+
+void XsltRunContext::rest()
+{
+    xmlXPathRegisterFuncLookup(context_->xpathCtxt, libraryLookup_, libraryLookupData_);
+}
+
+// The next run binds its user's parameters and evaluates the globals
+// afresh, so no value of another user's parameter stays behind.
+void XsltRunContext::forgetGlobals()
+{
+    xsltFreeGlobalVariables(context_);
+    context_->globalVars = xmlHashCreate(20);
+    globalsEvaluated_ = false;
 }
 
 XsltRunContext::~XsltRunContext()

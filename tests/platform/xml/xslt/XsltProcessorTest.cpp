@@ -657,6 +657,69 @@ TEST_F(ExtensionObjects, TwoProcessorsOfOneTemplateKeepTheirOwnObjectsAndInputs)
     }
 }
 
+// Processors of one template take turns with the stylesheet's kept
+// transformation contexts over one document; each run sees only its own
+// processor's objects and parameters (a parameter another processor set
+// keeps its default here), also after the processor that ran last is gone.
+TEST_F(ExtensionObjects, ProcessorsTakingTurnsOverOneDocumentKeepTheirOwnObjectsAndParameters)
+{
+    Compilation compilation = Compile(Stylesheet(
+        "<xsl:value-of select=\"concat(P:Give(), ':', $p, ':', name())\"/>", "<xsl:param name='p'/>"));
+    ASSERT_EQ(compilation.result, S_OK) << compilation.error;
+    auto processorAnswering = [&](const char* answer) {
+        ComPtr<IXSLProcessor> processor;
+        EXPECT_EQ(compilation.stylesheetTemplate->createProcessor(processor.put()), S_OK);
+        auto answering = MakeObject<CTestObject>();
+        answering->answer = Variant(answer);
+        EXPECT_EQ(processor->addObject(answering.get(), kObjectsURI), S_OK);
+        return processor;
+    };
+    ComPtr<IXSLProcessor> first = processorAnswering("one");
+    ComPtr<IXSLProcessor> second = processorAnswering("two");
+    ASSERT_EQ(first->addParameter("p", Variant("set"), ""), S_OK);
+    ComPtr<IXMLDOMNode> a = Select(document.get(), "/r/a");
+    ComPtr<IXMLDOMNode> b = Select(document.get(), "/r/b");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Succeeded(first.get(), a.get()), "one:set:a");
+        EXPECT_EQ(Succeeded(second.get(), b.get()), "two::b");
+        EXPECT_EQ(Succeeded(second.get(), a.get()), "two::a");
+        EXPECT_EQ(Succeeded(first.get(), b.get()), "one:set:b");
+    }
+    ASSERT_EQ(second->addParameter("p", Variant("own"), ""), S_OK);
+    EXPECT_EQ(Succeeded(second.get(), b.get()), "two:own:b");
+    EXPECT_EQ(Succeeded(first.get(), b.get()), "one:set:b");
+    first.reset();
+    ComPtr<IXSLProcessor> third = processorAnswering("three");
+    EXPECT_EQ(Succeeded(third.get(), a.get()), "three::a");
+    EXPECT_EQ(Succeeded(second.get(), a.get()), "two:own:a");
+}
+
+// A run may start another processor of the same template over the same
+// document; each finishes with its own output and both run on afterwards.
+TEST_F(ExtensionObjects, AProcessorMayRunInsideAnotherOfTheSameTemplate)
+{
+    Compilation compilation = Compile(Stylesheet("<xsl:value-of select=\"concat(P:Callback(), name())\"/>"));
+    ASSERT_EQ(compilation.result, S_OK) << compilation.error;
+    ComPtr<IXSLProcessor> outer, inner;
+    ASSERT_EQ(compilation.stylesheetTemplate->createProcessor(outer.put()), S_OK);
+    ASSERT_EQ(compilation.stylesheetTemplate->createProcessor(inner.put()), S_OK);
+    auto innerObject = MakeObject<CTestObject>();
+    innerObject->callback = [] { return Variant("inner:"); };
+    ASSERT_EQ(outer->addObject(object.get(), kObjectsURI), S_OK);
+    ASSERT_EQ(inner->addObject(innerObject.get(), kObjectsURI), S_OK);
+    std::string innerOutput;
+    object->callback = [&] {
+        innerOutput = Succeeded(inner.get(), Select(document.get(), "/r/b").get());
+        return Variant("outer:");
+    };
+    for (int round = 0; round < 2; ++round) {
+        innerOutput.clear();
+        EXPECT_EQ(Succeeded(outer.get(), Select(document.get(), "/r/a").get()), "outer:a");
+        EXPECT_EQ(innerOutput, "inner:b");
+        EXPECT_EQ(Succeeded(inner.get(), document.get()), "inner:");
+    }
+}
+
 TEST_F(ExtensionObjects, AnObjectMayRunAnotherProcessorButNotTheRunningOne)
 {
     ComPtr<IXSLProcessor> inner = ProcessorFor(Stylesheet("<xsl:value-of select='name()'/>"));
