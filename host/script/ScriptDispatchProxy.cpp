@@ -107,27 +107,21 @@ void ScriptDispatchProxy::Create(ScriptHeap& heap, ScriptHostObject& host)
     duk_put_prop_string(context, -2, kExpandosKey);
     PushHandler(context);
     duk_push_proxy(context, 0);
-    heap.keep(-1);
+    heap.keepForLife(-1);
     host.setScriptObject(duk_get_heapptr(context, -1));
 }
 
 void ScriptDispatchProxy::PushHandler(duk_context* context)
 {
-    duk_push_heap_stash(context);
-    if (duk_get_prop_string(context, -1, kHandlerKey)) {
-        duk_remove(context, -2);
-        return;
-    }
-    duk_pop(context);
-    const duk_function_list_entry traps[] = {
-        {"get", Get, 3},     {"set", Set, 4},       {"has", Has, 2}, {"deleteProperty", DeleteProperty, 2},
-        {"apply", Apply, 3}, {nullptr, nullptr, 0},
-    };
-    duk_push_bare_object(context);
-    duk_put_function_list(context, -1, traps);
-    duk_dup_top(context);
-    duk_put_prop_string(context, -3, kHandlerKey);
-    duk_remove(context, -2);
+    ScriptHeap::Of(context).pushLifelong(kHandlerKey, [](duk_context* made) {
+        const duk_function_list_entry traps[] = {
+            {"get", Get, 3},     {"set", Set, 4},
+            {"has", Has, 2},     {"deleteProperty", DeleteProperty, 2},
+            {"apply", Apply, 3}, {nullptr, nullptr, 0},
+        };
+        duk_push_bare_object(made);
+        duk_put_function_list(made, -1, traps);
+    });
 }
 
 void ScriptDispatchProxy::PushMethod(duk_context* context, ScriptHostObject& host, DISPID id)
