@@ -2,13 +2,16 @@
 // elements each) with scripts doing K operations, for N and K of 1,000 and
 // 10,000: the time per operation should not grow with either. Each
 // operation of bench/pages/page_ops.js is prepared untimed, then its K
-// operations are timed as one script run; "per_op" is the time of one.
+// operations are timed as one script run; "per_op" is the time of one. Each
+// case runs five times; besides the usual aggregates, "min" gives the
+// fastest run, the one least disturbed by the machine's other work.
 //
 // With --write-pages DIR the program writes, instead of measuring, one page
 // per operation and size that does the same in a browser and puts its time
 // in an element "result" (scripts/bench-page-ops.sh runs them in Chromium).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -101,7 +104,11 @@ void RegisterOperations()
                     [op, n, k](benchmark::State& state) { RunOperation(state, op, n, k); })
                     ->UseManualTime()
                     ->Iterations(1)
-                    ->Repetitions(3)
+                    ->Repetitions(5)
+                    ->ComputeStatistics("min",
+                                        [](const std::vector<double>& runs) {
+                                            return *std::min_element(runs.begin(), runs.end());
+                                        })
                     ->ReportAggregatesOnly(true)
                     ->Unit(benchmark::kMillisecond);
 }

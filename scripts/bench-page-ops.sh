@@ -5,7 +5,9 @@
 # installed when missing) and prints, per operation, page size N and count
 # K, the time of one operation in both and their ratio. Extra arguments go
 # to page_ops_bench (e.g. --benchmark_filter=removeChild). Never part of
-# the test suite.
+# the test suite. Both sides give their fastest of several runs (five in the
+# host, CHROMIUM_RUNS page loads in Chromium, 3 unless set): on a shared
+# machine other work only ever adds time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VQ_BUILD_DIR:-$root/build-release}"
@@ -30,13 +32,15 @@ trap 'rm -rf "$work"' EXIT
 python3 - "$work/host.json" > "$work/wanted" <<'PY'
 import json, sys
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
-    if run.get("aggregate_name") == "median":
+    if run.get("aggregate_name") == "min":
         _, op, n, k = run["run_name"].split("/")[:4]
         print(f"{op}-{n[2:]}-{k[2:]}.html")
 PY
 for page in $(sort -u "$work/wanted"); do
-    chromium --headless --no-sandbox --disable-gpu --dump-dom "file://$work/$page" 2>/dev/null |
-        sed -n 's:.*<pre id="result">\([^<]*\)</pre>.*:\1:p' >> "$work/chromium.txt" || true
+    for ((run = 0; run < ${CHROMIUM_RUNS:-3}; ++run)); do
+        chromium --headless --no-sandbox --disable-gpu --dump-dom "file://$work/$page" 2>/dev/null |
+            sed -n 's:.*<pre id="result">\([^<]*\)</pre>.*:\1:p' >> "$work/chromium.txt" || true
+    done
 done
 
 python3 - "$work/host.json" "$work/chromium.txt" <<'PY'
@@ -44,15 +48,32 @@ import json, sys
 chromium = {}
 for line in open(sys.argv[2]):
     op, n, k, ms = line.split()
-    chromium[(op, n, k)] = float(ms) * 1000 / int(k)
+    per_op = float(ms) * 1000 / int(k)
+    chromium[(op, n, k)] = min(per_op, chromium.get((op, n, k), per_op))
+host = {}
 print(f"{'operation':<20}{'N':>7}{'K':>7}{'host us/op':>13}{'chromium us/op':>16}{'ratio':>8}")
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
-    if run.get("aggregate_name") != "median":
+    if run.get("aggregate_name") != "min":
         continue
     _, op, n, k = run["run_name"].split("/")[:4]
     n, k = n[2:], k[2:]
     ours = run["per_op"] * 1e6
+    host[(op, n, k)] = ours
     theirs = chromium.get((op, n, k))
     shown = f"{theirs:16.3f}{ours / theirs:8.1f}" if theirs else f"{'-':>16}{'-':>8}"
     print(f"{op:<20}{n:>7}{k:>7}{ours:13.3f}{shown}")
+
+# Growth of the time of one operation from 1,000 to 10,000: of K on each
+# page size, and of N at each count.
+def growth(times, op):
+    def ratio(low, high):
+        return f"{times[high] / times[low]:6.2f}" if low in times and high in times else f"{'-':>6}"
+    small, large = "1000", "10000"
+    return (ratio((op, small, small), (op, small, large)) + ratio((op, large, small), (op, large, large)) +
+            ratio((op, small, small), (op, large, small)) + ratio((op, small, large), (op, large, large)))
+# Columns: K grown on the page of N=1k and of 10k, N grown with K=1k and 10k.
+columns = "  K@1k K@10k  N@1k N@10k"
+print(f"\n{'growth 1,000 -> 10,000':<24}{columns}  {columns}\n{'':<24}{'host':>24}  {'chromium':>24}")
+for op in dict.fromkeys(key[0] for key in host):
+    print(f"{op:<24}{growth(host, op)}  {growth(chromium, op)}")
 PY

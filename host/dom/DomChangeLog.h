@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ public:
     void setMaxBytes(std::size_t bytes) { maxBytes_ = bytes; }
 
     void record(DomChange change);
-    const std::vector<DomChange>& entries() const { return entries_; }
+    // The entries in the order recorded.
+    const std::vector<DomChange>& entries() const;
     // The bytes the entries hold, their text included.
     std::size_t bytes() const { return bytes_; }
     // True when entries were dropped since the log was last drained.
@@ -73,10 +75,16 @@ private:
         return sizeof(DomChange) + change.name.size() + change.value.size();
     }
     bool replacesLast(const DomChange& change) const;
+    const DomChange* last() const;
+    void dropLast();
 
     bool recording_ = true;
     bool overflowed_ = false;
     std::size_t maxBytes_ = defaultMaxBytes;
     std::size_t bytes_ = 0;
-    std::vector<DomChange> entries_;
+    // Recording appends to blocks, so that a log of many entries never moves
+    // the earlier ones (as one growing list does each time it grows); they
+    // join the list read only when it is read.
+    mutable std::vector<DomChange> entries_;
+    mutable std::deque<DomChange> recent_;
 };

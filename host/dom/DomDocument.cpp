@@ -67,9 +67,15 @@ DomElement* DomDocument::firstInOrder(const std::vector<DomElement*>& elements) 
     });
 }
 
+void DomDocument::setParsing(bool parsing)
+{
+    parsing_ = parsing;
+    if (!parsing) countOrder();
+}
+
 const std::vector<DomElement*>& DomDocument::elementsInOrder()
 {
-    if (orderVersion_ != treeVersion_) countOrder();
+    if (orderVersion_ != documentTreeVersion_) countOrder();
     return elementsInOrder_;
 }
 
@@ -81,14 +87,14 @@ const std::vector<DomElement*>& DomDocument::elementsByTagName(std::string_view 
                               [&](const TagList& list) { return list.name == name; });
     if (found == tagLists_.end()) {
         if (tagLists_.size() == kKeptLists) tagLists_.erase(tagLists_.begin());
-        tagLists_.push_back({std::string(name), ~treeVersion_, {}});
+        tagLists_.push_back({std::string(name), ~documentTreeVersion_, {}});
         found = tagLists_.end() - 1;
     }
-    if (found->version != treeVersion_) {
+    if (found->version != documentTreeVersion_) {
         found->elements.clear();
         for (DomElement* element : elementsInOrder())
             if (element->matchesTagName(name)) found->elements.push_back(element);
-        found->version = treeVersion_;
+        found->version = documentTreeVersion_;
     }
     return found->elements;
 }
@@ -96,7 +102,7 @@ const std::vector<DomElement*>& DomDocument::elementsByTagName(std::string_view 
 std::int32_t DomDocument::sourceIndex(const DomElement& element)
 {
     if (!element.isConnected() || &element.ownerDocument() != this) return -1;
-    if (orderVersion_ != treeVersion_) countOrder();
+    if (orderVersion_ != documentTreeVersion_) countOrder();
     return element.orderIndex_;
 }
 
@@ -109,7 +115,7 @@ void DomDocument::countOrder()
             elementsInOrder_.push_back(element);
         }
     }
-    orderVersion_ = treeVersion_;
+    orderVersion_ = documentTreeVersion_;
 }
 
 void DomDocument::elementConnected(DomElement& element)

@@ -24,8 +24,8 @@ class DomTreeObserver;
 // they cost the same on a page of a hundred elements and of a hundred
 // thousand: an index of the ids and names of the elements in its tree, kept
 // as elements enter and leave it and as those attributes change, and the
-// document order of its elements, counted when first asked for after a
-// change of the tree and kept until the next one.
+// document order of its elements, counted as the page is loaded and again
+// when first asked for after a change of its tree, and kept until the next.
 class DomDocument : public DomNode {
 public:
     static constexpr std::uint64_t documentNodeId = 1;
@@ -55,9 +55,10 @@ public:
     // The page's watcher of new elements (null: none); not owned.
     DomTreeObserver* observer() const { return observer_; }
     void setObserver(DomTreeObserver* observer) { observer_ = observer; }
-    // True while the parser builds the page itself.
+    // True while the parser builds the page itself. When it has built it,
+    // the document order of its elements is counted with it.
     bool isParsing() const { return parsing_; }
-    void setParsing(bool parsing) { parsing_ = parsing; }
+    void setParsing(bool parsing);
 
     // The elements in the tree whose id (or name) attribute is value, in no
     // particular order; empty when none.
@@ -79,9 +80,18 @@ public:
     // Counts changes to the shape of any tree of this document's nodes: what
     // is kept by the count is stale once it moves on.
     std::uint64_t treeVersion() const { return treeVersion_; }
+    // Counts the changes to the shape of the document's own tree only, which
+    // is what its order and lists depend on: building elements outside it
+    // (createElement, markup parsed before it is inserted) leaves them be.
+    std::uint64_t documentTreeVersion() const { return documentTreeVersion_; }
 
-    // Kept up to date by the nodes as the tree changes.
-    void treeChanged() { ++treeVersion_; }
+    // Kept up to date by the nodes as a tree changes; inDocument when the
+    // tree is the document's.
+    void treeChanged(bool inDocument)
+    {
+        ++treeVersion_;
+        if (inDocument) ++documentTreeVersion_;
+    }
     void elementConnected(DomElement& element);
     void elementDisconnected(DomElement& element);
     // An attribute of an element in the tree changed from oldValue (null: it
@@ -107,7 +117,9 @@ private:
     ElementIndex names_;
     std::vector<DomElement*> bodies_;  // in the tree, in no particular order
     std::uint64_t treeVersion_ = 0;
-    std::uint64_t orderVersion_ = ~std::uint64_t(0);  // the tree version elementsInOrder_ was counted at
+    std::uint64_t documentTreeVersion_ = 0;
+    std::uint64_t orderVersion_ =
+        ~std::uint64_t(0);  // the document tree version elementsInOrder_ was counted at
     std::vector<DomElement*> elementsInOrder_;
     struct TagList {
         std::string name;

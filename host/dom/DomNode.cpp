@@ -212,7 +212,7 @@ DomNode* DomNode::adopt(std::unique_ptr<DomNode> child, DomNode* reference)
     else
         lastChild_ = adopted;
     ++childCount_;
-    ownerDocument_->treeChanged();
+    ownerDocument_->treeChanged(connected_);
     if (connected_) adopted->setConnectedInSubtree(true);
     return adopted;
 }
@@ -230,7 +230,7 @@ std::unique_ptr<DomNode> DomNode::release(DomNode& child)
         lastChild_ = child.previousSibling_;
     child.parent_ = child.nextSibling_ = child.previousSibling_ = nullptr;
     --childCount_;
-    ownerDocument_->treeChanged();
+    ownerDocument_->treeChanged(connected_);
     if (child.connected_) child.setConnectedInSubtree(false);
     return std::unique_ptr<DomNode>(&child);
 }

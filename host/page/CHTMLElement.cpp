@@ -69,12 +69,21 @@ HRESULT CHTMLElement::GetIDsOfNames(const std::string& name, DISPID* id)
         ComPtr<IDispatch> dispatch = attached.behavior.query<IDispatch>();
         DISPID behaviorId = DISPID_UNKNOWN;
         if (!dispatch || FAILED(dispatch->GetIDsOfNames(name, &behaviorId))) continue;
-        forwardedMembers_.push_back({dispatch, behaviorId});
-        *id = firstForwardedId + static_cast<DISPID>(forwardedMembers_.size() - 1);
+        *id = firstForwardedId + static_cast<DISPID>(forwardedIndex(dispatch, behaviorId));
         return S_OK;
     }
     *id = DISPID_UNKNOWN;
     return DISP_E_UNKNOWNNAME;
+}
+
+// A member of a behaviour keeps the id it was first given, so that the list
+// grows with the members script names, not with each time it names them.
+std::size_t CHTMLElement::forwardedIndex(const ComPtr<IDispatch>& target, DISPID id)
+{
+    for (std::size_t i = 0; i < forwardedMembers_.size(); ++i)
+        if (forwardedMembers_[i].target.get() == target.get() && forwardedMembers_[i].id == id) return i;
+    forwardedMembers_.push_back({target, id});
+    return forwardedMembers_.size() - 1;
 }
 
 HRESULT CHTMLElement::Invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,

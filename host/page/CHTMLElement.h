@@ -128,6 +128,9 @@ private:
     };
     static constexpr DISPID firstForwardedId = 0x40000000;
 
+    // The place of a behaviour's member in forwardedMembers_, added when new.
+    std::size_t forwardedIndex(const ComPtr<IDispatch>& target, DISPID id);
+
     EventListeners listeners_;
     StyleDeclarations runtimeStyle_;
     std::vector<AttachedBehavior> behaviors_;

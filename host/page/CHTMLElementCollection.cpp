@@ -88,7 +88,8 @@ ComPtr<IDispatch> CHTMLElementCollection::itemAt(std::size_t index)
 }
 
 // The document's collections look the name up in its index; the position of
-// the element found is its place in document order among the listed ones.
+// the element found is its place in document order among the listed ones
+// (for the collection of all elements, its place in document order).
 bool CHTMLElementCollection::findNamed(const std::string& name, std::size_t& index)
 {
     if (!isLive()) {
@@ -119,6 +120,10 @@ bool CHTMLElementCollection::findNamed(const std::string& name, std::size_t& ind
                 (!first || document.sourceIndex(*element) < document.sourceIndex(*first)))
                 first = element;
     if (!first) return false;
+    if (&elements == &document.elementsInOrder()) {
+        index = static_cast<std::size_t>(document.sourceIndex(*first));
+        return true;
+    }
     auto found = std::lower_bound(elements.begin(), elements.end(), first,
                                   [&](const DomElement* element, const DomElement* wanted) {
                                       return document.sourceIndex(*element) < document.sourceIndex(*wanted);

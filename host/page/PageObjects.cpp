@@ -1,7 +1,5 @@
 #include "host/page/PageObjects.h"
 
-#include <algorithm>
-
 #include "host/dom/DomDocument.h"
 #include "host/dom/DomElement.h"
 #include "host/page/CHTMLDOMTextNode.h"
@@ -86,10 +84,7 @@ void PageObjects::collectUnreachable()
 
 void PageObjects::pin(ComPtr<CHTMLElement> element)
 {
-    const bool already = std::any_of(pinned_.begin(), pinned_.end(), [&](const ComPtr<CHTMLElement>& kept) {
-        return kept.get() == element.get();
-    });
-    if (!already) pinned_.push_back(std::move(element));
+    pinned_.push_back(std::move(element));
 }
 
 void PageObjects::releaseAll()

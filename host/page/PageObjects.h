@@ -45,6 +45,9 @@ public:
     // Frees every kept subtree that no object points into.
     void collectUnreachable();
 
+    // Keeps element until the page unloads. An element pins itself once
+    // (CHTMLElement::pin remembers it has), so pinning costs the same
+    // however many elements are pinned.
     void pin(ComPtr<CHTMLElement> element);
     const std::vector<ComPtr<CHTMLElement>>& pinned() const { return pinned_; }
     // Lets go of every pinned element and detached subtree (the page unloads).

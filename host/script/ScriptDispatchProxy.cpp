@@ -11,19 +11,60 @@
 
 namespace {
 
-// On the proxy's target: the host object and the expandos script gave it.
-constexpr const char* kHostObjectKey = DUK_HIDDEN_SYMBOL("hostObject");
-constexpr const char* kExpandosKey = DUK_HIDDEN_SYMBOL("expandos");
+// Hidden symbols (names that start with the byte 0xFF, which script cannot
+// write) kept as constant arrays: Duktape finds the strings of such names by
+// their address instead of hashing their text at each access.
+// On the proxy's target: the host object, the expandos script gave it, and
+// the functions handed out for its methods, by name.
+constexpr char kHostObjectKey[] =
+    "\xFF"
+    "hostObject";
+constexpr char kExpandosKey[] =
+    "\xFF"
+    "expandos";
+constexpr char kMethodsKey[] =
+    "\xFF"
+    "methods";
 // On a function handed out for a member: its object, id and name.
-constexpr const char* kOwnerKey = DUK_HIDDEN_SYMBOL("owner");
-constexpr const char* kMemberIdKey = DUK_HIDDEN_SYMBOL("memberId");
-constexpr const char* kMemberNameKey = DUK_HIDDEN_SYMBOL("memberName");
+constexpr char kOwnerKey[] =
+    "\xFF"
+    "owner";
+constexpr char kMemberIdKey[] =
+    "\xFF"
+    "memberId";
+constexpr char kMemberNameKey[] =
+    "\xFF"
+    "memberName";
 // In the heap stash: the one handler object every proxy shares.
-constexpr const char* kHandlerKey = DUK_HIDDEN_SYMBOL("hostObjectHandler");
+constexpr char kHandlerKey[] =
+    "\xFF"
+    "hostObjectHandler";
 
-ScriptHostObject* HostPointer(duk_context* context, duk_idx_t index, const char* key)
+template <std::size_t N>
+duk_bool_t GetHidden(duk_context* context, duk_idx_t index, const char (&key)[N])
 {
-    duk_get_prop_string(context, index, key);
+    return duk_get_prop_literal_raw(context, index, key, N - 1);
+}
+
+template <std::size_t N>
+void PutHidden(duk_context* context, duk_idx_t index, const char (&key)[N])
+{
+    duk_put_prop_literal_raw(context, index, key, N - 1);
+}
+
+// The function at the top of the stack invokes the member id.
+bool CachedMethodIs(duk_context* context, DISPID id)
+{
+    GetHidden(context, -1, kMemberIdKey);
+    const bool same = duk_get_int(context, -1) == id;
+    duk_pop(context);
+    return same;
+}
+
+template <std::size_t N>
+ScriptHostObject* HostPointer(duk_context* context, duk_idx_t index, const char (&key)[N])
+{
+    GetHidden(context, index, key);
     auto* host = static_cast<ScriptHostObject*>(duk_get_pointer(context, -1));
     duk_pop(context);
     return host;
@@ -34,7 +75,7 @@ void PushHostFunction(duk_context* context, duk_c_function function, duk_idx_t a
 {
     duk_push_c_function(context, function, argumentCount);
     duk_push_pointer(context, &host);
-    duk_put_prop_string(context, -2, kOwnerKey);
+    PutHidden(context, -2, kOwnerKey);
 }
 
 // A trap's first argument, the proxy's target, names the host object.
@@ -46,7 +87,7 @@ ScriptHostObject& TargetHost(duk_context* context)
 // Pushes the expando store and a copy of the trap's key.
 void PushExpandosAndKey(duk_context* context)
 {
-    duk_get_prop_string(context, 0, kExpandosKey);
+    GetHidden(context, 0, kExpandosKey);
     duk_dup(context, 1);
 }
 
@@ -94,7 +135,7 @@ void ScriptDispatchProxy::KeepExpandosAsGlobals(duk_context* context, duk_idx_t 
 {
     index = duk_normalize_index(context, index);
     duk_push_global_object(context);
-    duk_put_prop_string(context, index, kExpandosKey);
+    PutHidden(context, index, kExpandosKey);
 }
 
 void ScriptDispatchProxy::Create(ScriptHeap& heap, ScriptHostObject& host)
@@ -102,41 +143,54 @@ void ScriptDispatchProxy::Create(ScriptHeap& heap, ScriptHostObject& host)
     duk_context* context = heap.context();
     duk_push_c_function(context, RefuseConstruction, 0);
     duk_push_pointer(context, &host);
-    duk_put_prop_string(context, -2, kHostObjectKey);
+    PutHidden(context, -2, kHostObjectKey);
     duk_push_bare_object(context);
-    duk_put_prop_string(context, -2, kExpandosKey);
+    PutHidden(context, -2, kExpandosKey);
     PushHandler(context);
     duk_push_proxy(context, 0);
-    heap.keep(-1);
+    heap.keepForLife(-1);
     host.setScriptObject(duk_get_heapptr(context, -1));
 }
 
 void ScriptDispatchProxy::PushHandler(duk_context* context)
 {
-    duk_push_heap_stash(context);
-    if (duk_get_prop_string(context, -1, kHandlerKey)) {
+    ScriptHeap::Of(context).pushLifelong(kHandlerKey, [](duk_context* made) {
+        const duk_function_list_entry traps[] = {
+            {"get", Get, 3},     {"set", Set, 4},
+            {"has", Has, 2},     {"deleteProperty", DeleteProperty, 2},
+            {"apply", Apply, 3}, {nullptr, nullptr, 0},
+        };
+        duk_push_bare_object(made);
+        duk_put_function_list(made, -1, traps);
+    });
+}
+
+// [target key receiver]: the function is made once per object and name and
+// kept on the target, so that calling a method makes no new object; an
+// object that has since given the name another member gets a new one.
+void ScriptDispatchProxy::PushMethod(duk_context* context, ScriptHostObject& host, DISPID id)
+{
+    if (!GetHidden(context, 0, kMethodsKey)) {
+        duk_pop(context);
+        duk_push_bare_object(context);
+        duk_dup_top(context);
+        PutHidden(context, 0, kMethodsKey);
+    }
+    duk_dup(context, 1);
+    if (duk_get_prop(context, -2) && CachedMethodIs(context, id)) {
         duk_remove(context, -2);
         return;
     }
     duk_pop(context);
-    const duk_function_list_entry traps[] = {
-        {"get", Get, 3},     {"set", Set, 4},       {"has", Has, 2}, {"deleteProperty", DeleteProperty, 2},
-        {"apply", Apply, 3}, {nullptr, nullptr, 0},
-    };
-    duk_push_bare_object(context);
-    duk_put_function_list(context, -1, traps);
-    duk_dup_top(context);
-    duk_put_prop_string(context, -3, kHandlerKey);
-    duk_remove(context, -2);
-}
-
-void ScriptDispatchProxy::PushMethod(duk_context* context, ScriptHostObject& host, DISPID id)
-{
     PushHostFunction(context, CallMethod, DUK_VARARGS, host);
     duk_push_int(context, id);
-    duk_put_prop_string(context, -2, kMemberIdKey);
+    PutHidden(context, -2, kMemberIdKey);
     duk_dup(context, 1);
-    duk_put_prop_string(context, -2, kMemberNameKey);
+    PutHidden(context, -2, kMemberNameKey);
+    duk_dup(context, 1);
+    duk_dup(context, -2);
+    duk_put_prop(context, -4);
+    duk_remove(context, -2);
 }
 
 // The trap's key as a member name; false for a symbol.
@@ -304,8 +358,8 @@ ScriptDispatchProxy::Outcome ScriptDispatchProxy::InvokeMethod(duk_context* cont
     const duk_idx_t count = duk_get_top(context);
     duk_push_current_function(context);
     ScriptHostObject& host = *HostPointer(context, -1, kOwnerKey);
-    duk_get_prop_string(context, -1, kMemberIdKey);
-    duk_get_prop_string(context, -2, kMemberNameKey);
+    GetHidden(context, -1, kMemberIdKey);
+    GetHidden(context, -2, kMemberNameKey);
     const DISPID id = duk_get_int(context, -2);
     const std::string name = ScriptText::FromScript(duk_get_string_default(context, -1, ""));
     duk_pop_3(context);

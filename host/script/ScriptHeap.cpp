@@ -10,6 +10,8 @@ namespace {
 
 // The stash table of values kept for the host, keyed by heap pointer.
 constexpr const char* kKeptValuesKey = DUK_HIDDEN_SYMBOL("keptValues");
+// The stash list of values kept as long as the heap.
+constexpr const char* kLifelongValuesKey = DUK_HIDDEN_SYMBOL("lifelongValues");
 
 }  // namespace
 
@@ -124,6 +126,38 @@ void ScriptHeap::forget(void* heapPointer)
     duk_push_sprintf(context_, "%p", heapPointer);
     duk_del_prop(context_, -2);
     duk_pop(context_);
+}
+
+void ScriptHeap::keepForLife(duk_idx_t index)
+{
+    index = duk_normalize_index(context_, index);
+    if (!lifelongValues_) {
+        duk_push_heap_stash(context_);
+        duk_push_array(context_);
+        lifelongValues_ = duk_get_heapptr(context_, -1);
+        duk_put_prop_string(context_, -2, kLifelongValuesKey);
+        duk_pop(context_);
+    }
+    duk_push_heapptr(context_, lifelongValues_);
+    duk_dup(context_, index);
+    duk_put_prop_index(context_, -2, lifelongCount_++);
+    duk_pop(context_);
+}
+
+// The value stays reachable from the stash, so its heap pointer stays valid.
+void ScriptHeap::pushLifelong(const char* key, void (*make)(duk_context*))
+{
+    void*& kept = lifelongByKey_[key];
+    if (kept) {
+        duk_push_heapptr(context_, kept);
+        return;
+    }
+    make(context_);
+    duk_push_heap_stash(context_);
+    duk_dup(context_, -2);
+    duk_put_prop_string(context_, -2, key);
+    duk_pop(context_);
+    kept = duk_get_heapptr(context_, -1);
 }
 
 ScriptHostObject* ScriptHeap::findHostObject(IUnknown* identity) const

@@ -63,6 +63,13 @@ public:
     // Keeps the value at index alive under its own heap pointer, until forget.
     void keep(duk_idx_t index);
     void forget(void* heapPointer);
+    // Keeps the value at index alive as long as the heap: appended to a list,
+    // which costs the same however many values it holds.
+    void keepForLife(duk_idx_t index);
+    // A value kept for life in the heap stash under key (a constant string,
+    // known by its address), made by make (which pushes it) when first asked
+    // for; pushed.
+    void pushLifelong(const char* key, void (*make)(duk_context*));
 
     ScriptHostObject* findHostObject(IUnknown* identity) const;
     ScriptHostObject& addHostObject(IUnknown* identity, ComPtr<IDispatch> object);
@@ -87,4 +94,7 @@ private:
     ScriptSourcePosition lastThrowSite_;
     std::unordered_map<IUnknown*, std::unique_ptr<ScriptHostObject>> hostObjects_;
     std::unordered_map<void*, ScriptObjectDispatch*> views_;
+    void* lifelongValues_ = nullptr;  // the list keepForLife appends to (heap pointer)
+    duk_uarridx_t lifelongCount_ = 0;
+    std::unordered_map<const char*, void*> lifelongByKey_;  // heap pointers of pushLifelong's values
 };

@@ -141,6 +141,32 @@ TEST_F(DomChangeLogTest, ALaterValueOfTheSameThingReplacesTheLastEntry)
                                                            }));
 }
 
+// Reading the log between changes neither loses nor reorders entries, and a
+// later value still replaces the last entry when that was already read; what
+// is read counts against the bound until drained.
+TEST_F(DomChangeLogTest, ReadingBetweenChangesKeepsTheOrderAndTheReplacing)
+{
+    DomChangeLog& log = document.changeLog();
+    p->setAttribute("class", "x");
+    EXPECT_EQ(log.entries().size(), 1u);
+    p->setAttribute("class", "y");
+    a->setAttribute("title", "t");
+    EXPECT_EQ(log.entries().size(), 2u);
+    a->setAttribute("title", "u");
+    b->setAttribute("title", "v");
+    const std::size_t bytes = log.bytes();
+    EXPECT_EQ(DescribeAll(log.entries()), (std::vector<std::string>{
+                                              "attribute-set " + id(p) + " class 'y'",
+                                              "attribute-set " + id(a) + " title 'u'",
+                                              "attribute-set " + id(b) + " title 'v'",
+                                          }));
+    EXPECT_EQ(bytes, 3 * sizeof(DomChange) + 5 + 1 + 5 + 1 + 5 + 1);
+    EXPECT_EQ(log.bytes(), bytes) << "reading is not draining";
+    EXPECT_EQ(log.takeEntries().size(), 3u);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(log.bytes(), 0u);
+}
+
 // A log nobody drains stays within its bound: past it, it drops what it
 // holds, says so, and keeps nothing until drained.
 TEST_F(DomChangeLogTest, AnUndrainedLogStaysWithinItsBound)

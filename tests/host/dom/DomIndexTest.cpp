@@ -132,6 +132,20 @@ INSTANTIATE_TEST_SUITE_P(
                   [](DomDocument& d, auto&) {
                       Get(d, "a").insertAdjacentHTML("beforeBegin", "<b id=b name=c></b>");
                   }},
+        IndexCase{
+            "BuiltOutsideThenInserted",
+            [](DomDocument& d, auto&) {
+                auto built = std::make_unique<DomElement>(d, "", "p", "");
+                built->appendChild(std::make_unique<DomElement>(d, "", "p", ""))->asElement()->setId("new");
+                built->insertAdjacentHTML("afterBegin", "<p id=z></p>");
+                Get(d, "left").insertBefore(std::move(built), Get(d, "b").previousSibling());
+            }},
+        IndexCase{"FragmentsKeptOutside",
+                  [](DomDocument& d, auto& outside) {
+                      for (auto& node : HtmlParser::parseFragment(d, "<p id=new name=a><p id=z>", nullptr))
+                          outside.push_back(std::move(node));
+                      outside.front()->appendChild(std::make_unique<DomElement>(d, "", "p", ""));
+                  }},
         IndexCase{"ChangedWhileOutsideThenPutBack",
                   [](DomDocument& d, auto&) {
                       DomElement& c = Get(d, "c");

@@ -135,6 +135,27 @@ TEST_F(BehaviorLifecycleTest, ScriptNamesReachTheElementsOwnMembersFirstThenItsB
     EXPECT_FALSE(loaded.element("p").query<ITestBehavior>()) << "the factory made nothing for xf:plain";
 }
 
+// A behaviour's member keeps its id however often it is named, and each id
+// still reaches its own member.
+TEST_F(BehaviorLifecycleTest, ABehavioursMemberKeepsItsIdEachTimeItIsNamed)
+{
+    LoadedPage loaded(kFormPage);
+    ComPtr<IHTMLElement> input = loaded.element("in");
+    DISPID greet = DISPID_UNKNOWN;
+    DISPID relevant = DISPID_UNKNOWN;
+    ASSERT_EQ(input->GetIDsOfNames("greet", &greet), S_OK);
+    ASSERT_EQ(input->GetIDsOfNames("relevant", &relevant), S_OK);
+    EXPECT_NE(greet, relevant);
+    for (int i = 0; i < 100; ++i) {
+        DISPID again = DISPID_UNKNOWN;
+        ASSERT_EQ(input->GetIDsOfNames(i % 2 ? "greet" : "relevant", &again), S_OK);
+        EXPECT_EQ(again, i % 2 ? greet : relevant) << "lookup " << i;
+    }
+    Variant greeting;
+    ASSERT_EQ(input->Invoke(greet, DISPATCH_METHOD, {Variant("Ann")}, &greeting), S_OK);
+    EXPECT_EQ(greeting.asString().str(), "hello Ann from input#in");
+}
+
 TEST_F(BehaviorLifecycleTest, InstalledDefaultBehavioursAreFoundInTheRegistry)
 {
     TemporaryRegistry registry;

@@ -30,6 +30,18 @@ TEST_F(ScriptGlobals, MethodsAreCalledAndPropertiesAreRead)
     EXPECT_EQ(no.activations, 2);
 }
 
+// A method read from an object calls that object, however often the same
+// method of other objects of its kind was read and called before.
+TEST_F(ScriptGlobals, AMethodCallsTheObjectItWasReadFrom)
+{
+    run("var fromNo = no.setActive, first = document.getElementById('form1');"
+        "first.setActive(); group.setActive; no.setActive(); fromNo(); group.setActive();"
+        "var again = first.setActive; again(); fromNo.call(group)");
+    EXPECT_EQ(no.activations, 3);
+    EXPECT_EQ(form.activations, 2);
+    EXPECT_EQ(group.activations, 1);
+}
+
 TEST_F(ScriptGlobals, AssignmentsReachHostProperties)
 {
     run("document.title = 'Renamed'; no.innerHTML = 'Yes'; no.className = 'active'");

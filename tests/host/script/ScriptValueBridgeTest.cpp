@@ -114,4 +114,28 @@ TEST_F(ScriptValues, ObjectsKeepTheirIdentityBothWays)
     EXPECT_EQ(run("no").asDispatch(), static_cast<IDispatch*>(&no)) << "and goes to the host as itself";
 }
 
+// Every host object script has met stays the same script object, with the
+// expandos script gave it, however many it has met and whatever the
+// collector freed in between; the handler all of them share is the same one
+// throughout.
+TEST_F(ScriptValues, HostObjectsStayTheSameScriptObjectsThroughCollection)
+{
+    for (int i = 0; i < 500; ++i) document.add("e" + std::to_string(i), ComPtr<IDispatch>(&form));
+    run("var seen = [];"
+        "for (var i = 0; i < 500; ++i) {"
+        "  var e = document.getElementById('e' + i); e.mark = i; if (i % 2) seen.push(e);"
+        "}");
+    run("var garbage = []; for (var i = 0; i < 20000; ++i) garbage.push({n: i}); garbage = null;"
+        "Duktape.gc(); Duktape.gc();");
+    EXPECT_EQ(text("var same = 0, marked = 0;"
+                   "for (var i = 0; i < 500; ++i) {"
+                   "  var e = document.getElementById('e' + i);"
+                   "  if (e.mark === i) ++marked;"
+                   "  if (i % 2 && seen[(i - 1) / 2] === e) ++same;"
+                   "}"
+                   "marked + ' ' + same"),
+              "500 250");
+    EXPECT_EQ(text("document.getElementById('e7').innerHTML === undefined"), "false");
+}
+
 }  // namespace
