@@ -52,13 +52,13 @@ std::string Recorder(const std::string& name, const std::string& attributes)
 // the target, and a phase other than exactly "capture" is the default one.
 TEST(XmlEventsListeners, EachListenerHearsTheEventInItsPhase)
 {
-    FormPage form(PageWith(R"(<div id="mid"><span id="t">t</span>)" +
-                           Recorder("parent", R"(ev:event="my-event")") + "</div>" +
-                           Recorder("outer-capture", R"(ev:event="my-event" ev:observer="outer" ev:phase="capture")") +
-                           Recorder("target", R"(ev:event="my-event" ev:observer="t")") +
-                           Recorder("target-capture", R"(ev:event="my-event" ev:observer="t" ev:phase="capture")") +
-                           Recorder("outer-bubble", R"(ev:event="my-event" ev:observer="outer" ev:phase="Capture")") +
-                           Recorder("other-event", R"(ev:event="other-event" ev:observer="outer")")));
+    FormPage form(PageWith(
+        R"(<div id="mid"><span id="t">t</span>)" + Recorder("parent", R"(ev:event="my-event")") + "</div>" +
+        Recorder("outer-capture", R"(ev:event="my-event" ev:observer="outer" ev:phase="capture")") +
+        Recorder("target", R"(ev:event="my-event" ev:observer="t")") +
+        Recorder("target-capture", R"(ev:event="my-event" ev:observer="t" ev:phase="capture")") +
+        Recorder("outer-bubble", R"(ev:event="my-event" ev:observer="outer" ev:phase="Capture")") +
+        Recorder("other-event", R"(ev:event="other-event" ev:observer="outer")")));
     struct Case {
         const char* dispatch;
         const char* heard;
@@ -83,14 +83,12 @@ TEST(XmlEventsListeners, AttributesAreReadInTheXmlEventsNamespaceUnderAnyPrefix)
 {
     const std::string events = kEventsNamespace;
     FormPage form(PageWith(
-        "<div id=\"d\">" +
-        Recorder("ev-prefix", R"(ev:event="e1")") +
-        "<xforms:probe xmlns:xe=\"" + events +
+        "<div id=\"d\">" + Recorder("ev-prefix", R"(ev:event="e1")") + "<xforms:probe xmlns:xe=\"" + events +
         R"(" xe:event="e2" xe:handler="javascript:heard.push('own-prefix');"></xforms:probe>)" +
         R"(<xforms:probe event="e3" handler="javascript:heard.push('no-prefix');"></xforms:probe>)" +
         R"(<xforms:probe xmlns:x="urn:other" x:event="e4" x:handler="javascript:heard.push('other-namespace');"></xforms:probe>)" +
-        R"(<div xmlns:ev="urn:other">)" + Recorder("ev-redeclared", R"(ev:event="e5" ev:observer="d")") + "</div>" +
-        "<xforms:probe xmlns:a=\"" + events + "\" xmlns:b=\"" + events +
+        R"(<div xmlns:ev="urn:other">)" + Recorder("ev-redeclared", R"(ev:event="e5" ev:observer="d")") +
+        "</div>" + "<xforms:probe xmlns:a=\"" + events + "\" xmlns:b=\"" + events +
         R"(" a:event="e6" b:event="e7" b:handler="javascript:heard.push('first');" a:handler="javascript:heard.push('last');"></xforms:probe>)" +
         "</div>"));
     struct Case {
@@ -98,7 +96,8 @@ TEST(XmlEventsListeners, AttributesAreReadInTheXmlEventsNamespaceUnderAnyPrefix)
         const char* heard;
     };
     const std::vector<Case> cases{
-        {"e1", "ev-prefix"}, {"e2", "own-prefix"}, {"e3", ""}, {"e4", ""}, {"e5", ""}, {"e6", ""}, {"e7", "last"},
+        {"e1", "ev-prefix"}, {"e2", "own-prefix"}, {"e3", ""},     {"e4", ""},
+        {"e5", ""},          {"e6", ""},           {"e7", "last"},
     };
     for (const Case& test : cases) {
         form.script("heard = []; fire('d', '" + std::string(test.type) + "', true, true)");
@@ -113,7 +112,8 @@ TEST(XmlEventsListeners, PropagationStopsAndDefaultActionsCancel)
 {
     FormPage form(PageWith(
         R"(<div id="mid"><span id="t">t</span>)" +
-        Recorder("stopper", R"(ev:event="stop-me" ev:observer="mid" ev:phase="capture" ev:propagate="stop")") +
+        Recorder("stopper",
+                 R"(ev:event="stop-me" ev:observer="mid" ev:phase="capture" ev:propagate="stop")") +
         Recorder("same-node", R"(ev:event="stop-me" ev:observer="mid" ev:phase="capture")") +
         Recorder("canceller", R"(ev:event="cancel-me" ev:defaultAction="cancel")") +
         Recorder("ignored-values", R"(ev:event="keep-me" ev:propagate="Stop" ev:defaultAction="CANCEL")") +
@@ -185,13 +185,14 @@ TEST(XmlEventsListeners, TheTargetFilterLeavesStopAndCancelInForce)
 // element named by id, and is an action with no work of its own.
 TEST(XmlEventsListeners, TheListenerElementReadsUnprefixedAttributes)
 {
-    FormPage form(PageWith(R"(<span id="t">t</span><div id="d">)"
-                           R"(<xforms:listener id="l" event="e1" observer="t" handler="javascript:heard.push('plain');">)"
-                           R"(</xforms:listener>)"
-                           R"(<xforms:listener ev:event="e2" ev:handler="javascript:heard.push('prefixed');">)"
-                           R"(</xforms:listener>)"
-                           R"(<xforms:listener event="e3" phase="capture" observer="outer")"
-                           R"( handler="javascript:heard.push('capture');"></xforms:listener></div>)"));
+    FormPage form(PageWith(
+        R"(<span id="t">t</span><div id="d">)"
+        R"(<xforms:listener id="l" event="e1" observer="t" handler="javascript:heard.push('plain');">)"
+        R"(</xforms:listener>)"
+        R"(<xforms:listener ev:event="e2" ev:handler="javascript:heard.push('prefixed');">)"
+        R"(</xforms:listener>)"
+        R"(<xforms:listener event="e3" phase="capture" observer="outer")"
+        R"( handler="javascript:heard.push('capture');"></xforms:listener></div>)"));
     struct Case {
         const char* dispatch;
         const char* heard;
@@ -235,12 +236,13 @@ TEST(XmlEventsListeners, HandlersRunScriptOrPassTheEventOn)
         const char* heard;
     };
     const std::vector<Case> cases{
-        {"by-id", "false", "worker"}, {"to-html", "true", ""},         {"to-nothing", "true", ""},
-        {"other", "true", ""},        {"upper", "true", ""},           {"broken", "true", "broken,after"},
+        {"by-id", "false", "worker"},  {"to-html", "true", ""}, {"to-nothing", "true", ""},
+        {"other", "true", ""},         {"upper", "true", ""},   {"broken", "true", "broken,after"},
         {"unused", "false", "worker"},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(form.script("heard = []; fire('d', '" + std::string(test.type) + "', true, true)"), test.allowed)
+        EXPECT_EQ(form.script("heard = []; fire('d', '" + std::string(test.type) + "', true, true)"),
+                  test.allowed)
             << test.type;
         EXPECT_EQ(Heard(form), test.heard) << test.type;
     }
@@ -265,9 +267,10 @@ TEST(XmlEventsListeners, HandlersNamingEachOtherInACircleEnd)
 // Detach remove it, and a document ready after them registers again.
 TEST(XmlEventsListeners, RegistrationIsHeldOnceAndRemoved)
 {
-    FormPage form(PageWith(R"(<div id="d">)" + Recorder("probe", R"(id="p" ev:event="e")") +
-                           R"(<xforms:listener id="l" event="e" handler="javascript:heard.push('listener');">)"
-                           R"(</xforms:listener></div>)"));
+    FormPage form(
+        PageWith(R"(<div id="d">)" + Recorder("probe", R"(id="p" ev:event="e")") +
+                 R"(<xforms:listener id="l" event="e" handler="javascript:heard.push('listener');">)"
+                 R"(</xforms:listener></div>)"));
     ComPtr<IXFormsElement> probe = form.behavior<IXFormsElement>("p");
     ComPtr<IXFormsElement> listener = form.behavior<IXFormsElement>("l");
     ASSERT_TRUE(probe && listener);
@@ -293,13 +296,14 @@ TEST(XmlEventsListeners, RegistrationIsHeldOnceAndRemoved)
 // each handler runs once.
 TEST(XmlEventsListeners, ElementsInsideTheModelHearItsConstruction)
 {
-    FormPage form(std::string(R"(<script>var heard = [];</script>)") +
-                  R"(<xforms:model id="m" xmlns:ev="http://www.w3.org/2001/xml-events">)"
-                  R"(<xforms:probe ev:event="xforms-ready" ev:handler="javascript:heard.push('probe-ready');">)"
-                  R"(</xforms:probe>)"
-                  R"(<xforms:listener event="xforms-model-construct-done")"
-                  R"( handler="javascript:heard.push('listener-done');"></xforms:listener>)"
-                  R"(</xforms:model>)");
+    FormPage form(
+        std::string(R"(<script>var heard = [];</script>)") +
+        R"(<xforms:model id="m" xmlns:ev="http://www.w3.org/2001/xml-events">)"
+        R"(<xforms:probe ev:event="xforms-ready" ev:handler="javascript:heard.push('probe-ready');">)"
+        R"(</xforms:probe>)"
+        R"(<xforms:listener event="xforms-model-construct-done")"
+        R"( handler="javascript:heard.push('listener-done');"></xforms:listener>)"
+        R"(</xforms:model>)");
     EXPECT_EQ(Heard(form), "listener-done,probe-ready");
 }
 
