@@ -6,6 +6,7 @@
 #include "engine/expr/CVQXPathEvaluator.h"
 #include "engine/expr/CXFormsSchemaCache.h"
 #include "engine/framework/CElementFactory.h"
+#include "engine/framework/CEventListenerElement.h"
 #include "engine/model/CMDGraph.h"
 #include "engine/model/CModel.h"
 
@@ -17,6 +18,7 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_MDGraph, &ServerObject<CMDGraph>::Create},
     {CLSID_ElementFactory, &ServerObject<CElementFactory>::Create},
     {CLSID_Model, &ServerObject<CModel>::Create},
+    {CLSID_EventListenerElement, &ServerObject<CEventListenerElement>::Create},
 };
 
 }  // namespace

@@ -1,14 +1,40 @@
 #include "engine/framework/XFormsElementBase.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/framework/CEventSystem.h"
 #include "engine/framework/CScriptEventListener.h"
 #include "engine/framework/ElementLookup.h"
 #include "engine/framework/EventSystemAccess.h"
 #include "engine/framework/XFormsExceptions.h"
+#include "engine/framework/XmlEventsAttributes.h"
 #include "engine/model/IXFormsModel.h"
 #include "platform/browser/IElementBehavior.h"
+#include "platform/browser/IHTMLWindow2.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/os/DebugOutput.h"
+
+namespace {
+
+// Handlers that name other elements' handlers ("#b" on a, "#c" on b, ...)
+// are followed at most this deep, so that handlers naming each other in a
+// circle end instead of exhausting the stack.
+constexpr int kMostForwardedHandlers = 100;
+thread_local int forwardedHandlers = 0;
+
+// Counts one forwarded handler for as long as it runs.
+class ForwardedHandlerScope {
+public:
+    ForwardedHandlerScope() { ++forwardedHandlers; }
+    ~ForwardedHandlerScope() { --forwardedHandlers; }
+    ForwardedHandlerScope(const ForwardedHandlerScope&) = delete;
+    ForwardedHandlerScope& operator=(const ForwardedHandlerScope&) = delete;
+};
+
+constexpr std::string_view kScriptHandler = "javascript:";
+
+}  // namespace
 
 XFormsElementBase::~XFormsElementBase() = default;
 
@@ -172,6 +198,109 @@ HRESULT XFormsElementBase::PreRelease()
     model_.reset();
     ready_ = false;
     return S_OK;
+}
+
+// Registration: the element listens at its observer for its event, in the
+// phase its attributes ask for.
+HRESULT XFormsElementBase::Register()
+{
+    if (observer_) UnRegister();
+    // 1. Without an event the element is no listener.
+    const std::optional<std::string> event = xmlEventsAttribute("event");
+    if (!event) return S_OK;
+    // 2. The window's event system, kept until the element is detached.
+    CEventSystem* events = eventSystem();
+    if (!events) return S_OK;
+    // 3. Capture only for exactly "capture".
+    const bool capture = xmlEventsAttribute("phase") == "capture";
+    // 4. The observer: the element "observer" names, else the parent.
+    ComPtr<IHTMLElement> observer;
+    if (const std::optional<std::string> observerId = xmlEventsAttribute("observer"))
+        element_lookup::ResolveIdRef(element_.get(), *observerId, &observer);
+    else
+        element_->get_parentElement(observer.put());
+    if (!observer) return S_OK;
+    // 5. The element itself is the listener.
+    ComPtr<IDOMEventListener> listener = ComPtr<IXFormsElement>(self()).query<IDOMEventListener>();
+    if (!listener) return S_OK;
+    events->AddListener(observer.get(), BStr(*event), listener.get(), ToVariantBool(capture));
+    observer_ = std::move(observer);
+    listenedEvent_ = *event;
+    listensInCapture_ = capture;
+    return S_OK;
+}
+
+HRESULT XFormsElementBase::UnRegister()
+{
+    if (!observer_) return S_OK;
+    const ComPtr<IHTMLElement> observer = std::move(observer_);
+    observer_.reset();
+    ComPtr<IDOMEventListener> listener = ComPtr<IXFormsElement>(self()).query<IDOMEventListener>();
+    if (eventSystem_ && listener)
+        eventSystem_->RemoveListener(observer.get(), BStr(listenedEvent_), listener.get(),
+                                     ToVariantBool(listensInCapture_));
+    return S_OK;
+}
+
+// The event's flow is changed before the target filter is asked, so that a
+// listener stops or cancels the event whatever its target.
+HRESULT XFormsElementBase::HandleEvent(IDOMEventObject* event)
+{
+    if (!event) return E_POINTER;
+    const ComPtr<IDOMEventObject> keepEvent(event);
+    ApplyEventFlowAttributes(event);
+    if (!TargetFilterPasses(event)) return S_OK;
+    const std::optional<std::string> handler = xmlEventsAttribute("handler");
+    if (!handler) return S_OK;
+    return RunHandler(*handler, event).value_or(S_OK);
+}
+
+std::optional<std::string> XFormsElementBase::xmlEventsAttribute(std::string_view localName) const
+{
+    return xml_events::GetXmlEventsAttribute(element_.get(), localName);
+}
+
+void XFormsElementBase::ApplyEventFlowAttributes(IDOMEventObject* event)
+{
+    if (xmlEventsAttribute("propagate") == "stop") event->stopPropagation();
+    // An event that cannot be cancelled refuses; that changes nothing here.
+    if (xmlEventsAttribute("defaultAction") == "cancel" && FAILED(event->preventDefault()))
+        error_info::Take();
+}
+
+bool XFormsElementBase::TargetFilterPasses(IDOMEventObject* event)
+{
+    const std::optional<std::string> targetId = xmlEventsAttribute("target");
+    if (!targetId) return true;
+    ComPtr<IHTMLElement> named;
+    if (element_lookup::ResolveIdRef(element_.get(), *targetId, &named) != S_OK || !named) return false;
+    ComPtr<IDispatch> target;
+    if (FAILED(event->get_target(target.put())) || !target) return false;
+    return IdentityOf(target.get()) == IdentityOf(named.get());
+}
+
+std::optional<HRESULT> XFormsElementBase::RunHandler(const std::string& handler, IDOMEventObject* event)
+{
+    // Script text runs in the page's window.
+    if (handler.compare(0, kScriptHandler.size(), kScriptHandler) == 0) {
+        ComPtr<IHTMLWindow2> window = element_lookup::WindowOf(element_.get()).query<IHTMLWindow2>();
+        if (!window) return E_FAIL;
+        Variant ignored;
+        return window->execScript(BStr(handler.substr(kScriptHandler.size())), BStr("JScript"), &ignored);
+    }
+    if (handler.empty() || handler.front() != '#') return std::nullopt;
+    // "#" names an element whose own listener handles the same event.
+    ComPtr<IHTMLElement> named;
+    if (element_lookup::ResolveIdRef(element_.get(), handler.substr(1), &named) != S_OK) return std::nullopt;
+    ComPtr<IDOMEventListener> listener = named.query<IDOMEventListener>();
+    if (!listener) return std::nullopt;
+    if (forwardedHandlers >= kMostForwardedHandlers) {
+        debug_output::Write("XML Events: handler \"" + handler + "\" not run, handlers name handlers " +
+                            std::to_string(forwardedHandlers) + " deep");
+        return S_FALSE;
+    }
+    ForwardedHandlerScope scope;
+    return listener->handleEvent(event);
 }
 
 std::optional<std::string> XFormsElementBase::attribute(std::string_view name) const

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/framework/CEventSystem.h"
@@ -55,12 +56,29 @@ protected:
     HRESULT GetModel(IDispatch** model);
     HRESULT CreateEvent(const BStr& type, IDOMEventObject** event);
     virtual HRESULT PreRelease();
-    // XML Events listeners of the element; none yet for the elements of this
-    // base alone.
-    virtual HRESULT Register() { return S_OK; }
-    virtual HRESULT UnRegister() { return S_OK; }
-    // IDOMEventListener: the handler of the element's XML Events listener.
-    virtual HRESULT HandleEvent(IDOMEventObject*) { return S_OK; }
+    // The element's XML Events listener: the element itself, registered at
+    // its observer for the event its attributes name. Registering again
+    // first removes the registration held, so that the element is never
+    // registered twice.
+    virtual HRESULT Register();
+    virtual HRESULT UnRegister();
+    // IDOMEventListener: what the element's XML Events attributes ask for
+    // when its event arrives.
+    virtual HRESULT HandleEvent(IDOMEventObject* event);
+    // An XML Events attribute of the element: in the XML Events namespace
+    // under any prefix the page declares (the listener element reads them
+    // without a prefix).
+    virtual std::optional<std::string> xmlEventsAttribute(std::string_view localName) const;
+    // "propagate" and "defaultAction": what happens to the event after it
+    // reached the element, whatever the target filter says.
+    void ApplyEventFlowAttributes(IDOMEventObject* event);
+    // The target filter: true without "target", else when its IDREF names
+    // the event's target.
+    bool TargetFilterPasses(IDOMEventObject* event);
+    // Runs a handler given as "javascript:" and script text, or as "#" and
+    // the id of an element that listens, and gives its result; nothing when
+    // the text names nothing that can run.
+    std::optional<HRESULT> RunHandler(const std::string& handler, IDOMEventObject* event);
 
     // Internal operations, in the order the lifecycle calls them.
     virtual void ResetBindingState() {}
@@ -92,4 +110,9 @@ private:
     bool ready_ = false;
     ComPtr<CEventSystem> eventSystem_;
     std::vector<ScriptListener> scriptListeners_;
+    // The XML Events registration: the observer while registered, and the
+    // event and phase it was registered for.
+    ComPtr<IHTMLElement> observer_;
+    std::string listenedEvent_;
+    bool listensInCapture_ = false;
 };

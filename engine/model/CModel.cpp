@@ -194,6 +194,7 @@ void CModel::RequestAction(int& pending)
 // ready.
 void CModel::Construct()
 {
+    RegisterDescendantListeners();
     LoadSchemas();
     CreateDefaultInstance();
     for (const char* name : {"xforms-rebuild", "xforms-recalculate", "xforms-revalidate"})
@@ -211,6 +212,30 @@ void CModel::Construct()
     for (const char* name : {"xforms-model-construct-done", "xforms-ready"})
         for (const ComPtr<IXFormsModel>& model : models)
             DispatchXFormsEvent(model.get(), BStr(name), nullptr);
+}
+
+// The XML Events listeners of the elements inside the model are in place
+// before construction raises its first event, even when those elements
+// reach document ready after the model: handlers of the construction
+// events and of xforms-ready, placed in the model, hear them. Each element
+// registers again at its own document ready, which replaces what it
+// registered here.
+void CModel::RegisterDescendantListeners()
+{
+    ComPtr<IHTMLElementCollection> descendants;
+    std::int32_t length = 0;
+    if (!htmlElement() || FAILED(htmlElement()->get_all(descendants.put())) || !descendants ||
+        FAILED(descendants->get_length(&length)))
+        return;
+    for (std::int32_t index = 0; index < length; ++index) {
+        ComPtr<IDispatch> item;
+        descendants->item(Variant(index), item.put());
+        ComPtr<IXFormsElement> element = item.query<IXFormsElement>();
+        ComPtr<IDispatch> owner;
+        if (element && SUCCEEDED(element->GetModel(owner.put())) &&
+            SameObject(owner.get(), static_cast<IXFormsModel*>(this)))
+            element->Register();
+    }
 }
 
 // A model without instance data gets a document with the root element

@@ -107,6 +107,7 @@ private:
     };
 
     void Construct();
+    void RegisterDescendantListeners();
     void ConstructDone();
     void CreateDefaultInstance();
     void AddElementsForDefaultInstance();

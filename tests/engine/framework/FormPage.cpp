@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "engine/framework/CElementFactory.h"
+#include "engine/framework/CEventListenerElement.h"
 #include "engine/model/CModel.h"
 #include "host/dom/DomElement.h"
 #include "host/page/CHTMLWindow.h"
@@ -21,7 +22,8 @@ void RegisterEngine()
     RegistryKey key;
     machine.create("Software\\Microsoft\\Internet Explorer\\Default Behaviors", &key);
     key.setValue("VQForms", RegistryValue::String("CLSID:" + std::string(kElementFactoryClassIdText)));
-    const std::pair<const char*, CLSID> elements[] = {{"model", CLSID_Model}, {"probe", CLSID_ProbeElement}};
+    const std::pair<const char*, CLSID> elements[] = {
+        {"model", CLSID_Model}, {"listener", CLSID_EventListenerElement}, {"probe", CLSID_ProbeElement}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));

@@ -12,9 +12,10 @@
 
 // A page whose XForms elements get the engine's behaviours through the
 // element factory, as the browser gives them: the factory is the default
-// behaviour "VQForms" and the element table names the model and the test's
-// probe element. The page records the report channels it is given. `body` goes into the body of a page that
-// imports the XForms namespace under the prefix "xforms".
+// behaviour "VQForms" and the element table names the model, the listener
+// element and the test's probe element. The page records the report
+// channels it is given. `body` goes into the body of a page that imports
+// the XForms namespace under the prefix "xforms".
 class FormPage {
 public:
     explicit FormPage(const std::string& body, const std::string& url = "file:///tmp/form.html",

@@ -54,4 +54,20 @@ TEST(RunForm, AnXhtmlFormGetsTheEngineThroughThePageFilterAndReportsItsErrors)
         << output;
 }
 
+// Listener elements of an XHTML page: one inside the model hears the form
+// become ready, one observing a button hears the user's click (a capture
+// listener on the button itself does not).
+TEST(RunForm, ListenerElementsOfAnXhtmlPageRunTheirHandlers)
+{
+    TemporaryFolder folder("vqrunform");
+    const std::string out = folder.path() + "/out";
+    const std::string command = std::string("'") + VQ_PROGRAM + "' run '" + kForms +
+                                "listeners.xhtml' --do 'click #send' >'" + out + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(out);
+    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_NE(output.find("alert: the form is ready\nalert: send clicked\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("never"), std::string::npos) << output;
+}
+
 }  // namespace
