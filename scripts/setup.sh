@@ -9,7 +9,7 @@ build="${VQ_BUILD_DIR:-$root/build}"
 
 packages=(build-essential cmake pkg-config libxml2-dev libxslt1-dev googletest libgtest-dev
           libgmock-dev libbenchmark-dev clang libclang-rt-14-dev locales duktape-dev
-          libcurl4-openssl-dev libcli11-dev clang-format)
+          libcurl4-openssl-dev libcli11-dev clang-format libcivetweb-dev)
 
 missing=()
 for package in "${packages[@]}"; do
