@@ -23,6 +23,21 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
+# The live view's browser tests: Debian's chromium driven by playwright-core
+# from npm (tests/live/package-lock.json).
+browser_packages=()
+command -v chromium >/dev/null || browser_packages+=(chromium)
+command -v npm >/dev/null || browser_packages+=(nodejs npm)
+if ((${#browser_packages[@]})); then
+    echo "setup: installing ${browser_packages[*]}"
+    sudo_prefix=()
+    [[ $(id -u) -ne 0 ]] && sudo_prefix=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq "${browser_packages[@]}" >/dev/null
+fi
+if [[ ! -d "$root/tests/live/node_modules/playwright-core" ]]; then
+    (cd "$root/tests/live" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+
 # A locale whose decimal separator is "," proves that conversions ignore it.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     if [[ $(id -u) -eq 0 ]]; then

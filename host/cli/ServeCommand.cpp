@@ -71,10 +71,12 @@ Served WhatToServe(const std::string& target)
         served.root = fs::canonical(path, error).string();
         served.listFolders = true;
         const fs::path index = fs::path(served.root) / "index.html";
-        served.firstUrl = fs::is_regular_file(index, error) ? command_line_tools::PageUrl(index.string()) : "about:blank";
+        served.firstUrl =
+            fs::is_regular_file(index, error) ? command_line_tools::PageUrl(index.string()) : "about:blank";
         return served;
     }
-    if (!fs::is_regular_file(path, error)) throw UsageError("cannot read " + target + ": no such file or folder");
+    if (!fs::is_regular_file(path, error))
+        throw UsageError("cannot read " + target + ": no such file or folder");
     served.root = fs::canonical(path.parent_path(), error).string();
     served.firstUrl = command_line_tools::PageUrl(fs::canonical(path, error).string());
     return served;
@@ -84,7 +86,8 @@ void OpenInBrowser(const std::string& address, std::ostream& errors)
 {
     const char* arguments[] = {"xdg-open", address.c_str(), nullptr};
     pid_t child = 0;
-    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) {
+    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(arguments), environ) !=
+        0) {
         errors << "vqforms serve: cannot run xdg-open; open the address yourself\n";
         return;
     }
@@ -105,8 +108,9 @@ void CatchStopSignals()
 int Serve(const ServeOptions& options, std::ostream& out, std::ostream& errors)
 {
     const Served served = WhatToServe(options.target);
-    const int port =
-        options.port.empty() ? 0 : static_cast<int>(command_line::ParseWholeNumber("--port", options.port, 0, 65535));
+    const int port = options.port.empty()
+                         ? 0
+                         : static_cast<int>(command_line::ParseWholeNumber("--port", options.port, 0, 65535));
     HeadlessBrowser headless(
         "vqforms serve", options.registry,
         [&errors](const std::string& line) { errors << command_line_tools::OneLine(line) << std::endl; },
@@ -130,7 +134,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& errors)
     if (path.empty()) path = "/";
     const std::string address = server.address(served.listFolders ? "/" : path);
     out << address << std::endl;
-    errors << "vqforms serve: showing " << served.firstUrl << " at the address above; Ctrl-C stops" << std::endl;
+    errors << "vqforms serve: showing " << served.firstUrl << " at the address above; Ctrl-C stops"
+           << std::endl;
     if (options.open) OpenInBrowser(address, errors);
     session.run(stopRequested);
     server.stop();

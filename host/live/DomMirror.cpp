@@ -73,7 +73,9 @@ void WriteOpening(std::string& out, const DomNode& node)
             out += "\"#comment\",";
             AppendQuoted(out, static_cast<const DomComment&>(node).data());
             break;
-        default: out += "\"#comment\",\"\""; break;
+        default:
+            out += "\"#comment\",\"\"";
+            break;
     }
     out.push_back(']');
 }
@@ -104,7 +106,8 @@ void WriteSubtree(std::string& out, const DomNode& root)
 std::unordered_map<std::uint64_t, const DomNode*> NodesById(const DomDocument& document)
 {
     std::unordered_map<std::uint64_t, const DomNode*> nodes;
-    for (const DomNode* node = &document; node; node = node->nextInTree(&document)) nodes[node->nodeId()] = node;
+    for (const DomNode* node = &document; node; node = node->nextInTree(&document))
+        nodes[node->nodeId()] = node;
     return nodes;
 }
 
@@ -142,8 +145,11 @@ void WriteChange(std::string& out, const DomChange& change)
         AppendId(out, change.node);
     };
     switch (change.kind) {
-        case DomChangeKind::NodeAdded: return;
-        case DomChangeKind::NodeRemoved: simple("r"); break;
+        case DomChangeKind::NodeAdded:
+            return;
+        case DomChangeKind::NodeRemoved:
+            simple("r");
+            break;
         case DomChangeKind::NodeMoved:
             simple("m");
             out.push_back(',');
@@ -187,7 +193,10 @@ void WriteChange(std::string& out, const DomChange& change)
 
 bool DomMirror::MaySend(std::string_view name, std::string_view value)
 {
-    if (name.size() >= 2 && AsciiCase::equalIgnoringCase(name.substr(0, 2), "on")) return false;
+    // Every "on…" attribute is a handler to a browser but "open" (details, dialog).
+    if (name.size() >= 2 && AsciiCase::equalIgnoringCase(name.substr(0, 2), "on") &&
+        !AsciiCase::equalIgnoringCase(name, "open"))
+        return false;
     std::size_t start = 0;
     while (start < value.size() && static_cast<unsigned char>(value[start]) <= 0x20) ++start;
     std::string scheme;

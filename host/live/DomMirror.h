@@ -9,7 +9,7 @@ class DomNode;
 
 // The page in the terms a tab mirrors it in (JSON), with page script left
 // out: a script element goes without its text, and no attribute that would
-// run script in the tab ("on…" handlers, "javascript:" and "vbscript:"
+// run script in the tab ("on…" handlers but "open", "javascript:" and "vbscript:"
 // addresses) is written. Nodes keep the host's node ids, so that later
 // changes can name them.
 //

@@ -38,11 +38,20 @@ std::string HtmlEscaped(std::string_view text)
     std::string escaped;
     for (const char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped.push_back(c);
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped.push_back(c);
         }
     }
     return escaped;
@@ -69,10 +78,11 @@ std::string PathEscaped(std::string_view path)
 void SendText(mg_connection* connection, int status, const char* statusText, const char* type,
               const std::string& body, const std::string& extraHeaders = "")
 {
-    mg_printf(connection,
-              "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %zu\r\nCache-Control: no-store\r\n"
-              "X-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n%sConnection: close\r\n\r\n",
-              status, statusText, type, body.size(), extraHeaders.c_str());
+    mg_printf(
+        connection,
+        "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %zu\r\nCache-Control: no-store\r\n"
+        "X-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n%sConnection: close\r\n\r\n",
+        status, statusText, type, body.size(), extraHeaders.c_str());
     const mg_request_info* request = mg_get_request_info(connection);
     if (request && request->request_method && std::string_view(request->request_method) == "HEAD") return;
     mg_write(connection, body.data(), body.size());
@@ -128,8 +138,8 @@ bool LiveServer::start(std::string& error)
 {
     mg_init_library(MG_FEATURES_WEBSOCKET);
     const std::string ports = "127.0.0.1:" + std::to_string(requestedPort_);
-    std::array<const char*, 7> options{"listening_ports", ports.c_str(), "num_threads", "8",
-                                             "websocket_timeout_ms", "3600000", nullptr};
+    std::array<const char*, 7> options{"listening_ports",      ports.c_str(), "num_threads", "8",
+                                       "websocket_timeout_ms", "3600000",     nullptr};
     mg_callbacks callbacks{};
     context_ = mg_start(&callbacks, this, options.data());
     if (!context_) {
@@ -144,8 +154,8 @@ bool LiveServer::start(std::string& error)
     }
     port_ = listening[0].port;
     cookieName_ = "vqlive" + std::to_string(port_);
-    mg_set_websocket_handler(context_, std::string(kSocketPath).c_str(), &HandleSocketConnect, &HandleSocketReady,
-                             &HandleSocketData, &HandleSocketClose, this);
+    mg_set_websocket_handler(context_, std::string(kSocketPath).c_str(), &HandleSocketConnect,
+                             &HandleSocketReady, &HandleSocketData, &HandleSocketClose, this);
     mg_set_request_handler(context_, "/", &HandleRequest, this);
     return true;
 }
@@ -228,7 +238,8 @@ bool LiveServer::originAllowed(const char* origin) const
     if (!origin) return true;
     const std::string port = ":" + std::to_string(port_);
     const std::string_view given(origin);
-    return given == "http://127.0.0.1" + port || AsciiCase::equalIgnoringCase(given, "http://localhost" + port);
+    return given == "http://127.0.0.1" + port ||
+           AsciiCase::equalIgnoringCase(given, "http://localhost" + port);
 }
 
 bool LiveServer::tokenMatches(std::string_view candidate) const
@@ -288,8 +299,10 @@ int LiveServer::serve(mg_connection* connection, bool setCookie)
     {
         const std::lock_guard lock(pageMutex_);
         if (urlPath == "/" && !listFolders_ && !pagePath_.empty()) {
-            mg_printf(connection, "HTTP/1.1 302 Found\r\nLocation: %s\r\nContent-Length: 0\r\n%sConnection: close\r\n\r\n",
-                      PathEscaped(pagePath_).c_str(), cookie.c_str());
+            mg_printf(
+                connection,
+                "HTTP/1.1 302 Found\r\nLocation: %s\r\nContent-Length: 0\r\n%sConnection: close\r\n\r\n",
+                PathEscaped(pagePath_).c_str(), cookie.c_str());
             return 302;
         }
         const auto sheet = styleSheets_.find(urlPath);
@@ -310,7 +323,8 @@ int LiveServer::serve(mg_connection* connection, bool setCookie)
 
 std::string LiveServer::confinedPath(const std::string& urlPath) const
 {
-    if (root_.empty() || urlPath.empty() || urlPath.front() != '/' || urlPath.find('\0') != std::string::npos) return {};
+    if (root_.empty() || urlPath.empty() || urlPath.front() != '/' || urlPath.find('\0') != std::string::npos)
+        return {};
     std::error_code error;
     const fs::path resolved = fs::canonical(fs::path(root_) / urlPath.substr(1), error);
     if (error) return {};
@@ -337,7 +351,8 @@ int LiveServer::serveFile(mg_connection* connection, const std::string& path, co
     const std::uintmax_t size = fs::file_size(path, error);
     if (error || !fs::is_regular_file(path, error))
         return Refuse(connection, 404, "Not Found", "no such file in the served folder");
-    if (size > maxFileBytes) return Refuse(connection, 413, "Content Too Large", "the file is too large to serve");
+    if (size > maxFileBytes)
+        return Refuse(connection, 413, "Content Too Large", "the file is too large to serve");
     std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
@@ -362,7 +377,8 @@ int LiveServer::serveFolder(mg_connection* connection, const std::string& urlPat
     std::string body = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<title>" + HtmlEscaped(base) +
                        "</title>\n<h1>" + HtmlEscaped(base) + "</h1>\n<ul>\n";
     for (const std::string& name : names)
-        body += "<li><a href=\"" + HtmlEscaped(PathEscaped(base + name)) + "\">" + HtmlEscaped(name) + "</a></li>\n";
+        body += "<li><a href=\"" + HtmlEscaped(PathEscaped(base + name)) + "\">" + HtmlEscaped(name) +
+                "</a></li>\n";
     body += "</ul>\n";
     SendText(connection, 200, "OK", "text/html; charset=utf-8", body, cookie);
     return 200;
@@ -396,7 +412,8 @@ void LiveServer::HandleSocketReady(mg_connection* connection, void* server)
     const mg_request_info* request = mg_get_request_info(connection);
     std::array<char, 2048> path{};
     const char* query = request->query_string;
-    if (!query || mg_get_var(query, std::char_traits<char>::length(query), "path", path.data(), path.size()) < 0)
+    if (!query ||
+        mg_get_var(query, std::char_traits<char>::length(query), "path", path.data(), path.size()) < 0)
         path[0] = '\0';
     std::uint64_t id = 0;
     {
@@ -415,7 +432,8 @@ int LiveServer::HandleSocketData(mg_connection* connection, int bits, char* data
     const int opcode = bits & 0x0F;
     if (opcode == MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE) return 0;
     if (opcode != MG_WEBSOCKET_OPCODE_TEXT) return 1;
-    const auto id = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(mg_get_user_connection_data(connection)));
+    const auto id =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(mg_get_user_connection_data(connection)));
     {
         const std::lock_guard lock(self.eventsMutex_);
         if (self.events_.size() >= maxPendingEvents) return 0;
@@ -427,7 +445,8 @@ int LiveServer::HandleSocketData(mg_connection* connection, int bits, char* data
 void LiveServer::HandleSocketClose(const mg_connection* connection, void* server)
 {
     auto& self = *static_cast<LiveServer*>(server);
-    const auto id = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(mg_get_user_connection_data(connection)));
+    const auto id =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(mg_get_user_connection_data(connection)));
     {
         const std::lock_guard lock(self.clientsMutex_);
         self.clients_.erase(id);

@@ -77,7 +77,8 @@ std::vector<DomElement*> OptionsNamed(DomElement& list, std::string_view ids)
     }
     std::vector<DomElement*> chosen;
     for (DomElement* option : list.getElementsByTagName("option"))
-        if (std::find(wanted.begin(), wanted.end(), option->nodeId()) != wanted.end()) chosen.push_back(option);
+        if (std::find(wanted.begin(), wanted.end(), option->nodeId()) != wanted.end())
+            chosen.push_back(option);
     return chosen;
 }
 
@@ -132,16 +133,17 @@ void LiveSession::run(const std::atomic<bool>& stop)
         } else {
             auto deadline = std::chrono::steady_clock::now() + kLongestWait;
             if (const std::optional<std::int64_t> due = loop_.nextTimerDue())
-                deadline = std::min(deadline, std::chrono::steady_clock::now() +
-                                                  std::chrono::milliseconds(std::max<std::int64_t>(
-                                                      *due - loop_.now(), 0)));
+                deadline = std::min(
+                    deadline, std::chrono::steady_clock::now() +
+                                  std::chrono::milliseconds(std::max<std::int64_t>(*due - loop_.now(), 0)));
             event = server_.nextEvent(deadline);
         }
         if (event) handle(*event);
         loop_.advance(0);
         if (std::chrono::steady_clock::now() >= nextFileCheck) {
             if (filesChanged()) reload();
-            nextFileCheck = std::chrono::steady_clock::now() + std::chrono::milliseconds(fileCheckMilliseconds);
+            nextFileCheck =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(fileCheckMilliseconds);
         }
     }
     stop_ = nullptr;
@@ -150,9 +152,14 @@ void LiveSession::run(const std::atomic<bool>& stop)
 void LiveSession::handle(const LiveServer::Event& event)
 {
     switch (event.kind) {
-        case LiveServer::EventKind::Connected: connect(event.client, event.text); return;
-        case LiveServer::EventKind::Disconnected: tabs_.erase(event.client); return;
-        case LiveServer::EventKind::Message: break;
+        case LiveServer::EventKind::Connected:
+            connect(event.client, event.text);
+            return;
+        case LiveServer::EventKind::Disconnected:
+            tabs_.erase(event.client);
+            return;
+        case LiveServer::EventKind::Message:
+            break;
     }
     const std::optional<Input> input = ParseInput(event.text);
     if (!input || !tabs_.contains(event.client)) return;
@@ -174,7 +181,8 @@ void LiveSession::connect(std::uint64_t client, const std::string& path)
     if (!path.empty() && path != mirroredPath_ && !server_.root().empty()) {
         const std::string file = server_.root() + path;
         std::error_code error;
-        if (fs::is_regular_file(file, error) && !PathUnderRoot(server_.root(), Url::FromLocalPath(file)).empty()) {
+        if (fs::is_regular_file(file, error) &&
+            !PathUnderRoot(server_.root(), Url::FromLocalPath(file)).empty()) {
             if (BrowserWindow* first = window()) {
                 first->show(Url::FromLocalPath(file));
                 loop_.settle();
@@ -195,8 +203,8 @@ std::optional<LiveSession::Input> LiveSession::ParseInput(const std::string& tex
     const std::size_t third = text.find('\t', second + 1);
     Input input;
     const auto number = NumberOf(std::string_view(text).substr(0, first));
-    const std::string_view node =
-        std::string_view(text).substr(second + 1, (third == std::string::npos ? text.size() : third) - second - 1);
+    const std::string_view node = std::string_view(text).substr(
+        second + 1, (third == std::string::npos ? text.size() : third) - second - 1);
     const auto nodeId = NumberOf(node);
     if (!number || !nodeId) return std::nullopt;
     input.number = *number;
@@ -239,7 +247,8 @@ void LiveSession::mirror()
     }
     DomChangeLog& log = shown->document().changeLog();
     if (mirrored_.get() != &shown->windowObject()) {
-        const bool reloading = !mirroredPath_.empty() && mirroredPath_ == PathUnderRoot(server_.root(), shown->url());
+        const bool reloading =
+            !mirroredPath_.empty() && mirroredPath_ == PathUnderRoot(server_.root(), shown->url());
         publishPage();
         log.takeEntries();
         const std::string message = pageMessage(reloading ? "reload" : "load");
@@ -330,7 +339,8 @@ void LiveSession::reload()
     BrowserWindow* first = window();
     HtmlPage* shown = page();
     if (!first || !shown) return;
-    first->show(shown->url());
+    const std::string url = shown->url();  // the page goes while the window shows the new one
+    first->show(url);
     loop_.settle();
     mirror();
 }

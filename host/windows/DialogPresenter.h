@@ -10,7 +10,8 @@ public:
     virtual void alert(const std::string& text) = 0;
     virtual bool confirm(const std::string& question) = 0;
     // nullopt when the person cancels.
-    virtual std::optional<std::string> prompt(const std::string& question, const std::string& defaultAnswer) = 0;
+    virtual std::optional<std::string> prompt(const std::string& question,
+                                              const std::string& defaultAnswer) = 0;
 
 protected:
     ~DialogPresenter() = default;
