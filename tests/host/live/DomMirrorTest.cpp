@@ -26,23 +26,22 @@ TEST_P(DomMirrorMaySend, LeavesOutAttributesThatWouldRunScriptInTheTab)
         << GetParam().name << "=" << GetParam().value;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DomMirrorMaySend,
-                         ::testing::Values(AttributeCase{"onclick", "go()", false},
-                                           AttributeCase{"ONLOAD", "", false},
-                                           AttributeCase{"onfocusin", "x", false},
-                                           AttributeCase{"open", "", true},
-                                           AttributeCase{"href", "javascript:alert(1)", false},
-                                           AttributeCase{"HREF", "  JavaScript:alert(1)", false},
-                                           AttributeCase{"src", "java\tscript:alert(1)", false},
-                                           AttributeCase{"action", "\x01vbscript:x", false},
-                                           AttributeCase{"href", "form.html#javascript:", true},
-                                           AttributeCase{"style", "color: red", true},
-                                           AttributeCase{"value", "java", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DomMirrorMaySend,
+    ::testing::Values(AttributeCase{"onclick", "go()", false}, AttributeCase{"ONLOAD", "", false},
+                      AttributeCase{"onfocusin", "x", false}, AttributeCase{"open", "", true},
+                      AttributeCase{"href", "javascript:alert(1)", false},
+                      AttributeCase{"HREF", "  JavaScript:alert(1)", false},
+                      AttributeCase{"src", "java\tscript:alert(1)", false},
+                      AttributeCase{"action", "\x01vbscript:x", false},
+                      AttributeCase{"href", "form.html#javascript:", true},
+                      AttributeCase{"style", "color: red", true}, AttributeCase{"value", "java", true}));
 
 TEST(DomMirrorTree, WritesEveryNodeWithItsIdAndLeavesScriptsEmptyAndHandlersOut)
 {
-    LoadedPage loaded(R"html(<body><p id="a" onclick="go()">A &lt; B</p><!--note-->)html"
-                      R"html(<script>var secret = 1;</script><a id="l" href="javascript:go()" title="t">link</a></body>)html");
+    LoadedPage loaded(
+        R"html(<body><p id="a" onclick="go()">A &lt; B</p><!--note-->)html"
+        R"html(<script>var secret = 1;</script><a id="l" href="javascript:go()" title="t">link</a></body>)html");
     DomDocument& document = loaded.page->document();
     const std::string tree = DomMirror::Tree(document);
     DomElement* paragraph = document.getElementById("a");
@@ -52,10 +51,12 @@ TEST(DomMirrorTree, WritesEveryNodeWithItsIdAndLeavesScriptsEmptyAndHandlersOut)
                         R"(,"#text","A \u003c B"]]])"),
               std::string::npos)
         << tree;
-    EXPECT_NE(tree.find("[" + Id(paragraph->nextSibling()) + R"(,"#comment","note"])"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("[" + Id(paragraph->nextSibling()) + R"(,"#comment","note"])"), std::string::npos)
+        << tree;
     EXPECT_NE(tree.find("[" + Id(script) + R"(,"script",{},"",[]])"), std::string::npos) << tree;
     EXPECT_NE(tree.find("[" + Id(link) + R"(,"a",{"id":"l","title":"t"},"",[)"), std::string::npos) << tree;
-    for (const char* absent : {"secret", "onclick", "go()"}) EXPECT_EQ(tree.find(absent), std::string::npos) << absent;
+    for (const char* absent : {"secret", "onclick", "go()"})
+        EXPECT_EQ(tree.find(absent), std::string::npos) << absent;
     EXPECT_EQ(tree.front(), '[');
     EXPECT_EQ(tree.back(), ']');
 }
@@ -97,9 +98,10 @@ TEST(DomMirrorChanges, WritesAddedNodesAsTheyAreNowWithTheirChildrensIds)
     DomNode* bold = added->firstChild();
     const std::string expected = std::string("[[\"a\",") + Id(list) + "," + Id(first) + ",[" + Id(added) +
                                  R"(,"li",{"id":"new","class":"hot"},"",[[)" + Id(bold) + R"(,"b",{},"",[[)" +
-                                 Id(bold->firstChild()) + R"(,"#text","bold"]]]]]],)" + R"(["x",)" + Id(added) +
-                                 R"(,"onmouseover"],["x",)" + Id(added) + R"(,"href"],["s",)" + Id(added) +
-                                 R"(,"class","hot"],["a",)" + Id(list) + ",0,null],[\"r\"," + goneId + "]]";
+                                 Id(bold->firstChild()) + R"(,"#text","bold"]]]]]],)" + R"(["x",)" +
+                                 Id(added) + R"(,"onmouseover"],["x",)" + Id(added) + R"(,"href"],["s",)" +
+                                 Id(added) + R"(,"class","hot"],["a",)" + Id(list) + ",0,null],[\"r\"," +
+                                 goneId + "]]";
     EXPECT_EQ(changes, expected);
     EXPECT_EQ(changes.find("hidden"), std::string::npos);
 }
