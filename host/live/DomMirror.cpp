@@ -103,11 +103,18 @@ void WriteSubtree(std::string& out, const DomNode& root)
     }
 }
 
-std::unordered_map<std::uint64_t, const DomNode*> NodesById(const DomDocument& document)
+// The nodes in the tree that the additions name (each added node and its parent).
+std::unordered_map<std::uint64_t, const DomNode*> NodesNamedByAdditions(DomDocument& document,
+                                                                        const std::vector<DomChange>& changes)
 {
     std::unordered_map<std::uint64_t, const DomNode*> nodes;
-    for (const DomNode* node = &document; node; node = node->nextInTree(&document))
-        nodes[node->nodeId()] = node;
+    for (const DomChange& change : changes) {
+        if (change.kind != DomChangeKind::NodeAdded) continue;
+        for (const std::uint64_t id : {change.node, change.parent}) {
+            const DomNode* node = document.nodeWithId(id);
+            if (node && node->isConnected()) nodes.emplace(id, node);
+        }
+    }
     return nodes;
 }
 
@@ -222,7 +229,7 @@ std::string DomMirror::Tree(const DomDocument& document)
 std::string DomMirror::Changes(DomDocument& document, const std::vector<DomChange>& changes)
 {
     std::unordered_map<std::uint64_t, const DomNode*> nodes;
-    if (HasAddition(changes)) nodes = NodesById(document);
+    if (HasAddition(changes)) nodes = NodesNamedByAdditions(document, changes);
     std::string out = "[";
     for (const DomChange& change : changes) {
         if (change.kind == DomChangeKind::NodeAdded)

@@ -138,8 +138,10 @@ bool LiveServer::start(std::string& error)
 {
     mg_init_library(MG_FEATURES_WEBSOCKET);
     const std::string ports = "127.0.0.1:" + std::to_string(requestedPort_);
-    std::array<const char*, 7> options{"listening_ports",      ports.c_str(), "num_threads", "8",
-                                       "websocket_timeout_ms", "3600000",     nullptr};
+    // No delay for small writes: a batch is one small frame the tab waits for.
+    std::array<const char*, 9> options{
+        "listening_ports", ports.c_str(), "num_threads", "8",    "websocket_timeout_ms",
+        "3600000",         "tcp_nodelay", "1",           nullptr};
     mg_callbacks callbacks{};
     context_ = mg_start(&callbacks, this, options.data());
     if (!context_) {

@@ -59,13 +59,6 @@ std::optional<std::uint64_t> NumberOf(std::string_view text)
     return value;
 }
 
-DomNode* NodeWithId(DomDocument& document, std::uint64_t id)
-{
-    for (DomNode* node = &document; node; node = node->nextInTree(&document))
-        if (node->nodeId() == id) return node;
-    return nullptr;
-}
-
 // The option elements a select message names, by their ids.
 std::vector<DomElement*> OptionsNamed(DomElement& list, std::string_view ids)
 {
@@ -170,7 +163,10 @@ void LiveSession::handle(const LiveServer::Event& event)
     perform(event.client, *input);
     tabs_[event.client].lastInput = input->number;
     loop_.settle();
-    mirror();
+    // The tab hears that its input was done even when the page did not change.
+    if (!mirror())
+        server_.send(event.client,
+                     "{\"t\":\"batch\",\"ack\":" + std::to_string(input->number) + ",\"c\":[]}");
 }
 
 // A tab that opens another page of a served folder takes the host there.
@@ -223,8 +219,8 @@ void LiveSession::perform(std::uint64_t, const Input& input)
         user.blur();
         return;
     }
-    DomNode* node = NodeWithId(shown->document(), input.node);
-    DomElement* element = node ? node->asElement() : nullptr;
+    DomNode* node = shown->document().nodeWithId(input.node);
+    DomElement* element = node && node->isConnected() ? node->asElement() : nullptr;
     if (!element) return;
     ComPtr<CHTMLElement> target = shown->objects().elementObject(*element);
     if (input.kind == "click") user.click(*target);
@@ -235,15 +231,15 @@ void LiveSession::perform(std::uint64_t, const Input& input)
     if (input.kind == "select") user.chooseOptions(*target, OptionsNamed(*element, input.text));
 }
 
-void LiveSession::mirror()
+bool LiveSession::mirror()
 {
     HtmlPage* shown = page();
     if (!shown) {
-        if (!mirrored_) return;
+        if (!mirrored_) return false;
         mirrored_ = nullptr;
         mirroredPath_.clear();
         broadcast("{\"t\":\"closed\"", "}");
-        return;
+        return true;
     }
     DomChangeLog& log = shown->document().changeLog();
     if (mirrored_.get() != &shown->windowObject()) {
@@ -253,17 +249,18 @@ void LiveSession::mirror()
         log.takeEntries();
         const std::string message = pageMessage(reloading ? "reload" : "load");
         for (const auto& [client, tab] : tabs_) server_.send(client, message);
-        return;
+        return true;
     }
     if (log.overflowed()) {
         log.takeEntries();
         const std::string message = pageMessage("resync");
         for (const auto& [client, tab] : tabs_) server_.send(client, message);
-        return;
+        return true;
     }
-    if (log.entries().empty()) return;
+    if (log.entries().empty()) return false;
     const std::vector<DomChange> changes = log.takeEntries();
     broadcast("{\"t\":\"batch\"", ",\"c\":" + DomMirror::Changes(shown->document(), changes) + "}");
+    return true;
 }
 
 // Each tab gets prefix, its last input done, then suffix.

@@ -85,7 +85,8 @@ private:
     HtmlPage* page() const;
     // Sends what changed since the last time: the whole page to every tab
     // when another page is shown or the change log overflowed, else a batch.
-    void mirror();
+    // False when there was nothing to send.
+    bool mirror();
     void sendPage(std::uint64_t client, const std::string& reason);
     std::string pageMessage(const std::string& reason);
     void broadcast(const std::string& prefix, const std::string& suffix);
