@@ -274,14 +274,18 @@ void LiveSession::publishPage()
 {
     HtmlPage* shown = page();
     mirrored_ = &shown->windowObject();
-    mirroredPath_ = PathUnderRoot(server_.root(), shown->url());
-    if (mirroredPath_.empty()) mirroredPath_ = "/";
+    // A page from outside the folder is shown at "/" when no folder is
+    // served (a URL), else at no path of its own (the folder's listing
+    // keeps "/").
+    std::string shellPath = PathUnderRoot(server_.root(), shown->url());
+    if (shellPath.empty() && server_.root().empty()) shellPath = "/";
+    mirroredPath_ = shellPath.empty() ? "/" : shellPath;
     std::map<std::string, std::string> sheets;
     for (const HtmlPage::StyleSheet& sheet : shown->styleSheets()) {
         const std::string path = PathUnderRoot(server_.root(), sheet.url);
         if (!path.empty()) sheets[path] = sheet.text;
     }
-    server_.showPage(mirroredPath_, std::move(sheets));
+    server_.showPage(shellPath, std::move(sheets));
     watchFiles();
 }
 
