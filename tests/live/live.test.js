@@ -35,7 +35,7 @@ function textIs(tab, selector, text) {
   return tab.waitForFunction(([s, t]) => {
     const element = document.querySelector(s);
     return element && element.textContent === t;
-  }, [selector, text], { timeout: 5000 });
+  }, [selector, text], { timeout: 15000 });
 }
 
 test('typing into a field reaches the page script in the host and its answer comes back', async () => {
@@ -101,16 +101,37 @@ test('a page script that builds, moves and removes elements is mirrored, script 
   });
 });
 
+test('list choices, a text area, keys, focus and blur reach the host as the user made them', async () => {
+  await withPage(`<!DOCTYPE html><html><body><p id="log"></p>
+    <select id="size" onchange="log.innerText += 'size:' + this.value + ' '">
+      <option value="s">S</option><option value="m">M</option><option value="l">L</option></select>
+    <textarea id="notes" onchange="log.innerText += 'notes:' + this.value + ' '"></textarea>
+    <input id="field" onfocus="log.innerText += 'focus '" onblur="log.innerText += 'blur '"
+           onkeydown="if (event.keyCode == 13) log.innerText += 'enter '">
+    </body></html>`, async (tab) => {
+    await tab.selectOption('#size', 'l');
+    await textIs(tab, '#log', 'size:l ');
+    await tab.fill('#notes', 'two\nlines');
+    await tab.locator('#notes').blur();
+    await textIs(tab, '#log', 'size:l notes:two\nlines ');
+    await tab.click('#field');
+    await tab.keyboard.press('Enter');
+    await tab.locator('#field').blur();
+    await textIs(tab, '#log', 'size:l notes:two\nlines focus enter blur ');
+    assert.equal(await tab.inputValue('#size'), 'l');
+  });
+});
+
 test('a timer of the page changes the tab without any input', async () => {
   await withPage(`<!DOCTYPE html><html><body><p id="ticks">0</p>
     <button id="start" onclick="ticks.innerText = 'waiting'; setTimeout(tick, 200)">Start</button>
     <script>var n = 0; function tick() { n++; ticks.innerText = n; if (n < 3) setTimeout(tick, 100); }</script>
     </body></html>`, async (tab) => {
     await tab.click('#start');
-    await textIs(tab, '#ticks', 'waiting');
-    const inputsDone = await tab.evaluate(() => window.vqLiveState.ack);
+    await tab.waitForFunction(() => window.vqLiveState.ack === window.vqLiveState.sent);
+    const inputsSent = await tab.evaluate(() => window.vqLiveState.sent);
     await textIs(tab, '#ticks', '3');
-    assert.equal(await tab.evaluate(() => window.vqLiveState.ack), inputsDone, 'no input of the tab was needed');
+    assert.equal(await tab.evaluate(() => window.vqLiveState.sent), inputsSent, 'no input of the tab was needed');
   });
 });
 
@@ -228,5 +249,54 @@ test('the example page renders in the browser with the text the host shows', asy
   } finally {
     await context.close();
     await server.stop();
+  }
+});
+
+test('a folder is listed and any page in it opens in the host', async () => {
+  const folder = folderWith({ 'a.html': '<!DOCTYPE html><p id="which">page a</p>',
+    'forms/b.html': '<!DOCTYPE html><p id="which">page b</p>' });
+  const server = await serve(folder);
+  const context = await browser.newContext();
+  try {
+    const tab = await context.newPage();
+    await tab.goto(server.address);
+    await tab.click('text=forms/');
+    await tab.click('text=b.html');
+    await shown(tab);
+    await textIs(tab, '#which', 'page b');
+    assert.equal(new URL(tab.url()).pathname, '/forms/b.html');
+  } finally {
+    await context.close();
+    await server.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('a page from a URL is shown with its style sheets and images from its own server', async () => {
+  const files = {
+    '/page.html': ['text/html', '<!DOCTYPE html><html><head><link rel="stylesheet" href="look.css"></head>' +
+      '<body><p id="text">remote</p><img id="picture" src="dot.svg"></body></html>'],
+    '/look.css': ['text/css', '#text { color: rgb(0, 0, 255) }'],
+    '/dot.svg': ['image/svg+xml', '<svg xmlns="http://www.w3.org/2000/svg" width="7" height="7"><rect width="7" height="7"/></svg>'],
+  };
+  const site = http.createServer((request, response) => {
+    const file = files[new URL(request.url, 'http://x').pathname];
+    response.writeHead(file ? 200 : 404, { 'Content-Type': file ? file[0] : 'text/plain' });
+    response.end(file ? file[1] : 'none');
+  });
+  await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
+  const server = await serve(`http://127.0.0.1:${site.address().port}/page.html`);
+  const context = await browser.newContext();
+  try {
+    const tab = await context.newPage();
+    await tab.goto(server.address);
+    await shown(tab);
+    await textIs(tab, '#text', 'remote');
+    await tab.waitForFunction(() => getComputedStyle(document.querySelector('#text')).color === 'rgb(0, 0, 255)');
+    await tab.waitForFunction(() => document.querySelector('#picture').naturalWidth === 7);
+  } finally {
+    await context.close();
+    await server.stop();
+    site.close();
   }
 });

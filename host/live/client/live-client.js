@@ -147,16 +147,20 @@
     nodes.set(1, document);
     idOf.set(document, 1);
     for (const child of Array.from(document.childNodes)) if (child.nodeType !== 10) document.removeChild(child);
-    for (const encoded of message.tree) {
-      const node = build(encoded);
-      if (node.nodeType !== 3) document.appendChild(node);
-    }
-    if (!document.documentElement) document.appendChild(document.createElement('html'));
+    const built = message.tree.map(build).filter((node) => node.nodeType !== 3);
+    // A page from another server names its files relative to its own address:
+    // the base goes in before anything loads.
     if (message.base) {
-      const base = document.createElement('base');
-      base.href = message.base;
-      (document.head || document.documentElement).prepend(base);
+      const root = built.find((node) => node.nodeType === 1);
+      const head = root && (root.querySelector('head') || root);
+      if (head) {
+        const base = document.createElement('base');
+        base.href = message.base;
+        head.prepend(base);
+      }
     }
+    for (const node of built) document.appendChild(node);
+    if (!document.documentElement) document.appendChild(document.createElement('html'));
     if (message.path && message.path !== location.pathname) history.replaceState(null, '', message.path + location.search);
     live.path = message.path;
     state.pages++;
