@@ -67,12 +67,13 @@ bool IsTextArea(const DomElement& element)
 
 }  // namespace
 
-void UserInput::click(CHTMLElement& target)
+bool UserInput::click(CHTMLElement& target)
 {
     const EventLoop::BusyScope busy(page_.loop());
     focus(target);
-    page_.events().click(target);
+    const bool proceeded = page_.events().click(target);
     page_.loop().settle();
+    return proceeded;
 }
 
 void UserInput::focus(CHTMLElement& target)

@@ -17,7 +17,8 @@ class UserInput {
 public:
     explicit UserInput(HtmlPage& page) : page_(page) {}
 
-    void click(CHTMLElement& target);
+    // False when the page cancelled the click (its default action is not done).
+    bool click(CHTMLElement& target);
     void focus(CHTMLElement& target);
     void typeText(CHTMLElement& target, std::string_view text);
     // False when the key's name is unknown.

@@ -15,6 +15,7 @@
 #include "host/page/PageObjects.h"
 #include "host/windows/Browser.h"
 #include "host/windows/HeadlessDialogs.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/net/Url.h"
 
 namespace {
@@ -73,6 +74,23 @@ std::vector<DomElement*> OptionsNamed(DomElement& list, std::string_view ids)
         if (std::find(wanted.begin(), wanted.end(), option->nodeId()) != wanted.end())
             chosen.push_back(option);
     return chosen;
+}
+
+// A click the page did not cancel on a link (or inside one) takes the
+// window to the link's address, as the host checks it; a link to a place
+// in the page itself, to script or to another window goes nowhere here.
+void FollowLink(HtmlPage& page, DomElement& clicked)
+{
+    DomElement* link = &clicked;
+    while (link && (link->isPrefixed() || link->localName() != "a" || !link->hasAttribute("href")))
+        link = link->parentElement();
+    if (!link || !link->isConnected()) return;
+    const std::string href = link->getAttribute("href");
+    const std::string target = link->getAttribute("target");
+    if (href.empty() || href.front() == '#' || !DomMirror::MaySend("href", href)) return;
+    if (!target.empty() && target != "_self" && target != "_top" && target != "_parent") return;
+    if (FAILED(page.requestNavigation(href)))
+        page.showMessage("cannot follow the link to " + href + ": " + error_info::Take());
 }
 
 }  // namespace
@@ -223,7 +241,7 @@ void LiveSession::perform(std::uint64_t, const Input& input)
     DomElement* element = node && node->isConnected() ? node->asElement() : nullptr;
     if (!element) return;
     ComPtr<CHTMLElement> target = shown->objects().elementObject(*element);
-    if (input.kind == "click") user.click(*target);
+    if (input.kind == "click" && user.click(*target)) FollowLink(*shown, *element);
     if (input.kind == "focus") user.focus(*target);
     if (input.kind == "input") user.editValue(*target, input.text);
     if (input.kind == "change") user.commit(*target);

@@ -122,6 +122,18 @@ test('list choices, a text area, keys, focus and blur reach the host as the user
   });
 });
 
+test('a link clicked in the tab takes the host to its page unless the page cancels the click', async () => {
+  await withPage(`<!DOCTYPE html><html><body><p id="which">first</p>
+    <a id="kept" href="second.html" onclick="which.innerText = 'stayed'; return false">kept</a>
+    <a id="go" href="second.html"><b>go</b></a></body></html>`, async (tab) => {
+    await tab.click('#kept');
+    await textIs(tab, '#which', 'stayed');
+    await tab.click('#go b');
+    await textIs(tab, '#which', 'second');
+    assert.equal(new URL(tab.url()).pathname, '/second.html');
+  }, { 'second.html': '<!DOCTYPE html><p id="which">second</p>' });
+});
+
 test('a timer of the page changes the tab without any input', async () => {
   await withPage(`<!DOCTYPE html><html><body><p id="ticks">0</p>
     <button id="start" onclick="ticks.innerText = 'waiting'; setTimeout(tick, 200)">Start</button>
