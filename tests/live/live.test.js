@@ -46,6 +46,11 @@ test('typing into a field reaches the page script in the host and its answer com
     await tab.keyboard.type('ann lee');
     await textIs(tab, '#echo', 'Hello ANN LEE');
     assert.equal(await tab.inputValue('#name'), 'ann lee', 'what was typed stays in the field');
+    const panel = tab.locator('vq-live-ui .panel');
+    assert.equal(await panel.isVisible(), false);
+    await tab.keyboard.press('Control+Shift+L');
+    await panel.waitFor();
+    assert.match(await tab.locator('vq-live-ui .events').textContent(), /page load \/form\.html[\s\S]*batch of/);
   });
 });
 
