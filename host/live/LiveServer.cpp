@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -414,9 +416,7 @@ void LiveServer::HandleSocketReady(mg_connection* connection, void* server)
     const mg_request_info* request = mg_get_request_info(connection);
     std::array<char, 2048> path{};
     const char* query = request->query_string;
-    if (!query ||
-        mg_get_var(query, std::char_traits<char>::length(query), "path", path.data(), path.size()) < 0)
-        path[0] = '\0';
+    if (!query || mg_get_var(query, std::strlen(query), "path", path.data(), path.size()) < 0) path[0] = '\0';
     std::uint64_t id = 0;
     {
         const std::lock_guard lock(self.clientsMutex_);

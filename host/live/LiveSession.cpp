@@ -178,7 +178,7 @@ void LiveSession::handle(const LiveServer::Event& event)
         sendPage(event.client, "resync");
         return;
     }
-    perform(event.client, *input);
+    perform(*input);
     tabs_[event.client].lastInput = input->number;
     loop_.settle();
     // The tab hears that its input was done even when the page did not change.
@@ -228,7 +228,7 @@ std::optional<LiveSession::Input> LiveSession::ParseInput(const std::string& tex
     return input;
 }
 
-void LiveSession::perform(std::uint64_t, const Input& input)
+void LiveSession::perform(const Input& input)
 {
     HtmlPage* shown = page();
     if (!shown) return;

@@ -78,7 +78,7 @@ private:
 
     void handle(const LiveServer::Event& event);
     void connect(std::uint64_t client, const std::string& path);
-    void perform(std::uint64_t client, const Input& input);
+    void perform(const Input& input);
     static std::optional<Input> ParseInput(const std::string& text);
 
     BrowserWindow* window() const;
