@@ -111,9 +111,13 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& errors)
     const int port = options.port.empty()
                          ? 0
                          : static_cast<int>(command_line::ParseWholeNumber("--port", options.port, 0, 65535));
+    LiveSession* session = nullptr;  // shows the browser's messages in the tabs once it runs
     HeadlessBrowser headless(
         "vqforms serve", options.registry,
-        [&errors](const std::string& line) { errors << command_line_tools::OneLine(line) << std::endl; },
+        [&errors, &session](const std::string& line) {
+            errors << command_line_tools::OneLine(line) << std::endl;
+            if (session) session->showMessage(line);
+        },
         EventLoop::Clock::Real);
     headless.reportMissingComponents(true);
     Browser& browser = headless.browser();
@@ -126,7 +130,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& errors)
     if (!server.start(why)) throw Failure(why);
     stopRequested = false;
     CatchStopSignals();
-    LiveSession session(browser, headless.dialogs(), headless.loop(), server);
+    LiveSession live(browser, headless.dialogs(), headless.loop(), server);
+    session = &live;
     BrowserWindow& first = browser.open(served.firstUrl);
     if (FAILED(first.loadResult())) return command_line::kUsageExit;
 
@@ -137,7 +142,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& errors)
     errors << "vqforms serve: showing " << served.firstUrl << " at the address above; Ctrl-C stops"
            << std::endl;
     if (options.open) OpenInBrowser(address, errors);
-    session.run(stopRequested);
+    live.run(stopRequested);
+    session = nullptr;
     server.stop();
     browser.closeAll();
     return 0;

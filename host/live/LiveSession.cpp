@@ -364,6 +364,12 @@ void LiveSession::reload()
     mirror();
 }
 
+void LiveSession::showMessage(const std::string& text)
+{
+    const std::string message = "{\"t\":\"message\",\"text\":" + Quoted(text) + "}";
+    for (const auto& [client, tab] : tabs_) server_.send(client, message);
+}
+
 void LiveSession::alert(const std::string& text)
 {
     ask("alert", text, "");

@@ -49,6 +49,9 @@ public:
 
     // Runs until stop becomes true (looked at several times a second).
     void run(const std::atomic<bool>& stop);
+    // A message of the browser (a script error, a resource that cannot be
+    // read): every tab shows it for a moment and keeps it in its event log.
+    void showMessage(const std::string& text);
 
     // How often files are looked at for live reload.
     static constexpr int fileCheckMilliseconds = 300;

@@ -139,6 +139,14 @@ test('a link clicked in the tab takes the host to its page unless the page cance
   }, { 'second.html': '<!DOCTYPE html><p id="which">second</p>' });
 });
 
+test('a script error of the page is shown in the tab', async () => {
+  await withPage(`<!DOCTYPE html><html><body>
+    <button id="broken" onclick="noSuchFunction()">Broken</button></body></html>`, async (tab) => {
+    await tab.click('#broken');
+    await tab.locator('vq-live-ui .toast').filter({ hasText: 'noSuchFunction' }).waitFor();
+  });
+});
+
 test('a timer of the page changes the tab without any input', async () => {
   await withPage(`<!DOCTYPE html><html><body><p id="ticks">0</p>
     <button id="start" onclick="ticks.innerText = 'waiting'; setTimeout(tick, 200)">Start</button>

@@ -226,6 +226,7 @@
       case 'page': showPage(message); break;
       case 'batch': applyBatch(message); break;
       case 'dialog': dialog = message; state.dialogs++; showDialog(message); note(message.kind + ': ' + message.text); break;
+      case 'message': note('message: ' + message.text); showToast(message.text); break;
       case 'dialog-closed': if (dialog && dialog.id === message.id) { dialog = null; hideDialog(); } break;
       case 'closed':
         for (const child of Array.from(document.childNodes)) if (child.nodeType !== 10) document.removeChild(child);
@@ -339,9 +340,10 @@
         'input{width:100%;box-sizing:border-box}' +
         '.status{position:fixed;top:0;left:0;right:0;background:#b00;color:#fff;font:13px sans-serif;padding:4px 8px;display:none;z-index:2147483647}' +
         '.panel{position:fixed;top:0;right:0;bottom:0;width:340px;background:#f7f7f7;color:#000;border-left:1px solid #999;font:12px monospace;overflow:auto;display:none;z-index:2147483645;padding:6px}' +
+        '.toast{position:fixed;bottom:8px;left:8px;max-width:70vw;background:#333;color:#fff;font:13px sans-serif;padding:6px 10px;border-radius:4px;display:none;z-index:2147483647;white-space:pre-wrap}' +
         '.panel h2{font:bold 13px sans-serif;margin:8px 0 4px}' +
         '</style>' +
-        '<div class="status" part="status"></div>' +
+        '<div class="status" part="status"></div><div class="toast"></div>' +
         '<div class="overlay" role="dialog"><div class="box"><div class="text"></div><input class="answer">' +
         '<div class="buttons"><button class="ok">OK</button><button class="cancel">Cancel</button></div></div></div>' +
         '<div class="panel"><h2>Events</h2><div class="events"></div>' +
@@ -401,6 +403,16 @@
     const events = part('.events');
     if (events) events.textContent = state.log.slice(-60).join('\n');
     if (events) events.style.whiteSpace = 'pre-wrap';
+  }
+
+  let toastTimer = 0;
+  function showToast(text) {
+    attachUi();
+    const toast = part('.toast');
+    toast.textContent = text;
+    toast.style.display = 'block';
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(() => { toast.style.display = 'none'; }, 6000);
   }
 
   function showStatus(text) {
