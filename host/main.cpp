@@ -9,6 +9,7 @@
 #include "host/cli/MdgCommand.h"
 #include "host/cli/RegisterCommand.h"
 #include "host/cli/RunCommand.h"
+#include "host/cli/ServeCommand.h"
 #include "host/cli/TranscodeCommand.h"
 
 namespace {
@@ -25,6 +26,7 @@ constexpr Command kCommands[] = {
     {"eval", "Evaluates an expression against an XML document", &EvalCommand::Run},
     {"mdg", "Computes model item properties over an instance", &MdgCommand::Run},
     {"run", "Loads a page headless, does what a user would, prints the outcome", &RunCommand::Run},
+    {"serve", "Shows a page running in the host live in a browser on this machine", &ServeCommand::Run},
     {"transcode", "Prints a document as the browser gets it after the page filter", &TranscodeCommand::Run},
     {"register", "Enters component libraries' classes in the registry", &RegisterCommand::Register},
     {"unregister", "Takes component libraries' classes out of the registry", &RegisterCommand::Unregister},

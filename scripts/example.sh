@@ -3,7 +3,8 @@
 # component the host loads through the registry, a timer, a style sheet and
 # a script of its own file; then the sample form as the page filter hands
 # it to the browser, and expressions of the sample order evaluated by the
-# engine.
+# engine; last, the example page served live until Ctrl-C (not with
+# --no-serve).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VQ_BUILD_DIR:-$root/build}"
@@ -21,3 +22,8 @@ for expression in "count(/order/line)" "sum(/order/line/@quantity)" "/order/line
     echo "\$ vqforms eval \"$expression\" examples/order.xml"
     "$vqforms" eval "$expression" "$sample"
 done
+[[ "${1:-}" == "--no-serve" ]] && exit 0
+echo
+echo "\$ vqforms serve examples/ticker.html"
+echo "Open the address below in a browser on this machine; Ctrl-C stops the server."
+exec "$vqforms" serve "$root/examples/ticker.html"

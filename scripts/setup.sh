@@ -9,7 +9,7 @@ build="${VQ_BUILD_DIR:-$root/build}"
 
 packages=(build-essential cmake pkg-config libxml2-dev libxslt1-dev googletest libgtest-dev
           libgmock-dev libbenchmark-dev clang libclang-rt-14-dev locales duktape-dev
-          libcurl4-openssl-dev libcli11-dev clang-format)
+          libcurl4-openssl-dev libcli11-dev clang-format libcivetweb-dev)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -21,6 +21,21 @@ if ((${#missing[@]})); then
     [[ $(id -u) -ne 0 ]] && sudo_prefix=(sudo)
     "${sudo_prefix[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The live view's browser tests: Debian's chromium driven by playwright-core
+# from npm (tests/live/package-lock.json).
+browser_packages=()
+command -v chromium >/dev/null || browser_packages+=(chromium)
+command -v npm >/dev/null || browser_packages+=(nodejs npm)
+if ((${#browser_packages[@]})); then
+    echo "setup: installing ${browser_packages[*]}"
+    sudo_prefix=()
+    [[ $(id -u) -ne 0 ]] && sudo_prefix=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq "${browser_packages[@]}" >/dev/null
+fi
+if [[ ! -d "$root/tests/live/node_modules/playwright-core" ]]; then
+    (cd "$root/tests/live" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
 
 # A locale whose decimal separator is "," proves that conversions ignore it.

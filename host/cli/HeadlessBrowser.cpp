@@ -24,10 +24,12 @@ bool HasKey(RegistryRoot root, std::string_view path)
 
 }  // namespace
 
-HeadlessBrowser::HeadlessBrowser(const std::string& command, const std::string& registryFile, Report report)
+HeadlessBrowser::HeadlessBrowser(const std::string& command, const std::string& registryFile, Report report,
+                                 EventLoop::Clock clock)
     : command_(command),
       report_(report),
       registryUsed_(UseRegistry(command, registryFile, report)),
+      loop_(clock),
       network_(loop_),
       dialogs_(report),
       browser_(loop_, dialogs_, report, &network_.loader())

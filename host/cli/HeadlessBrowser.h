@@ -16,8 +16,10 @@ class HeadlessBrowser {
 public:
     using Report = std::function<void(const std::string& line)>;
 
-    // `command` names the command in what is reported ("vqforms run").
-    HeadlessBrowser(const std::string& command, const std::string& registryFile, Report report);
+    // `command` names the command in what is reported ("vqforms run"). The
+    // loop's clock is virtual unless a command shows pages live (real).
+    HeadlessBrowser(const std::string& command, const std::string& registryFile, Report report,
+                    EventLoop::Clock clock = EventLoop::Clock::Virtual);
     HeadlessBrowser(const HeadlessBrowser&) = delete;
     HeadlessBrowser& operator=(const HeadlessBrowser&) = delete;
 
@@ -41,7 +43,7 @@ private:
     std::string command_;
     Report report_;
     [[maybe_unused]] bool registryUsed_;
-    EventLoop loop_{EventLoop::Clock::Virtual};
+    EventLoop loop_;
     HostNetworking network_;
     HeadlessDialogs dialogs_;
     Browser browser_;

@@ -13,6 +13,23 @@ DomDocument::~DomDocument()
     destroyChildren();
 }
 
+DomNode* DomDocument::nodeWithId(std::uint64_t id)
+{
+    if (id == documentNodeId) return this;
+    if (!indexingIds_) {
+        for (DomNode* node = firstChild(); node; node = node->nextInTree(this))
+            nodesById_[node->nodeId()] = node;
+        indexingIds_ = true;
+    }
+    if (const auto found = nodesById_.find(id); found != nodesById_.end()) return found->second;
+    for (DomNode* node = firstChild(); node; node = node->nextInTree(this)) {
+        if (node->nodeId() != id) continue;
+        nodesById_[id] = node;
+        return node;
+    }
+    return nullptr;
+}
+
 namespace {
 
 const std::vector<DomElement*> noElements;

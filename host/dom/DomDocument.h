@@ -99,6 +99,22 @@ public:
     void attributeChanged(DomElement& element, std::string_view name, const std::string* oldValue,
                           const std::string* newValue);
 
+    // The node of this document with this id; null when there is none. The
+    // first call indexes the tree; from then on every node made or freed
+    // keeps the index, so that a live view finds the node a browser names
+    // at once on a page of any size. A node that was out of the tree at the
+    // first call is found by a walk of the tree when it is back in it.
+    DomNode* nodeWithId(std::uint64_t id);
+    // Kept up to date by the nodes as they are made and freed.
+    void nodeMade(DomNode& node)
+    {
+        if (indexingIds_) nodesById_[node.nodeId()] = &node;
+    }
+    void nodeFreed(const DomNode& node)
+    {
+        if (indexingIds_) nodesById_.erase(node.nodeId());
+    }
+
     DomChangeLog& changeLog() { return changeLog_; }
     // The text and attributes all of this document's nodes hold.
     DomTextMemory& textMemory() { return textMemory_; }
@@ -127,6 +143,8 @@ private:
         std::vector<DomElement*> elements;
     };
     std::deque<TagList> tagLists_;  // oldest first; a list stays where it is while kept
+    bool indexingIds_ = false;
+    std::unordered_map<std::uint64_t, DomNode*> nodesById_;
     std::string doctype_;
     std::unordered_set<std::string> literalTags_;  // lower case
     DomChangeLog changeLog_;

@@ -13,6 +13,7 @@ DomNode::DomNode(DomNodeType type, DomDocument* ownerDocument)
       nodeId_(type == DomNodeType::Document ? DomDocument::documentNodeId : ownerDocument->allocateNodeId()),
       connected_(type == DomNodeType::Document)
 {
+    if (type != DomNodeType::Document) ownerDocument_->nodeMade(*this);
 }
 
 // Frees the subtree one node at a time: each node is destroyed only after its
@@ -21,6 +22,7 @@ DomNode::~DomNode()
 {
     if (binding_) binding_->nodeDestroyed();
     destroyChildren();
+    if (type_ != DomNodeType::Document) ownerDocument_->nodeFreed(*this);
 }
 
 void DomNode::destroyChildren()

@@ -139,26 +139,27 @@ bool EventDispatcher::fireSimple(CHTMLElement& source, const std::string& type, 
     return dispatch(&source, *event);
 }
 
-void EventDispatcher::click(CHTMLElement& target)
+bool EventDispatcher::click(CHTMLElement& target)
 {
     ComPtr<CHTMLElement> keep(&target);
     fireSimple(target, "mousedown", true);
     fireSimple(target, "mouseup", true);
-    if (!target.element()) return;
+    if (!target.element()) return false;
     bool changed = false;
     bool previousChecked = false;
     applyClickDefault(target, changed, previousChecked);
     const bool proceeded = fireSimple(target, "click", true);
     DomElement* element = target.element();
-    if (!changed || !element) return;
+    if (!changed || !element) return proceeded;
     if (!proceeded) {
         if (previousChecked)
             element->setAttribute("checked", "checked");
         else
             element->removeAttribute("checked");
-        return;
+        return false;
     }
     fireSimple(target, "change", true);
+    return true;
 }
 
 // A check box toggles and a radio button is chosen before the click's

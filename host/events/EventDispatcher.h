@@ -35,8 +35,8 @@ public:
 
     // A click as a user makes it: mouse down, mouse up, click; unless a
     // handler cancels it, a check box toggles and a radio button is chosen
-    // (which raises change).
-    void click(CHTMLElement& target);
+    // (which raises change). False when a handler cancelled the click.
+    bool click(CHTMLElement& target);
     // Focus leaves the active element (deactivate, blur, focusout) and
     // reaches next (activate, focus, focusin); null just takes it away.
     void moveFocus(CHTMLElement* next);

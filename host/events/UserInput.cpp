@@ -1,5 +1,6 @@
 #include "host/events/UserInput.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -66,12 +67,13 @@ bool IsTextArea(const DomElement& element)
 
 }  // namespace
 
-void UserInput::click(CHTMLElement& target)
+bool UserInput::click(CHTMLElement& target)
 {
     const EventLoop::BusyScope busy(page_.loop());
     focus(target);
-    page_.events().click(target);
+    const bool proceeded = page_.events().click(target);
     page_.loop().settle();
+    return proceeded;
 }
 
 void UserInput::focus(CHTMLElement& target)
@@ -110,6 +112,50 @@ bool UserInput::pressKey(CHTMLElement& target, std::string_view keyName)
     raiseKey(target, "keyup", *code);
     page_.loop().settle();
     return true;
+}
+
+void UserInput::editValue(CHTMLElement& target, std::string_view text)
+{
+    const EventLoop::BusyScope busy(page_.loop());
+    ComPtr<CHTMLElement> keep(&target);
+    DomElement* element = target.element();
+    if (!element) return;
+    if (IsTextArea(*element))
+        page_.objects().keepDetached(element->setInnerText(text));
+    else
+        element->setAttribute("value", std::string(text));
+    page_.events().fire(target, "input");
+    page_.loop().settle();
+}
+
+void UserInput::commit(CHTMLElement& target)
+{
+    const EventLoop::BusyScope busy(page_.loop());
+    ComPtr<CHTMLElement> keep(&target);
+    if (target.element()) page_.events().fire(target, "change");
+    page_.loop().settle();
+}
+
+void UserInput::blur()
+{
+    const EventLoop::BusyScope busy(page_.loop());
+    page_.events().moveFocus(nullptr);
+    page_.loop().settle();
+}
+
+void UserInput::chooseOptions(CHTMLElement& list, const std::vector<DomElement*>& chosen)
+{
+    const EventLoop::BusyScope busy(page_.loop());
+    ComPtr<CHTMLElement> keep(&list);
+    DomElement* element = list.element();
+    if (!element) return;
+    for (DomElement* option : element->getElementsByTagName("option")) {
+        const bool selected = std::find(chosen.begin(), chosen.end(), option) != chosen.end();
+        if (selected && !option->hasAttribute("selected")) option->setAttribute("selected", "selected");
+        if (!selected && option->hasAttribute("selected")) option->removeAttribute("selected");
+    }
+    page_.events().fire(list, "change");
+    page_.loop().settle();
 }
 
 std::optional<std::int32_t> UserInput::keyCodeOf(std::string_view keyName)

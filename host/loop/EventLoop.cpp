@@ -48,6 +48,12 @@ void EventLoop::clearTimer(TimerId id)
     if (found != timers_.end()) timers_.erase(found);
 }
 
+std::optional<std::int64_t> EventLoop::nextTimerDue() const
+{
+    if (timers_.empty()) return std::nullopt;
+    return timers_.begin()->first;
+}
+
 void EventLoop::addSource(LoopSource& source)
 {
     if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class LoopSource;
@@ -56,6 +57,8 @@ public:
     TimerId setTimer(std::int64_t milliseconds, std::function<void()> callback);
     void clearTimer(TimerId id);
     bool hasTimers() const { return !timers_.empty(); }
+    // When the first timer falls due (the clock's milliseconds); nullopt without timers.
+    std::optional<std::int64_t> nextTimerDue() const;
 
     // Sources stay registered until removed; the loop does not own them.
     void addSource(LoopSource& source);

@@ -1,5 +1,6 @@
 #include "host/windows/HeadlessDialogs.h"
 
+#include "host/windows/DialogPresenter.h"
 #include "platform/text/AsciiCase.h"
 
 HeadlessDialogs::HeadlessDialogs(std::function<void(const std::string&)> transcript)
@@ -43,10 +44,12 @@ void HeadlessDialogs::queueFile(const std::string& path)
 void HeadlessDialogs::alert(const std::string& text)
 {
     transcript_("alert: " + text);
+    if (presenter_) presenter_->alert(text);
 }
 
 bool HeadlessDialogs::confirm(const std::string& question)
 {
+    if (presenter_) return presenter_->confirm(question);
     const std::optional<ButtonAnswer> answer = takeButton("confirm: " + question);
     return answer && answer->accepted;
 }
@@ -54,6 +57,7 @@ bool HeadlessDialogs::confirm(const std::string& question)
 std::optional<std::string> HeadlessDialogs::prompt(const std::string& question,
                                                    const std::string& defaultAnswer)
 {
+    if (presenter_) return presenter_->prompt(question, defaultAnswer);
     const std::optional<ButtonAnswer> answer = takeButton("prompt: " + question);
     if (!answer || !answer->accepted) return std::nullopt;
     return answer->text ? *answer->text : defaultAnswer;

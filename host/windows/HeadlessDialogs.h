@@ -6,12 +6,16 @@
 
 #include "platform/os/DialogService.h"
 
+class DialogPresenter;
+
 // The dialogs of a headless run: each is written to the transcript, and
 // those that need an answer take the next one the run gave beforehand
 // ("answer ok", "answer cancel", "answer ok TEXT" for a prompt, "file PATH"
 // for a file dialog). A dialog that needs an answer nobody gave is cancelled
 // and remembered, so the run can end with a clear message instead of
 // waiting for a user who is not there. Alerts and message boxes need none.
+// With a presenter (a person watching: the live view), alerts, confirms and
+// prompts go to the presenter instead, and its answers count.
 class HeadlessDialogs {
 public:
     explicit HeadlessDialogs(std::function<void(const std::string&)> transcript);
@@ -23,6 +27,8 @@ public:
     // optionally followed by text for a prompt. False for another button.
     bool queueAnswer(const std::string& answer);
     void queueFile(const std::string& path);
+    // Null: answers come from the queue. Not owned; it must outlive its use.
+    void setPresenter(DialogPresenter* presenter) { presenter_ = presenter; }
 
     void alert(const std::string& text);
     bool confirm(const std::string& question);
@@ -46,4 +52,5 @@ private:
     std::deque<ButtonAnswer> buttons_;
     std::deque<std::string> files_;
     std::string unanswered_;
+    DialogPresenter* presenter_ = nullptr;
 };

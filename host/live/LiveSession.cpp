@@ -1,0 +1,431 @@
+#include "host/live/LiveSession.h"
+
+#include <charconv>
+#include <chrono>
+
+#include "host/dom/DomDocument.h"
+#include "host/dom/DomElement.h"
+#include "host/events/UserInput.h"
+#include "host/live/DomMirror.h"
+#include "host/live/JsonText.h"
+#include "host/loop/EventLoop.h"
+#include "host/page/CHTMLElement.h"
+#include "host/page/CHTMLWindow.h"
+#include "host/page/HtmlPage.h"
+#include "host/page/PageObjects.h"
+#include "host/windows/Browser.h"
+#include "host/windows/HeadlessDialogs.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/net/Url.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json_text::Quoted;
+
+// How long the loop waits for a tab at most before it looks at its stop flag.
+constexpr std::chrono::milliseconds kLongestWait{100};
+
+std::string PercentDecoded(std::string_view text)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int value = 0;
+            const auto [end, error] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+            if (error == std::errc() && end == text.data() + i + 3) {
+                decoded.push_back(static_cast<char>(value));
+                i += 2;
+                continue;
+            }
+        }
+        decoded.push_back(text[i]);
+    }
+    return decoded;
+}
+
+// The local file a file: URL names; "" for any other URL.
+std::string FileOf(const std::string& url)
+{
+    const Url parsed = Url::Parse(url);
+    if (!parsed.hasScheme("file")) return {};
+    return PercentDecoded(parsed.path());
+}
+
+std::optional<std::uint64_t> NumberOf(std::string_view text)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The option elements a select message names, by their ids.
+std::vector<DomElement*> OptionsNamed(DomElement& list, std::string_view ids)
+{
+    std::vector<std::uint64_t> wanted;
+    while (!ids.empty()) {
+        const std::size_t comma = std::min(ids.find(','), ids.size());
+        if (const auto id = NumberOf(ids.substr(0, comma))) wanted.push_back(*id);
+        ids = comma < ids.size() ? ids.substr(comma + 1) : std::string_view();
+    }
+    std::vector<DomElement*> chosen;
+    for (DomElement* option : list.getElementsByTagName("option"))
+        if (std::find(wanted.begin(), wanted.end(), option->nodeId()) != wanted.end())
+            chosen.push_back(option);
+    return chosen;
+}
+
+// A click the page did not cancel on a link (or inside one) takes the
+// window to the link's address, as the host checks it; a link to a place
+// in the page itself, to script or to another window goes nowhere here.
+void FollowLink(HtmlPage& page, DomElement& clicked)
+{
+    DomElement* link = &clicked;
+    while (link && (link->isPrefixed() || link->localName() != "a" || !link->hasAttribute("href")))
+        link = link->parentElement();
+    if (!link || !link->isConnected()) return;
+    const std::string href = link->getAttribute("href");
+    const std::string target = link->getAttribute("target");
+    if (href.empty() || href.front() == '#' || !DomMirror::MaySend("href", href)) return;
+    if (!target.empty() && target != "_self" && target != "_top" && target != "_parent") return;
+    if (FAILED(page.requestNavigation(href)))
+        page.showMessage("cannot follow the link to " + href + ": " + error_info::Take());
+}
+
+}  // namespace
+
+LiveSession::LiveSession(Browser& browser, HeadlessDialogs& dialogs, EventLoop& loop, LiveServer& server)
+    : browser_(browser), dialogs_(dialogs), loop_(loop), server_(server)
+{
+    dialogs_.setPresenter(this);
+}
+
+LiveSession::~LiveSession()
+{
+    dialogs_.setPresenter(nullptr);
+}
+
+std::string LiveSession::PathUnderRoot(const std::string& root, const std::string& url)
+{
+    const std::string file = FileOf(url);
+    if (file.empty() || root.empty()) return {};
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(file, error);
+    if (error) return {};
+    const std::string text = resolved.string();
+    if (text.size() <= root.size() || text.compare(0, root.size(), root) != 0) return {};
+    if (root == "/") return text;
+    return text[root.size()] == '/' ? text.substr(root.size()) : std::string();
+}
+
+BrowserWindow* LiveSession::window() const
+{
+    return browser_.windows().empty() ? nullptr : browser_.windows().front().get();
+}
+
+HtmlPage* LiveSession::page() const
+{
+    BrowserWindow* first = window();
+    return first ? first->page() : nullptr;
+}
+
+void LiveSession::run(const std::atomic<bool>& stop)
+{
+    stop_ = &stop;
+    auto nextFileCheck = std::chrono::steady_clock::now();
+    while (!stop) {
+        loop_.settle();
+        mirror();
+        std::optional<LiveServer::Event> event;
+        if (!held_.empty()) {
+            event = std::move(held_.front());
+            held_.pop_front();
+        } else {
+            auto deadline = std::chrono::steady_clock::now() + kLongestWait;
+            if (const std::optional<std::int64_t> due = loop_.nextTimerDue())
+                deadline = std::min(
+                    deadline, std::chrono::steady_clock::now() +
+                                  std::chrono::milliseconds(std::max<std::int64_t>(*due - loop_.now(), 0)));
+            event = server_.nextEvent(deadline);
+        }
+        if (event) handle(*event);
+        loop_.advance(0);
+        if (std::chrono::steady_clock::now() >= nextFileCheck) {
+            if (filesChanged()) reload();
+            nextFileCheck =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(fileCheckMilliseconds);
+        }
+    }
+    stop_ = nullptr;
+}
+
+void LiveSession::handle(const LiveServer::Event& event)
+{
+    switch (event.kind) {
+        case LiveServer::EventKind::Connected:
+            connect(event.client, event.text);
+            return;
+        case LiveServer::EventKind::Disconnected:
+            tabs_.erase(event.client);
+            return;
+        case LiveServer::EventKind::Message:
+            break;
+    }
+    const std::optional<Input> input = ParseInput(event.text);
+    if (!input || !tabs_.contains(event.client)) return;
+    if (input->kind == "resync") {
+        sendPage(event.client, "resync");
+        return;
+    }
+    perform(*input);
+    tabs_[event.client].lastInput = input->number;
+    loop_.settle();
+    // The tab hears that its input was done even when the page did not change.
+    if (!mirror())
+        server_.send(event.client,
+                     "{\"t\":\"batch\",\"ack\":" + std::to_string(input->number) + ",\"c\":[]}");
+}
+
+// A tab that opens another page of a served folder takes the host there.
+void LiveSession::connect(std::uint64_t client, const std::string& path)
+{
+    mirror();
+    tabs_[client] = Tab{};
+    if (!path.empty() && path != mirroredPath_ && !server_.root().empty()) {
+        const std::string file = server_.root() + path;
+        std::error_code error;
+        if (fs::is_regular_file(file, error) &&
+            !PathUnderRoot(server_.root(), Url::FromLocalPath(file)).empty()) {
+            if (BrowserWindow* first = window()) {
+                first->show(Url::FromLocalPath(file));
+                loop_.settle();
+                mirror();
+                return;
+            }
+        }
+    }
+    sendPage(client, "load");
+    if (!pendingDialog_.empty()) server_.send(client, pendingDialog_);
+}
+
+std::optional<LiveSession::Input> LiveSession::ParseInput(const std::string& text)
+{
+    const std::size_t first = text.find('\t');
+    const std::size_t second = first == std::string::npos ? first : text.find('\t', first + 1);
+    if (second == std::string::npos) return std::nullopt;
+    const std::size_t third = text.find('\t', second + 1);
+    Input input;
+    const auto number = NumberOf(std::string_view(text).substr(0, first));
+    const std::string_view node = std::string_view(text).substr(
+        second + 1, (third == std::string::npos ? text.size() : third) - second - 1);
+    const auto nodeId = NumberOf(node);
+    if (!number || !nodeId) return std::nullopt;
+    input.number = *number;
+    input.kind = text.substr(first + 1, second - first - 1);
+    input.node = *nodeId;
+    if (third != std::string::npos) input.text = text.substr(third + 1);
+    return input;
+}
+
+void LiveSession::perform(const Input& input)
+{
+    HtmlPage* shown = page();
+    if (!shown) return;
+    UserInput user(*shown);
+    if (input.kind == "blur") {
+        user.blur();
+        return;
+    }
+    DomNode* node = shown->document().nodeWithId(input.node);
+    DomElement* element = node && node->isConnected() ? node->asElement() : nullptr;
+    if (!element) return;
+    ComPtr<CHTMLElement> target = shown->objects().elementObject(*element);
+    if (input.kind == "click" && user.click(*target)) FollowLink(*shown, *element);
+    if (input.kind == "focus") user.focus(*target);
+    if (input.kind == "input") user.editValue(*target, input.text);
+    if (input.kind == "change") user.commit(*target);
+    if (input.kind == "key") user.pressKey(*target, input.text);
+    if (input.kind == "select") user.chooseOptions(*target, OptionsNamed(*element, input.text));
+}
+
+bool LiveSession::mirror()
+{
+    HtmlPage* shown = page();
+    if (!shown) {
+        if (!mirrored_) return false;
+        mirrored_ = nullptr;
+        mirroredPath_.clear();
+        broadcast("{\"t\":\"closed\"", "}");
+        return true;
+    }
+    DomChangeLog& log = shown->document().changeLog();
+    if (mirrored_.get() != &shown->windowObject()) {
+        const bool reloading =
+            !mirroredPath_.empty() && mirroredPath_ == PathUnderRoot(server_.root(), shown->url());
+        publishPage();
+        log.takeEntries();
+        const std::string message = pageMessage(reloading ? "reload" : "load");
+        for (const auto& [client, tab] : tabs_) server_.send(client, message);
+        return true;
+    }
+    if (log.overflowed()) {
+        log.takeEntries();
+        const std::string message = pageMessage("resync");
+        for (const auto& [client, tab] : tabs_) server_.send(client, message);
+        return true;
+    }
+    if (log.entries().empty()) return false;
+    const std::vector<DomChange> changes = log.takeEntries();
+    broadcast("{\"t\":\"batch\"", ",\"c\":" + DomMirror::Changes(shown->document(), changes) + "}");
+    return true;
+}
+
+// Each tab gets prefix, its last input done, then suffix.
+void LiveSession::broadcast(const std::string& prefix, const std::string& suffix)
+{
+    for (const auto& [client, tab] : tabs_)
+        server_.send(client, prefix + ",\"ack\":" + std::to_string(tab.lastInput) + suffix);
+}
+
+void LiveSession::publishPage()
+{
+    HtmlPage* shown = page();
+    mirrored_ = &shown->windowObject();
+    // A page from outside the folder is shown at "/" when no folder is
+    // served (a URL), else at no path of its own (the folder's listing
+    // keeps "/").
+    std::string shellPath = PathUnderRoot(server_.root(), shown->url());
+    if (shellPath.empty() && server_.root().empty()) shellPath = "/";
+    mirroredPath_ = shellPath.empty() ? "/" : shellPath;
+    std::map<std::string, std::string> sheets;
+    for (const HtmlPage::StyleSheet& sheet : shown->styleSheets()) {
+        const std::string path = PathUnderRoot(server_.root(), sheet.url);
+        if (!path.empty()) sheets[path] = sheet.text;
+    }
+    server_.showPage(shellPath, std::move(sheets));
+    watchFiles();
+}
+
+std::string LiveSession::pageMessage(const std::string& reason)
+{
+    HtmlPage* shown = page();
+    const bool local = !FileOf(shown->url()).empty();
+    return "{\"t\":\"page\",\"reason\":" + Quoted(reason) + ",\"path\":" + Quoted(mirroredPath_) +
+           ",\"base\":" + Quoted(local ? std::string() : shown->url()) +
+           ",\"tree\":" + DomMirror::Tree(shown->document()) + "}";
+}
+
+void LiveSession::sendPage(std::uint64_t client, const std::string& reason)
+{
+    if (!page()) {
+        server_.send(client, "{\"t\":\"closed\",\"ack\":0}");
+        return;
+    }
+    server_.send(client, pageMessage(reason));
+}
+
+// The files whose change reloads the page: its own, its style sheets and
+// the script files it names, when they are local.
+void LiveSession::watchFiles()
+{
+    watched_.clear();
+    HtmlPage* shown = page();
+    if (!shown) return;
+    std::vector<std::string> urls{shown->url()};
+    for (const HtmlPage::StyleSheet& sheet : shown->styleSheets()) urls.push_back(sheet.url);
+    for (DomElement* script : shown->document().getElementsByTagName("script"))
+        if (script->hasAttribute("src")) urls.push_back(shown->resolve(script->getAttribute("src")));
+    for (const std::string& url : urls) {
+        const std::string file = FileOf(url);
+        if (file.empty()) continue;
+        std::error_code error;
+        watched_[file] = fs::last_write_time(file, error);
+    }
+}
+
+bool LiveSession::filesChanged() const
+{
+    for (const auto& [file, time] : watched_) {
+        std::error_code error;
+        if (fs::last_write_time(file, error) != time) return true;
+    }
+    return false;
+}
+
+void LiveSession::reload()
+{
+    BrowserWindow* first = window();
+    HtmlPage* shown = page();
+    if (!first || !shown) return;
+    const std::string url = shown->url();  // the page goes while the window shows the new one
+    first->show(url);
+    loop_.settle();
+    mirror();
+}
+
+void LiveSession::showMessage(const std::string& text)
+{
+    const std::string message = "{\"t\":\"message\",\"text\":" + Quoted(text) + "}";
+    for (const auto& [client, tab] : tabs_) server_.send(client, message);
+}
+
+void LiveSession::alert(const std::string& text)
+{
+    ask("alert", text, "");
+}
+
+bool LiveSession::confirm(const std::string& question)
+{
+    return ask("confirm", question, "").has_value();
+}
+
+std::optional<std::string> LiveSession::prompt(const std::string& question, const std::string& defaultAnswer)
+{
+    return ask("prompt", question, defaultAnswer);
+}
+
+std::optional<std::string> LiveSession::ask(const std::string& kind, const std::string& text,
+                                            const std::string& defaultAnswer)
+{
+    if (!stop_) return std::nullopt;
+    const std::uint64_t number = ++dialogNumber_;
+    mirror();
+    pendingDialog_ = "{\"t\":\"dialog\",\"id\":" + std::to_string(number) + ",\"kind\":" + Quoted(kind) +
+                     ",\"text\":" + Quoted(text) + ",\"value\":" + Quoted(defaultAnswer) + "}";
+    for (const auto& [client, tab] : tabs_) server_.send(client, pendingDialog_);
+    std::optional<std::string> answer;
+    bool answered = false;
+    while (!answered && !*stop_) {
+        const std::optional<LiveServer::Event> event =
+            server_.nextEvent(std::chrono::steady_clock::now() + kLongestWait);
+        if (!event) continue;
+        if (event->kind != LiveServer::EventKind::Message) {
+            if (event->kind == LiveServer::EventKind::Connected) {
+                tabs_[event->client] = Tab{};
+                sendPage(event->client, "load");
+                server_.send(event->client, pendingDialog_);
+            } else {
+                tabs_.erase(event->client);
+            }
+            continue;
+        }
+        const std::optional<Input> input = ParseInput(event->text);
+        if (input && input->kind == "answer" && input->node == number) {
+            answered = true;
+            tabs_[event->client].lastInput = input->number;
+            if (input->text.starts_with("ok")) answer = input->text.size() > 3 ? input->text.substr(3) : "";
+            continue;
+        }
+        if (input && input->kind == "resync") {
+            sendPage(event->client, "resync");
+            server_.send(event->client, pendingDialog_);
+            continue;
+        }
+        held_.push_back(*event);
+    }
+    pendingDialog_.clear();
+    const std::string closed = "{\"t\":\"dialog-closed\",\"id\":" + std::to_string(number) + "}";
+    for (const auto& [client, tab] : tabs_) server_.send(client, closed);
+    return answer;
+}

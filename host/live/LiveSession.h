@@ -1,0 +1,113 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/live/LiveServer.h"
+#include "host/windows/DialogPresenter.h"
+#include "platform/com/ComPtr.h"
+
+class Browser;
+class BrowserWindow;
+class CHTMLWindow;
+class EventLoop;
+class HeadlessDialogs;
+class HtmlPage;
+
+// The host's side of the live view: it runs the page in the host's first
+// window on the loop of the user-interface thread and keeps every tab of
+// the server showing it. A tab that connects gets the whole page; after
+// that, what the page's script, behaviours and timers change reaches every
+// tab as batches of the change log; what a user does in a tab comes back
+// and is done in the host as user input, and the batch it causes goes out
+// with the number of the tab's last input done (so a tab keeps what was
+// typed since). Alerts, confirms and prompts are put to the tabs and the
+// page waits for the first answer. When the page's file, or a style sheet
+// or script file of the page, changes on disk, the page loads again, in the
+// host and in every tab.
+//
+// Messages from a tab are lines of tab-separated fields: a number the tab
+// counts up, a kind, a node id, and the rest of the line as its text:
+//   click, focus, blur, change: the node
+//   input: the field's whole text is now the rest
+//   key: the rest names a key (Enter, Escape, Up, a character…)
+//   select: the rest lists the node ids of the chosen options, comma-separated
+//   answer: the node is the dialog's number; the rest "ok", "ok\tTEXT" or "cancel"
+//   resync: the tab asks for the whole page again
+class LiveSession : private DialogPresenter {
+public:
+    // Serves the folder's pages when the first window shows none of it.
+    LiveSession(Browser& browser, HeadlessDialogs& dialogs, EventLoop& loop, LiveServer& server);
+    ~LiveSession();
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+
+    // Runs until stop becomes true (looked at several times a second).
+    void run(const std::atomic<bool>& stop);
+    // A message of the browser (a script error, a resource that cannot be
+    // read): every tab shows it for a moment and keeps it in its event log.
+    void showMessage(const std::string& text);
+
+    // How often files are looked at for live reload.
+    static constexpr int fileCheckMilliseconds = 300;
+
+    // The path under the served folder of a file: URL ("/forms/a.html"),
+    // or "" when it lies outside.
+    static std::string PathUnderRoot(const std::string& root, const std::string& url);
+
+private:
+    struct Tab {
+        std::uint64_t lastInput = 0;  // the number of the tab's last input done
+    };
+    struct Input {
+        std::uint64_t number = 0;
+        std::string kind;
+        std::uint64_t node = 0;
+        std::string text;
+    };
+
+    void alert(const std::string& text) override;
+    bool confirm(const std::string& question) override;
+    std::optional<std::string> prompt(const std::string& question, const std::string& defaultAnswer) override;
+    // Puts a question to the tabs and waits for an answer: nullopt for
+    // cancel, else the text answered (empty for a plain ok).
+    std::optional<std::string> ask(const std::string& kind, const std::string& text,
+                                   const std::string& defaultAnswer);
+
+    void handle(const LiveServer::Event& event);
+    void connect(std::uint64_t client, const std::string& path);
+    void perform(const Input& input);
+    static std::optional<Input> ParseInput(const std::string& text);
+
+    BrowserWindow* window() const;
+    HtmlPage* page() const;
+    // Sends what changed since the last time: the whole page to every tab
+    // when another page is shown or the change log overflowed, else a batch.
+    // False when there was nothing to send.
+    bool mirror();
+    void sendPage(std::uint64_t client, const std::string& reason);
+    std::string pageMessage(const std::string& reason);
+    void broadcast(const std::string& prefix, const std::string& suffix);
+    void publishPage();
+    void watchFiles();
+    bool filesChanged() const;
+    void reload();
+
+    Browser& browser_;
+    HeadlessDialogs& dialogs_;
+    EventLoop& loop_;
+    LiveServer& server_;
+    const std::atomic<bool>* stop_ = nullptr;
+    std::map<std::uint64_t, Tab> tabs_;
+    std::deque<LiveServer::Event> held_;  // what came while a dialog waited
+    ComPtr<CHTMLWindow> mirrored_;        // the window object of the page the tabs show
+    std::string mirroredPath_;
+    std::string pendingDialog_;  // the question the tabs are asked, "" when none
+    std::uint64_t dialogNumber_ = 0;
+    std::map<std::filesystem::path, std::filesystem::file_time_type> watched_;
+};
