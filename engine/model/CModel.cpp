@@ -233,7 +233,7 @@ void CModel::RegisterDescendantListeners()
         ComPtr<IXFormsElement> element = item.query<IXFormsElement>();
         ComPtr<IDispatch> owner;
         if (element && SUCCEEDED(element->GetModel(owner.put())) &&
-            SameObject(owner.get(), static_cast<IXFormsModel*>(this)))
+            SameIdentity(owner.get(), static_cast<IXFormsModel*>(this)))
             element->Register();
     }
 }
