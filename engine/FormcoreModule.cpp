@@ -6,6 +6,8 @@
 #include "engine/expr/CVQXPathEvaluator.h"
 #include "engine/expr/CXFormsSchemaCache.h"
 #include "engine/framework/CElementFactory.h"
+#include "engine/model/CBind.h"
+#include "engine/model/CInstance.h"
 #include "engine/model/CMDGraph.h"
 #include "engine/model/CModel.h"
 
@@ -17,6 +19,8 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_MDGraph, &ServerObject<CMDGraph>::Create},
     {CLSID_ElementFactory, &ServerObject<CElementFactory>::Create},
     {CLSID_Model, &ServerObject<CModel>::Create},
+    {CLSID_Instance, &ServerObject<CInstance>::Create},
+    {CLSID_Bind, &ServerObject<CBind>::Create},
 };
 
 }  // namespace
