@@ -48,7 +48,8 @@ bool SameObject(IUnknown* first, IUnknown* second)
 // A qualified name as (local name, namespace URI), its prefix looked up
 // among the declarations in scope at the element; nothing when the prefix
 // is not declared. A name without prefix is in no namespace.
-std::optional<std::pair<std::string, std::string>> ResolveQName(IHTMLElement* element, const std::string& text)
+std::optional<std::pair<std::string, std::string>> ResolveQName(IHTMLElement* element,
+                                                                const std::string& text)
 {
     const std::string::size_type colon = text.find(':');
     if (colon == std::string::npos) return std::make_pair(text, std::string());
@@ -105,7 +106,8 @@ void CBind::CompileBindExpressions()
         std::optional<std::string> text = this->attribute(attribute.name);
         if (!text) continue;
         ComPtr<IUnknown> compiled;
-        if (SUCCEEDED(owner->CreateMIPExpression(BStr(*text), htmlElement(), attribute.type, compiled.put())) &&
+        if (SUCCEEDED(
+                owner->CreateMIPExpression(BStr(*text), htmlElement(), attribute.type, compiled.put())) &&
             compiled)
             expressions_[property] = compiled;
         else
@@ -184,8 +186,8 @@ void CBind::RegisterProperties(IMDGraph* graph, IVQXPathNSResolver* resolver, IX
         Insert insert;
     };
     static constexpr Entry kInserts[] = {
-        {kReadonly, &IMDGraph::insertReadonly},   {kCalculate, &IMDGraph::insertCalculate},
-        {kRequired, &IMDGraph::insertRequired},   {kRelevant, &IMDGraph::insertRelevant},
+        {kReadonly, &IMDGraph::insertReadonly},     {kCalculate, &IMDGraph::insertCalculate},
+        {kRequired, &IMDGraph::insertRequired},     {kRelevant, &IMDGraph::insertRelevant},
         {kConstraint, &IMDGraph::insertConstraint},
     };
     ComPtr<IUnknown> node;

@@ -10,7 +10,8 @@ struct IVQXPathNSResolver;
 struct IXFormsSchemaCache;
 struct IXMLDOMNode;
 
-inline constexpr CLSID CLSID_Bind{0x8f31c2a4, 0x1d6b, 0x4e90, {0xa7, 0x5c, 0x3b, 0x02, 0xe9, 0x6d, 0x14, 0x7f}};
+inline constexpr CLSID CLSID_Bind{
+    0x8f31c2a4, 0x1d6b, 0x4e90, {0xa7, 0x5c, 0x3b, 0x02, 0xe9, 0x6d, 0x14, 0x7f}};
 inline constexpr const char* kBindProgId = "formcore.Bind";
 
 // The bind element: selects instance nodes with "nodeset" (relative to each

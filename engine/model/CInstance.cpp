@@ -222,7 +222,8 @@ std::string CInstance::WithNamespacesInScope(const std::string& text, IHTMLEleme
 {
     const auto [start, insertAt] = FirstStartTag(text);
     if (start == std::string::npos) return text;
-    const std::set<std::string> declared = AttributeNames(std::string_view(text).substr(start, insertAt - start));
+    const std::set<std::string> declared =
+        AttributeNames(std::string_view(text).substr(start, insertAt - start));
     std::string added;
     for (const auto& [name, uri] : namespace_scope::AllInScope(element)) {
         if (declared.count(name)) continue;

@@ -16,8 +16,8 @@
 #include "engine/framework/NodeListValues.h"
 #include "engine/framework/PageReport.h"
 #include "engine/framework/XFormsExceptions.h"
-#include "engine/model/IMDGraph.h"
 #include "engine/model/CInstance.h"
+#include "engine/model/IMDGraph.h"
 #include "engine/model/IXFormsBind.h"
 #include "platform/browser/IHTMLDocument2.h"
 #include "platform/browser/IHTMLDocument3.h"
@@ -322,7 +322,8 @@ HRESULT CModel::rebuild()
     std::vector<ComPtr<IXMLDOMDocument>> documents = InstanceDocuments();
     if (schemaCache)
         for (const ComPtr<IXMLDOMDocument>& document : documents) schemaCache->BuildCache(document.get());
-    ComPtr<IXMLDOMElement> root = documents.empty() ? ComPtr<IXMLDOMElement>() : RootOf(documents.front().get());
+    ComPtr<IXMLDOMElement> root =
+        documents.empty() ? ComPtr<IXMLDOMElement>() : RootOf(documents.front().get());
     if (root)
         setContext(IdentityOf(root.get()), 1, 0);
     else

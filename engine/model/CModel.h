@@ -129,7 +129,8 @@ private:
     std::vector<ComPtr<IXFormsModel>> ModelsOfPage();
     std::vector<ComPtr<IXFormsBind>> ChildBinds();
     // The instance children in document order (and their HTML elements).
-    std::vector<ComPtr<IXFormsInstance>> InstanceChildren(std::vector<ComPtr<IHTMLElement>>* elements = nullptr);
+    std::vector<ComPtr<IXFormsInstance>> InstanceChildren(
+        std::vector<ComPtr<IHTMLElement>>* elements = nullptr);
     std::vector<ComPtr<IXMLDOMDocument>> InstanceDocuments();
 
     ComPtr<IMDGraph> graph_;

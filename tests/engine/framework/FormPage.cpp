@@ -23,8 +23,10 @@ void RegisterEngine()
     RegistryKey key;
     machine.create("Software\\Microsoft\\Internet Explorer\\Default Behaviors", &key);
     key.setValue("VQForms", RegistryValue::String("CLSID:" + std::string(kElementFactoryClassIdText)));
-    const std::pair<const char*, CLSID> elements[] = {
-        {"model", CLSID_Model}, {"instance", CLSID_Instance}, {"bind", CLSID_Bind}, {"probe", CLSID_ProbeElement}};
+    const std::pair<const char*, CLSID> elements[] = {{"model", CLSID_Model},
+                                                      {"instance", CLSID_Instance},
+                                                      {"bind", CLSID_Bind},
+                                                      {"probe", CLSID_ProbeElement}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));
