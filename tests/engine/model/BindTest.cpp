@@ -210,7 +210,9 @@ TEST_P(BindFailure, IsReportedAsItsException)
     FormPage form(FormWith(GetParam().binds, "a"));
     EXPECT_EQ(ErrorsOf(form), GetParam().errors);
     EXPECT_EQ(form.behavior<IXFormsModel>("m")->RefreshModel() == E_FAIL, GetParam().halted);
-    if (!GetParam().halted) EXPECT_EQ(StatesOf(form, "p"), kPlain);
+    if (!GetParam().halted) {
+        EXPECT_EQ(StatesOf(form, "p"), kPlain);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bind, BindFailure, testing::ValuesIn(kFailureCases),
