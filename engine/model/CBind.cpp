@@ -213,6 +213,15 @@ void CBind::RegisterProperties(IMDGraph* graph, IVQXPathNSResolver* resolver, IX
     for (const ComPtr<IXFormsBind>& nested : NestedBinds()) nested->AttachBind();
 }
 
+HRESULT CBind::Expression(Property property, IDispatch** expression)
+{
+    if (!expression) return E_POINTER;
+    ComPtr<IDispatch> compiled = expressions_[property].query<IDispatch>();
+    if (!compiled) return S_FALSE;
+    *expression = compiled.detach();
+    return S_OK;
+}
+
 HRESULT CBind::DetachBind()
 {
     heldNodes_.clear();

@@ -27,6 +27,12 @@ public:
     HRESULT AttachBind() override;
     HRESULT DetachBind() override;
     HRESULT get_nodelist(IDispatch** nodes) override;
+    HRESULT GetNodesetExpr(IDispatch** expression) override { return Expression(kNodeset, expression); }
+    HRESULT GetCalculateExpr(IDispatch** expression) override { return Expression(kCalculate, expression); }
+    HRESULT GetReadonlyExpr(IDispatch** expression) override { return Expression(kReadonly, expression); }
+    HRESULT GetRelevantExpr(IDispatch** expression) override { return Expression(kRelevant, expression); }
+    HRESULT GetConstraintExpr(IDispatch** expression) override { return Expression(kConstraint, expression); }
+    HRESULT GetRequiredExpr(IDispatch** expression) override { return Expression(kRequired, expression); }
 
     // A bind is always bound: the elements inside it (nested binds)
     // evaluate in the context of the node it is processing.
@@ -41,6 +47,7 @@ private:
     enum Property { kNodeset, kReadonly, kCalculate, kRequired, kRelevant, kConstraint, kPropertyCount };
 
     void CompileBindExpressions();
+    HRESULT Expression(Property property, IDispatch** expression);
     void RegisterProperties(IMDGraph* graph, IVQXPathNSResolver* resolver, IXFormsSchemaCache* schemas);
     void Hold(IXMLDOMNode* node);
     std::vector<ComPtr<IXFormsBind>> NestedBinds();

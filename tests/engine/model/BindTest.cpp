@@ -231,6 +231,27 @@ TEST(Bind, ThePropertyGivenTwiceIsNamed)
         << errors[0];
 }
 
+// The compiled expressions are handed out; an absent attribute or one that
+// did not compile gives nothing.
+TEST(Bind, HandsOutItsCompiledExpressions)
+{
+    FormPage form(
+        FormWith(R"x(<xforms:bind id="b" nodeset="a" calculate="1" relevant="(("></xforms:bind>)x", "a"));
+    ComPtr<IXFormsBind> bind = form.behavior<IXFormsBind>("b");
+    using Getter = HRESULT (IXFormsBind::*)(IDispatch**);
+    const std::pair<Getter, HRESULT> cases[] = {
+        {&IXFormsBind::GetNodesetExpr, S_OK},     {&IXFormsBind::GetCalculateExpr, S_OK},
+        {&IXFormsBind::GetRelevantExpr, S_FALSE}, {&IXFormsBind::GetReadonlyExpr, S_FALSE},
+        {&IXFormsBind::GetRequiredExpr, S_FALSE}, {&IXFormsBind::GetConstraintExpr, S_FALSE},
+    };
+    for (const auto& [getter, expected] : cases) {
+        ComPtr<IDispatch> expression;
+        EXPECT_EQ((bind.get()->*getter)(expression.put()), expected);
+        EXPECT_EQ(static_cast<bool>(expression), expected == S_OK);
+        EXPECT_EQ((bind.get()->*getter)(nullptr), E_POINTER);
+    }
+}
+
 // After a rebuild the held nodes are those of the current data.
 TEST(Bind, TheHeldNodesFollowARebuild)
 {
