@@ -7,6 +7,8 @@
 #include "engine/expr/CXFormsSchemaCache.h"
 #include "engine/framework/CElementFactory.h"
 #include "engine/framework/CEventListenerElement.h"
+#include "engine/model/CBind.h"
+#include "engine/model/CInstance.h"
 #include "engine/model/CMDGraph.h"
 #include "engine/model/CModel.h"
 
@@ -19,6 +21,8 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_ElementFactory, &ServerObject<CElementFactory>::Create},
     {CLSID_Model, &ServerObject<CModel>::Create},
     {CLSID_EventListenerElement, &ServerObject<CEventListenerElement>::Create},
+    {CLSID_Instance, &ServerObject<CInstance>::Create},
+    {CLSID_Bind, &ServerObject<CBind>::Create},
 };
 
 }  // namespace

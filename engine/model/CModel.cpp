@@ -16,6 +16,7 @@
 #include "engine/framework/NodeListValues.h"
 #include "engine/framework/PageReport.h"
 #include "engine/framework/XFormsExceptions.h"
+#include "engine/model/CInstance.h"
 #include "engine/model/IMDGraph.h"
 #include "engine/model/IXFormsBind.h"
 #include "platform/browser/IHTMLDocument2.h"
@@ -57,15 +58,11 @@ ComPtr<IDispatch> EmptyNodeSet()
     return ComPtr<IDispatch>(MakeObject<CXMLDOMNodeList>(std::vector<ComPtr<IXMLDOMNode>>{}));
 }
 
-ComPtr<IXMLDOMDocument> NewInstanceDocument()
+ComPtr<IXMLDOMDocument> DocumentOf(IXFormsInstance* instance)
 {
-    ComPtr<IXMLDOMDocument> document;
-    if (FAILED(CreateInstance("Msxml2.FreeThreadedDOMDocument.4.0", document))) return {};
-    document->put_async(VARIANT_FALSE);
-    document->put_resolveExternals(VARIANT_FALSE);
-    document->put_validateOnParse(VARIANT_FALSE);
-    document->put_preserveWhiteSpace(VARIANT_TRUE);
-    return document;
+    ComPtr<IDispatch> document;
+    if (instance) instance->GetDocument(document.put());
+    return document.query<IXMLDOMDocument>();
 }
 
 ComPtr<IXMLDOMElement> RootOf(IXMLDOMDocument* document)
@@ -196,7 +193,9 @@ void CModel::Construct()
 {
     RegisterDescendantListeners();
     LoadSchemas();
-    CreateDefaultInstance();
+    std::vector<ComPtr<IXFormsInstance>> instances = InstanceChildren();
+    for (const ComPtr<IXFormsInstance>& instance : instances) instance->Initialize();
+    if (instances.empty()) CreateDefaultInstance();
     for (const char* name : {"xforms-rebuild", "xforms-recalculate", "xforms-revalidate"})
         DispatchXFormsEvent(htmlElement(), BStr(name), nullptr);
     if (graph_) graph_->clearDispatchFlags();
@@ -335,8 +334,11 @@ HRESULT CModel::rebuild()
     ComPtr<IXFormsSchemaCache> schemaCache;
     graph_->get_SchemaHandler(schemaCache.put());
     if (schemaCache) schemaCache->ClearCache();
-    ComPtr<IXMLDOMElement> root = RootOf(defaultInstance_.get());
-    if (schemaCache && defaultInstance_) schemaCache->BuildCache(defaultInstance_.get());
+    std::vector<ComPtr<IXMLDOMDocument>> documents = InstanceDocuments();
+    if (schemaCache)
+        for (const ComPtr<IXMLDOMDocument>& document : documents) schemaCache->BuildCache(document.get());
+    ComPtr<IXMLDOMElement> root =
+        documents.empty() ? ComPtr<IXMLDOMElement>() : RootOf(documents.front().get());
     if (root)
         setContext(IdentityOf(root.get()), 1, 0);
     else
@@ -488,6 +490,7 @@ std::int32_t CModel::DescendantCount(const ModelElement& element)
 HRESULT CModel::Reset()
 {
     if (halted_) return E_FAIL;
+    for (const ComPtr<IXFormsInstance>& instance : InstanceChildren()) instance->Reset();
     rebuild();
     recalculate();
     revalidate();
@@ -504,11 +507,19 @@ void CModel::HaltWithException(IDOMEventObject* event)
     halted_ = true;
 }
 
-HRESULT CModel::getInstanceDocument(const BStr&, IDispatch** document)
+// The document of the instance of that id, when it is one of this model's.
+HRESULT CModel::getInstanceDocument(const BStr& instanceId, IDispatch** document)
 {
     if (!document) return E_POINTER;
     *document = nullptr;
-    return S_OK;
+    ComPtr<IHTMLElement> found;
+    if (instanceId.isEmpty() || element_lookup::ResolveIdRef(htmlElement(), instanceId.str(), &found) != S_OK)
+        return S_OK;
+    ComPtr<IXFormsInstance> instance = found.query<IXFormsInstance>();
+    ComPtr<IHTMLElement> parent;
+    if (instance) found->get_parentElement(parent.put());
+    if (!instance || !SameObject(parent.get(), htmlElement())) return S_OK;
+    return instance->GetDocument(document);
 }
 
 HRESULT CModel::EvalExpression(const BStr& expression, IUnknown* contextNode, std::uint32_t resultType,
@@ -625,6 +636,8 @@ std::string CModel::PageUrl()
 HRESULT CModel::getDefaultInstance(IDispatch** document)
 {
     if (!document) return E_POINTER;
+    std::vector<ComPtr<IXFormsInstance>> instances = InstanceChildren();
+    if (!instances.empty()) return instances.front()->GetDocument(document);
     *document = defaultInstance_ ? ComPtr<IDispatch>(defaultInstance_).detach() : nullptr;
     return S_OK;
 }
@@ -820,10 +833,28 @@ HRESULT CModel::Snapshot(const BStr& channel, const BStr& argument, BStr* text)
 {
     if (!text) return E_POINTER;
     *text = BStr("");
-    if (channel.str() != page_report::kInstance || !defaultInstance_ || !argument.isEmpty()) return S_OK;
-    BStr xml;
-    defaultInstance_->get_xml(&xml);
-    *text = xml;
+    if (channel.str() != page_report::kInstance) return S_OK;
+    std::string xml;
+    std::vector<ComPtr<IHTMLElement>> elements;
+    std::vector<ComPtr<IXFormsInstance>> instances = InstanceChildren(&elements);
+    if (instances.empty() && argument.isEmpty() && defaultInstance_) {
+        BStr one;
+        defaultInstance_->get_xml(&one);
+        xml = one.str();
+    }
+    for (std::size_t index = 0; index < instances.size(); ++index) {
+        const ComPtr<IHTMLElement>& element = elements[index];
+        BStr id;
+        ComPtr<IXMLDOMDocument> document = DocumentOf(instances[index].get());
+        if (!argument.isEmpty() && (!element || FAILED(element->get_id(&id)) || id.str() != argument.str()))
+            continue;
+        if (!document) continue;
+        BStr one;
+        document->get_xml(&one);
+        if (!xml.empty() && xml.back() != '\n') xml += '\n';
+        xml += one.str();
+    }
+    *text = BStr(xml);
     return S_OK;
 }
 
@@ -869,4 +900,36 @@ std::vector<ComPtr<IXFormsBind>> CModel::ChildBinds()
         if (ComPtr<IXFormsBind> bind = child.query<IXFormsBind>()) binds.push_back(bind);
     }
     return binds;
+}
+
+// The instance elements that are direct children of the model, in
+// document order.
+std::vector<ComPtr<IXFormsInstance>> CModel::InstanceChildren(std::vector<ComPtr<IHTMLElement>>* elements)
+{
+    std::vector<ComPtr<IXFormsInstance>> instances;
+    ComPtr<IHTMLElementCollection> children;
+    std::int32_t length = 0;
+    if (!htmlElement() || FAILED(htmlElement()->get_children(children.put())) || !children ||
+        FAILED(children->get_length(&length)))
+        return instances;
+    for (std::int32_t index = 0; index < length; ++index) {
+        ComPtr<IDispatch> child;
+        children->item(Variant(index), child.put());
+        ComPtr<IXFormsInstance> instance = child.query<IXFormsInstance>();
+        if (!instance) continue;
+        instances.push_back(instance);
+        if (elements) elements->push_back(child.query<IHTMLElement>());
+    }
+    return instances;
+}
+
+// The documents of the model's instances, or its default instance.
+std::vector<ComPtr<IXMLDOMDocument>> CModel::InstanceDocuments()
+{
+    std::vector<ComPtr<IXMLDOMDocument>> documents;
+    std::vector<ComPtr<IXFormsInstance>> instances = InstanceChildren();
+    for (const ComPtr<IXFormsInstance>& instance : instances)
+        if (ComPtr<IXMLDOMDocument> document = DocumentOf(instance.get())) documents.push_back(document);
+    if (instances.empty() && defaultInstance_) documents.push_back(defaultInstance_);
+    return documents;
 }

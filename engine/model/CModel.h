@@ -13,6 +13,7 @@
 
 struct IEnumUnknown;
 struct IXFormsBind;
+struct IXFormsInstance;
 struct IMDGraph;
 struct IXMLDOMDocument;
 
@@ -128,6 +129,10 @@ private:
     // The models of the page, in document order.
     std::vector<ComPtr<IXFormsModel>> ModelsOfPage();
     std::vector<ComPtr<IXFormsBind>> ChildBinds();
+    // The instance children in document order (and their HTML elements).
+    std::vector<ComPtr<IXFormsInstance>> InstanceChildren(
+        std::vector<ComPtr<IHTMLElement>>* elements = nullptr);
+    std::vector<ComPtr<IXMLDOMDocument>> InstanceDocuments();
 
     ComPtr<IMDGraph> graph_;
     ComPtr<IXMLDOMDocument> defaultInstance_;

@@ -12,6 +12,14 @@ struct IXFormsBind : IXFormsEvaluationContext {
     virtual HRESULT DetachBind() = 0;
     // S_OK with null when the bind holds no node list.
     virtual HRESULT get_nodelist(IDispatch** nodes) = 0;
+    // The compiled expression of each attribute; S_FALSE, with nothing
+    // written, when the attribute is absent or did not compile.
+    virtual HRESULT GetNodesetExpr(IDispatch** expression) = 0;
+    virtual HRESULT GetCalculateExpr(IDispatch** expression) = 0;
+    virtual HRESULT GetReadonlyExpr(IDispatch** expression) = 0;
+    virtual HRESULT GetRelevantExpr(IDispatch** expression) = 0;
+    virtual HRESULT GetConstraintExpr(IDispatch** expression) = 0;
+    virtual HRESULT GetRequiredExpr(IDispatch** expression) = 0;
 
 protected:
     ~IXFormsBind() = default;

@@ -4,6 +4,8 @@
 
 #include "engine/framework/CElementFactory.h"
 #include "engine/framework/CEventListenerElement.h"
+#include "engine/model/CBind.h"
+#include "engine/model/CInstance.h"
 #include "engine/model/CModel.h"
 #include "host/dom/DomElement.h"
 #include "host/page/CHTMLWindow.h"
@@ -22,11 +24,16 @@ void RegisterEngine()
     RegistryKey key;
     machine.create("Software\\Microsoft\\Internet Explorer\\Default Behaviors", &key);
     key.setValue("VQForms", RegistryValue::String("CLSID:" + std::string(kElementFactoryClassIdText)));
-    const std::pair<const char*, CLSID> elements[] = {
-        {"model", CLSID_Model}, {"listener", CLSID_EventListenerElement}, {"probe", CLSID_ProbeElement}};
+    const std::pair<const char*, CLSID> elements[] = {{"model", CLSID_Model},
+                                                      {"instance", CLSID_Instance},
+                                                      {"bind", CLSID_Bind},
+                                                      {"listener", CLSID_EventListenerElement},
+                                                      {"probe", CLSID_ProbeElement}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));
+        // Instance data is literal text to the page's parser.
+        if (std::string(name) == "instance") key.setValue("content", RegistryValue::Dword(1));
     }
 }
 

@@ -70,4 +70,38 @@ TEST(RunForm, ListenerElementsOfAnXhtmlPageRunTheirHandlers)
     EXPECT_EQ(output.find("never"), std::string::npos) << output;
 }
 
+// Instance data reads back as the page holds it (escaped text, CDATA,
+// comments, processing instructions, text beyond ASCII, namespaces), with
+// the values the binds calculated; one instance is reported by its id.
+TEST(RunForm, InstanceDataReadsBackWholeWithItsCalculatedValues)
+{
+    const std::string page = kForms + "instance-data.html";
+    int exitCode = 0;
+    std::string output = RunPage({page, "--dump", "instance", "--dump", "errors"}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_EQ(
+        output,
+        "<data xmlns:p=\"urn:p\" xmlns:xforms=\"http://www.w3.org/2002/xforms\">"
+        "<text>a &amp; b &lt; c &gt; d</text><raw><![CDATA[x < y & z]]></raw><!-- a <comment> -->"
+        "<?app do <this>?><name>Zo\u00eb \u2603 \U0001D11E</name><p:item p:attr=\"&quot;1&quot;\">v</p:item>"
+        "<price>4</price><count>3</count><total>12</total><status>7 2</status></data>\n"
+        "<second xmlns:xforms=\"http://www.w3.org/2002/xforms\"><v>2</v></second>\n");
+    output = RunPage({page, "--dump", "instance=second"}, &exitCode);
+    EXPECT_EQ(output, "<second xmlns:xforms=\"http://www.w3.org/2002/xforms\"><v>2</v></second>\n");
+}
+
+// Instance data that expands without bound is a link exception at its
+// model; the run ends normally and the page's other model is not touched.
+TEST(RunForm, AnEntityBombInInstanceDataFailsCleanly)
+{
+    int exitCode = -1;
+    const std::string output =
+        RunPage({kForms + "hostile-instance.html", "--dump", "instance", "--dump", "errors"}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_EQ(
+        output.rfind("<ok xmlns:xforms=\"http://www.w3.org/2002/xforms\"/>\nxforms-link-exception\t103\t", 0),
+        0u)
+        << output;
+}
+
 }  // namespace
