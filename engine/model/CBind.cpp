@@ -40,11 +40,6 @@ constexpr PropertyAttribute kAttributes[] = {
 
 using Insert = HRESULT (IMDGraph::*)(IUnknown*, IVQXPathNSResolver*, IUnknown*, int, int);
 
-bool SameObject(IUnknown* first, IUnknown* second)
-{
-    return IdentityOf(first) == IdentityOf(second);
-}
-
 // A qualified name as (local name, namespace URI), its prefix looked up
 // among the declarations in scope at the element; nothing when the prefix
 // is not declared. A name without prefix is in no namespace.
@@ -175,7 +170,7 @@ HRESULT CBind::AttachBind()
 void CBind::Hold(IXMLDOMNode* node)
 {
     for (const ComPtr<IXMLDOMNode>& held : heldNodes_)
-        if (SameObject(held.get(), node)) return;
+        if (SameIdentity(held.get(), node)) return;
     heldNodes_.emplace_back(node);
 }
 

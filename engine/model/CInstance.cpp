@@ -119,11 +119,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
         text.replace(at, from.size(), to);
 }
 
-bool IsTrue(VARIANT_BOOL value)
-{
-    return value != VARIANT_FALSE;
-}
-
 // Why a parse failed: the error information, else the parser's reason.
 std::string FailureOf(IXMLDOMDocument* document)
 {
@@ -167,6 +162,14 @@ const CInstance::Table& CInstance::Members()
 
 // "src" first; when it is absent or cannot be loaded, the inline content.
 // The copy for reset is made of what was loaded.
+HRESULT CInstance::OnDocumentReady()
+{
+    setReady();
+    UnRegister();
+    Register();
+    return S_OK;
+}
+
 HRESULT CInstance::Initialize()
 {
     ComPtr<IXMLDOMDocument> loaded;

@@ -37,6 +37,11 @@ public:
     // itself; values are escaped for an attribute between double quotes.
     static std::string WithNamespacesInScope(const std::string& text, IHTMLElement* element);
 
+protected:
+    // Document ready registers the instance's own listener and nothing
+    // else: the model initializes the instance.
+    HRESULT OnDocumentReady() override;
+
 private:
     ComPtr<IXMLDOMDocument> LoadSource(const std::string& source);
     ComPtr<IXMLDOMDocument> LoadInline(std::string* failure);

@@ -518,7 +518,7 @@ HRESULT CModel::getInstanceDocument(const BStr& instanceId, IDispatch** document
     ComPtr<IXFormsInstance> instance = found.query<IXFormsInstance>();
     ComPtr<IHTMLElement> parent;
     if (instance) found->get_parentElement(parent.put());
-    if (!instance || !SameObject(parent.get(), htmlElement())) return S_OK;
+    if (!instance || !SameIdentity(parent.get(), htmlElement())) return S_OK;
     return instance->GetDocument(document);
 }
 
