@@ -63,17 +63,6 @@ void ForEachNode(xmlDocPtr document, Visit visit)
     }
 }
 
-// Element order marks go stale when the DOM moves elements, and libxml2
-// would then sort node sets wrongly; a document that had none is left
-// without them.
-void ClearOrderMarks(xmlDocPtr document)
-{
-    ForEachNode(document, [](xmlNodePtr node) {
-        if (node->type == XML_ELEMENT_NODE && reinterpret_cast<std::intptr_t>(node->content) < 0)
-            node->content = nullptr;
-    });
-}
-
 // The flag bits lie outside the values of the enumeration, so the field is
 // handled as the plain integer it is stored as.
 void ClearAttributeFlagBits(xmlAttrPtr attribute)
@@ -94,6 +83,27 @@ xmlDocPtr NewScratchDocument(xsltTransformContextPtr context)
     return scratch;
 }
 
+// libxslt numbers the elements of the source document when it makes a
+// context, a walk over the whole document that would make a form of N bound
+// elements cost N walks; marks the document did not have are cleared again
+// anyway. So a context is made over an empty placeholder and then given the
+// document as its main source. A document that carries marks has them
+// renumbered, as before, so that they are not stale.
+xsltTransformContextPtr NewTransformContext(const XsltCompiledStylesheet& stylesheet, xmlDocPtr document)
+{
+    if (HasOrderMarks(document)) return xsltNewTransformContext(stylesheet.style(), document);
+    xmlDocPtr placeholder = xmlNewDoc(BAD_CAST "1.0");
+    xsltTransformContextPtr context =
+        placeholder ? xsltNewTransformContext(stylesheet.style(), placeholder) : nullptr;
+    if (context && !context->document) {
+        xsltFreeTransformContext(context);
+        context = nullptr;
+    }
+    if (context) context->document->doc = document;
+    xmlFreeDoc(placeholder);
+    return context;
+}
+
 }  // namespace
 
 std::unique_ptr<XsltRunContext> XsltRunContext::Create(const XsltCompiledStylesheet& stylesheet,
@@ -101,9 +111,7 @@ std::unique_ptr<XsltRunContext> XsltRunContext::Create(const XsltCompiledStylesh
                                                        XsltExtensionObjects& objects)
 {
     XsltRuntime::EnsureReady();
-    bool hadOrderMarks = HasOrderMarks(document);
-    xsltTransformContextPtr context = xsltNewTransformContext(stylesheet.style(), document);
-    if (!hadOrderMarks) ClearOrderMarks(document);
+    xsltTransformContextPtr context = NewTransformContext(stylesheet, document);
     if (!context) return nullptr;
     xsltSetCtxtSecurityPrefs(XsltRuntime::LockedDownPreferences(), context);
     XsltErrorCapture::Route(context);
