@@ -15,20 +15,18 @@ namespace element_lookup {
 
 namespace {
 
-ComPtr<IHTMLElement> ParentOf(IHTMLElement* element)
+// The element's document, as the page's document interface.
+ComPtr<IHTMLDocument2> DocumentOf(IHTMLElement* element)
 {
-    ComPtr<IHTMLElement> parent;
-    element->get_parentElement(parent.put());
-    return parent;
+    ComPtr<IDispatch> document;
+    if (!element || FAILED(element->get_document(document.put())) || !document) return {};
+    return document.query<IHTMLDocument2>();
 }
 
 ComPtr<IHTMLElementCollection> AllOfPage(IHTMLElement* element)
 {
-    ComPtr<IDispatch> document;
-    if (FAILED(element->get_document(document.put())) || !document) return {};
-    ComPtr<IHTMLDocument2> page = document.query<IHTMLDocument2>();
     ComPtr<IHTMLElementCollection> all;
-    if (page) page->get_all(all.put());
+    if (ComPtr<IHTMLDocument2> page = DocumentOf(element)) page->get_all(all.put());
     return all;
 }
 
@@ -141,14 +139,25 @@ ComPtr<IHTMLElement> FindElementOfPage(IHTMLElement* anyElement,
     return {};
 }
 
-ComPtr<IDispatch> WindowOf(IHTMLElement* element)
+ComPtr<IHTMLWindow2> WindowOf(IHTMLElement* element)
 {
-    ComPtr<IDispatch> document;
-    if (!element || FAILED(element->get_document(document.put())) || !document) return {};
-    ComPtr<IHTMLDocument2> page = document.query<IHTMLDocument2>();
     ComPtr<IHTMLWindow2> window;
-    if (page) page->get_parentWindow(window.put());
-    return ComPtr<IDispatch>(window);
+    if (ComPtr<IHTMLDocument2> page = DocumentOf(element)) page->get_parentWindow(window.put());
+    return window;
+}
+
+std::string PageUrlOf(IHTMLElement* element)
+{
+    BStr url;
+    if (ComPtr<IHTMLDocument2> page = DocumentOf(element)) page->get_URL(&url);
+    return url.str();
+}
+
+ComPtr<IHTMLElement> ParentOf(IHTMLElement* element)
+{
+    ComPtr<IHTMLElement> parent;
+    element->get_parentElement(parent.put());
+    return parent;
 }
 
 }  // namespace element_lookup

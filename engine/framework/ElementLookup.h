@@ -7,6 +7,7 @@
 #include "platform/browser/IHTMLElement.h"
 #include "platform/com/ComPtr.h"
 
+struct IHTMLWindow2;
 struct IXFormsModel;
 
 // How an XForms element finds the others: its attributes, the elements its
@@ -37,6 +38,12 @@ ComPtr<IHTMLElement> FindElementOfPage(IHTMLElement* anyElement,
                                        const std::function<bool(IHTMLElement*)>& matches);
 
 // The page's window, through the element's document.
-ComPtr<IDispatch> WindowOf(IHTMLElement* element);
+ComPtr<IHTMLWindow2> WindowOf(IHTMLElement* element);
+
+// The URL of the element's page ("" when it has none).
+std::string PageUrlOf(IHTMLElement* element);
+
+// The element's parent element; empty at the top.
+ComPtr<IHTMLElement> ParentOf(IHTMLElement* element);
 
 }  // namespace element_lookup

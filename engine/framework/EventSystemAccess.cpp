@@ -3,34 +3,23 @@
 #include "common/ServerObject.h"
 #include "engine/framework/CEventContextInfo.h"
 #include "engine/framework/CEventSystem.h"
+#include "engine/framework/ElementLookup.h"
 #include "engine/framework/EventSystemRegistry.h"
 #include "engine/framework/EventTable.h"
 #include "engine/framework/IDOMEventObject.h"
 #include "engine/framework/IDOMEventObject2.h"
 #include "engine/framework/IDOMEventTarget.h"
 #include "engine/framework/IXFormsElement.h"
-#include "platform/browser/IHTMLDocument2.h"
 #include "platform/browser/IHTMLElement.h"
 #include "platform/browser/IHTMLWindow2.h"
 #include "platform/com/ErrorInfo.h"
 
 namespace {
 
-// The element's document, then the document's window.
-ComPtr<IHTMLWindow2> WindowOf(IHTMLElement* element)
-{
-    ComPtr<IDispatch> document;
-    element->get_document(document.put());
-    ComPtr<IHTMLDocument2> page = document.query<IHTMLDocument2>();
-    ComPtr<IHTMLWindow2> window;
-    if (page) page->get_parentWindow(window.put());
-    return window;
-}
-
 HRESULT SystemOf(IHTMLElement* element, ComPtr<CEventSystem>& system)
 {
     if (!element) return E_POINTER;
-    ComPtr<IHTMLWindow2> window = WindowOf(element);
+    ComPtr<IHTMLWindow2> window = element_lookup::WindowOf(element);
     if (!window) return error_info::Fail(E_FAIL, "The element is in no window");
     return EventSystemRegistry::FindOrCreate(window.get(), system);
 }

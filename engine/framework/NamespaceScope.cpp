@@ -11,13 +11,6 @@ namespace namespace_scope {
 
 namespace {
 
-ComPtr<IHTMLElement> ParentOf(IHTMLElement* element)
-{
-    ComPtr<IHTMLElement> parent;
-    element->get_parentElement(parent.put());
-    return parent;
-}
-
 bool IsDeclaration(const std::string& name)
 {
     return name == "xmlns" || name.rfind("xmlns:", 0) == 0;
@@ -52,7 +45,7 @@ std::vector<std::pair<std::string, std::string>> DeclarationsOf(IHTMLElement* el
 std::optional<std::string> Declared(IHTMLElement* element, const std::string& prefix)
 {
     const std::string name = "xmlns:" + prefix;
-    for (ComPtr<IHTMLElement> at(element); at; at = ParentOf(at.get()))
+    for (ComPtr<IHTMLElement> at(element); at; at = element_lookup::ParentOf(at.get()))
         if (std::optional<std::string> uri = element_lookup::GetAttributeValue(at.get(), name)) return uri;
     return std::nullopt;
 }
@@ -61,7 +54,7 @@ std::vector<std::pair<std::string, std::string>> AllInScope(IHTMLElement* elemen
 {
     std::vector<std::pair<std::string, std::string>> inScope;
     std::set<std::string> seen;
-    for (ComPtr<IHTMLElement> at(element); at; at = ParentOf(at.get()))
+    for (ComPtr<IHTMLElement> at(element); at; at = element_lookup::ParentOf(at.get()))
         for (auto& declaration : DeclarationsOf(at.get()))
             if (seen.insert(declaration.first).second) inScope.push_back(std::move(declaration));
     return inScope;

@@ -1,6 +1,7 @@
 #include "engine/framework/PageReport.h"
 
 #include "engine/framework/ElementLookup.h"
+#include "platform/browser/IHTMLWindow2.h"
 
 namespace page_report {
 

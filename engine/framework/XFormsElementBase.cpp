@@ -283,7 +283,7 @@ std::optional<HRESULT> XFormsElementBase::RunHandler(const std::string& handler,
 {
     // Script text runs in the page's window.
     if (handler.compare(0, kScriptHandler.size(), kScriptHandler) == 0) {
-        ComPtr<IHTMLWindow2> window = element_lookup::WindowOf(element_.get()).query<IHTMLWindow2>();
+        ComPtr<IHTMLWindow2> window = element_lookup::WindowOf(element_.get());
         if (!window) return E_FAIL;
         Variant ignored;
         return window->execScript(BStr(handler.substr(kScriptHandler.size())), BStr("JScript"), &ignored);

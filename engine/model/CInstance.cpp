@@ -5,11 +5,9 @@
 #include "engine/framework/NamespaceScope.h"
 #include "engine/framework/XFormsExceptions.h"
 #include "engine/model/IXFormsModel.h"
-#include "platform/browser/IHTMLDocument2.h"
+#include "engine/model/InstanceDocuments.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/net/Url.h"
-#include "platform/net/UrlAccessPolicy.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"
 #include "platform/xml/dom/IXMLDOMParseError.h"
 
@@ -132,17 +130,6 @@ std::string FailureOf(IXMLDOMDocument* document)
 
 }  // namespace
 
-ComPtr<IXMLDOMDocument> NewInstanceDocument()
-{
-    ComPtr<IXMLDOMDocument> document;
-    if (FAILED(CreateInstance("Msxml2.FreeThreadedDOMDocument.4.0", document))) return {};
-    document->put_async(VARIANT_FALSE);
-    document->put_resolveExternals(VARIANT_FALSE);
-    document->put_validateOnParse(VARIANT_FALSE);
-    document->put_preserveWhiteSpace(VARIANT_TRUE);
-    return document;
-}
-
 const CInstance::Table& CInstance::Members()
 {
     using dispatch::Getter;
@@ -173,7 +160,8 @@ HRESULT CInstance::OnDocumentReady()
 HRESULT CInstance::Initialize()
 {
     ComPtr<IXMLDOMDocument> loaded;
-    if (std::optional<std::string> source = attribute("src")) loaded = LoadSource(*source);
+    if (std::optional<std::string> source = attribute("src"))
+        loaded = instance_documents::LoadPageDocument(htmlElement(), *source);
     std::string failure;
     if (!loaded) loaded = LoadInline(&failure);
     if (!loaded) {
@@ -182,27 +170,13 @@ HRESULT CInstance::Initialize()
         return E_FAIL;
     }
     document_ = loaded;
-    resetCopy_ = NewInstanceDocument();
+    resetCopy_ = instance_documents::NewInstanceDocument();
     if (resetCopy_ && FAILED(document_->save(Variant(ComPtr<IDispatch>(resetCopy_))))) resetCopy_.reset();
     return S_OK;
 }
 
 // Every load fetches the URL again. A page that came over the network may
 // not read local files: that counts as a source that cannot be loaded.
-ComPtr<IXMLDOMDocument> CInstance::LoadSource(const std::string& source)
-{
-    const std::string page = PageUrl();
-    const std::string resolved = Url::Resolve(page, source).value_or(source);
-    if (!url_access_policy::MayRead(page, resolved)) return {};
-    ComPtr<IXMLDOMDocument> document = NewInstanceDocument();
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (!document || FAILED(document->load(Variant(resolved), &loaded)) || !IsTrue(loaded)) {
-        error_info::Take();
-        return {};
-    }
-    return document;
-}
-
 ComPtr<IXMLDOMDocument> CInstance::LoadInline(std::string* failure)
 {
     BStr inner;
@@ -210,7 +184,7 @@ ComPtr<IXMLDOMDocument> CInstance::LoadInline(std::string* failure)
     std::string text = inner.str();
     ReplaceAll(text, kReversedEndTag, kEndTag);
     text = WithNamespacesInScope(text, htmlElement());
-    ComPtr<IXMLDOMDocument> document = NewInstanceDocument();
+    ComPtr<IXMLDOMDocument> document = instance_documents::NewInstanceDocument();
     if (!document) return {};
     VARIANT_BOOL loaded = VARIANT_FALSE;
     HRESULT hr = document->loadXML(BStr(text), &loaded);
@@ -235,20 +209,11 @@ std::string CInstance::WithNamespacesInScope(const std::string& text, IHTMLEleme
     return text.substr(0, insertAt) + added + text.substr(insertAt);
 }
 
-std::string CInstance::PageUrl()
-{
-    ComPtr<IDispatch> document;
-    if (!htmlElement() || FAILED(htmlElement()->get_document(document.put())) || !document) return {};
-    BStr url;
-    if (ComPtr<IHTMLDocument2> page = document.query<IHTMLDocument2>()) page->get_URL(&url);
-    return url.str();
-}
-
 // The document is made again from the copy, so the copy stays as loaded.
 HRESULT CInstance::Reset()
 {
     if (!resetCopy_) return S_FALSE;
-    ComPtr<IXMLDOMDocument> fresh = NewInstanceDocument();
+    ComPtr<IXMLDOMDocument> fresh = instance_documents::NewInstanceDocument();
     if (!fresh || FAILED(resetCopy_->save(Variant(ComPtr<IDispatch>(fresh))))) return E_FAIL;
     document_ = fresh;
     return S_OK;

@@ -11,10 +11,6 @@ inline constexpr CLSID CLSID_Instance{
     0x2d8e4b71, 0x6c05, 0x4f3a, {0x9b, 0x41, 0x7e, 0x15, 0xc2, 0x08, 0xa9, 0x63}};
 inline constexpr const char* kInstanceProgId = "formcore.Instance";
 
-// A new document with the settings of instance data: synchronous, no
-// external entities, no validation, white space kept.
-ComPtr<IXMLDOMDocument> NewInstanceDocument();
-
 // The instance element: loads its document from the URL of "src" (resolved
 // against the page; a page from the network may not read local files) or,
 // when there is none or it cannot be loaded, from its inline content, onto
@@ -43,9 +39,7 @@ protected:
     HRESULT OnDocumentReady() override;
 
 private:
-    ComPtr<IXMLDOMDocument> LoadSource(const std::string& source);
     ComPtr<IXMLDOMDocument> LoadInline(std::string* failure);
-    std::string PageUrl();
 
     ComPtr<IXMLDOMDocument> document_;
     ComPtr<IXMLDOMDocument> resetCopy_;

@@ -19,14 +19,13 @@
 #include "engine/model/CInstance.h"
 #include "engine/model/IMDGraph.h"
 #include "engine/model/IXFormsBind.h"
+#include "engine/model/InstanceDocuments.h"
 #include "platform/browser/IHTMLDocument2.h"
 #include "platform/browser/IHTMLDocument3.h"
 #include "platform/browser/IHTMLElementCollection.h"
 #include "platform/com/CEnumUnknown.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/net/Url.h"
-#include "platform/net/UrlAccessPolicy.h"
 #include "platform/text/CharacterClasses.h"
 #include "platform/xml/dom/CXMLDOMNodeList.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"
@@ -241,7 +240,7 @@ void CModel::RegisterDescendantListeners()
 // "instanceData".
 void CModel::CreateDefaultInstance()
 {
-    defaultInstance_ = NewInstanceDocument();
+    defaultInstance_ = instance_documents::NewInstanceDocument();
     if (!defaultInstance_) return;
     ComPtr<IXMLDOMElement> root;
     defaultInstance_->createElement(BStr("instanceData"), root.put());
@@ -429,9 +428,9 @@ void CModel::IncrementalRefresh(const std::vector<ModelElement>& elements,
         element.context->get_dynamicFlag(&dynamic);
         if (!IsTrue(dynamic) || element.context->DynamicChange() != S_OK) continue;
         element.context->put_staticFlag(VARIANT_TRUE);
+        const std::int32_t lastInside = element.index + DescendantCount(element);
         for (const ModelElement& inner : elements) {
-            if (inner.index <= element.index || inner.index > element.index + DescendantCount(element))
-                continue;
+            if (inner.index <= element.index || inner.index > lastInside) continue;
             inner.context->put_dynamicFlag(VARIANT_TRUE);
             inner.context->put_staticFlag(VARIANT_TRUE);
         }
@@ -591,7 +590,7 @@ HRESULT CModel::LoadSchemas()
     ComPtr<IDispatch> schemas = collection.query<IDispatch>();
     for (std::string_view piece : character_class::Split(*list, character_class::IsXmlWhitespace)) {
         const std::string uri(piece);
-        ComPtr<IXMLDOMDocument> schema = LoadSchemaDocument(uri);
+        ComPtr<IXMLDOMDocument> schema = instance_documents::LoadPageDocument(htmlElement(), uri);
         if (!schema) {
             RaiseXFormsException(this, htmlElement(), xforms_exceptions::kLinkException, 101, {uri});
             continue;
@@ -606,31 +605,6 @@ HRESULT CModel::LoadSchemas()
                                  {error_info::Take()});
     }
     return S_OK;
-}
-
-// A schema is read from its URI resolved against the page; a page that
-// came over the network may not read local files.
-ComPtr<IXMLDOMDocument> CModel::LoadSchemaDocument(const std::string& uri)
-{
-    const std::string page = PageUrl();
-    const std::string resolved = Url::Resolve(page, uri).value_or(uri);
-    if (!url_access_policy::MayRead(page, resolved)) return {};
-    ComPtr<IXMLDOMDocument> document = NewInstanceDocument();
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (!document || FAILED(document->load(Variant(resolved), &loaded)) || !IsTrue(loaded)) {
-        error_info::Take();
-        return {};
-    }
-    return document;
-}
-
-std::string CModel::PageUrl()
-{
-    ComPtr<IDispatch> document;
-    if (!htmlElement() || FAILED(htmlElement()->get_document(document.put())) || !document) return {};
-    BStr url;
-    if (ComPtr<IHTMLDocument2> page = document.query<IHTMLDocument2>()) page->get_URL(&url);
-    return url.str();
 }
 
 HRESULT CModel::getDefaultInstance(IDispatch** document)

@@ -122,8 +122,6 @@ private:
     static std::int32_t DescendantCount(const ModelElement& element);
     void RegisterExpression(IUnknown* expression);
     void ReportOnPage();
-    ComPtr<IXMLDOMDocument> LoadSchemaDocument(const std::string& uri);
-    std::string PageUrl();
     // The context elements of the page whose model this is, in document order.
     std::vector<ModelElement> ContextElements();
     // The models of the page, in document order.
