@@ -83,6 +83,7 @@ VQXPathResultType ExpressionType(std::int32_t type)
 CModel::CModel()
 {
     CreateInstance(kMDGraphProgId, graph_);
+    renderings_.ReadRendersTable();
 }
 
 CModel::~CModel() = default;

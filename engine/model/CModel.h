@@ -7,6 +7,7 @@
 #include "engine/expr/IVQXPathNSResolver.h"
 #include "engine/framework/CXFormsContextElement.h"
 #include "engine/model/IXFormsModel.h"
+#include "engine/model/RenderingRegistry.h"
 #include "engine/model/UIBindingTable.h"
 #include "platform/browser/IPageDiagnostics.h"
 #include "platform/com/Guid.h"
@@ -78,6 +79,10 @@ public:
     HRESULT attachAllNamespaces(IUnknown* xmlElement) override;
     HRESULT lookupExtension(const BStr& namespaceURI, IDispatch** extension) override;
 
+    // The renderer choices of the model's controls, read from the renders
+    // table when the model is made and extended by the page's configurations.
+    RenderingRegistry& renderings() { return renderings_; }
+
     // IDiagnosticSource: the instance documents, as XML.
     HRESULT Snapshot(const BStr& channel, const BStr& argument, BStr* text) override;
 
@@ -138,6 +143,7 @@ private:
     std::vector<ComPtr<IUnknown>> changedNodes_;
     std::vector<ComPtr<IDOMEventObject>> exceptionEvents_;
     UIBindingTable uiBindings_;
+    RenderingRegistry renderings_;
     std::map<std::string, IndexEntry> indexObjects_;
     bool constructed_ = false;
     std::uint32_t releaseCycle_ = 0;
