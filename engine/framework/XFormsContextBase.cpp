@@ -356,8 +356,9 @@ HRESULT XFormsContextBase::SetValue(const Variant& value)
     current.changeType(VT_BSTR, currentText);
     const std::string& wanted = text.asString().str();
     if (wanted == currentText.asString().str()) return S_OK;
+    // A write the graph refuses (a readonly node) raises nothing.
     HRESULT hr = dependencies->setNodeValueAndMark(contextNode_.get(), text);
-    if (FAILED(hr)) return hr;
+    if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
     for (const char* name : {"xforms-recalculate", "xforms-revalidate", "xforms-refresh"})
         DispatchXFormsEvent(owner.get(), BStr(name), nullptr);
     return S_OK;
@@ -426,6 +427,14 @@ HRESULT XFormsContextBase::OnDetach()
 {
     releaseUIBinding();
     return S_OK;
+}
+
+void XFormsContextBase::dropBinding()
+{
+    compiledExpression_.reset();
+    releaseUIBinding();
+    staticFlag_ = true;
+    dynamicFlag_ = true;
 }
 
 void XFormsContextBase::releaseUIBinding()

@@ -74,6 +74,11 @@ protected:
     void releaseUIBinding();
     IUnknown* contextNode() const { return contextNode_.get(); }
     bool isBound();
+    // True until the element's first document ready has been handled.
+    bool isFirstEvaluation() const { return firstEvaluation_; }
+    // Forgets the compiled binding expression and the UI binding, so that the
+    // next refresh binds the element afresh.
+    void dropBinding();
 
 private:
     HRESULT ResolveBindAttribute(const std::string& bindId, Variant* nodeset);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/controls/IXFormsControl.h"
 #include "engine/controls/IXFormsIndex.h"
 #include "engine/expr/EngineNamespaces.h"
 #include "engine/expr/IVQXPathAnalyzer.h"
@@ -22,14 +23,17 @@
 #include "engine/model/InstanceDocuments.h"
 #include "platform/browser/IHTMLDocument2.h"
 #include "platform/browser/IHTMLDocument3.h"
+#include "platform/browser/IHTMLElement2.h"
 #include "platform/browser/IHTMLElementCollection.h"
 #include "platform/com/CEnumUnknown.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/os/ModuleResources.h"
 #include "platform/text/CharacterClasses.h"
 #include "platform/xml/dom/CXMLDOMNodeList.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"
 #include "platform/xml/dom/IXMLDOMElement.h"
+#include "platform/xml/schema/ISchemaType.h"
 
 namespace {
 
@@ -208,6 +212,7 @@ void CModel::Construct()
             return IsTrue(constructed);
         });
     if (!allConstructed) return;
+    AddDefaultStyleSheet();
     for (const char* name : {"xforms-model-construct-done", "xforms-ready"})
         for (const ComPtr<IXFormsModel>& model : models)
             DispatchXFormsEvent(model.get(), BStr(name), nullptr);
@@ -907,4 +912,112 @@ std::vector<ComPtr<IXMLDOMDocument>> CModel::InstanceDocuments()
         if (ComPtr<IXMLDOMDocument> document = DocumentOf(instance.get())) documents.push_back(document);
     if (instances.empty() && defaultInstance_) documents.push_back(defaultInstance_);
     return documents;
+}
+
+// The engine's style sheet goes first, so that the page's own rules win
+// over it.
+void CModel::AddDefaultStyleSheet()
+{
+    ComPtr<IDispatch> documentObject;
+    if (!htmlElement() || FAILED(htmlElement()->get_document(documentObject.put()))) return;
+    ComPtr<IHTMLDocument2> document = documentObject.query<IHTMLDocument2>();
+    if (!document) return;
+    const std::string url =
+        "res://" + module_resources::ModulePathOf(reinterpret_cast<const void*>(&CModel::CreateRenderKey)) +
+        "/CSS/%23202";
+    ComPtr<IDispatch> sheet;
+    document->createStyleSheet(BStr(url), 0, sheet.put());
+}
+
+HRESULT CModel::CreateRenderKey(IUnknown* tag, std::uint32_t* key)
+{
+    if (!key) return E_POINTER;
+    *key = RenderingRegistry::kNoKey;
+    ComPtr<IHTMLElement> element = ComPtr<IUnknown>(tag).query<IHTMLElement>();
+    BStr tagName;
+    if (!element || FAILED(element->get_tagName(&tagName))) return E_INVALIDARG;
+    *key = renderings_.KeyOf(tagName.str());
+    if (std::optional<std::string> appearance =
+            element_lookup::GetAttributeValue(element.get(), "appearance")) {
+        const std::uint32_t withAppearance = renderings_.KeyOf(tagName.str() + "@" + *appearance);
+        if (withAppearance != RenderingRegistry::kNoKey) *key = withAppearance;
+    }
+    return S_OK;
+}
+
+std::string CModel::DatatypeTextOf(IUnknown* node)
+{
+    ComPtr<IXFormsSchemaCache> schemas;
+    ComPtr<IUnknown> typeObject;
+    if (!node || !graph_ || FAILED(graph_->get_SchemaHandler(schemas.put())) || !schemas ||
+        schemas->GetNodeType(node, typeObject.put()) != S_OK)
+        return {};
+    ComPtr<ISchemaType> type = typeObject.query<ISchemaType>();
+    BStr name;
+    BStr namespaceURI;
+    if (!type || FAILED(type->get_name(&name)) || FAILED(type->get_namespaceURI(&namespaceURI))) return {};
+    return name.str() + "@" + namespaceURI.str();
+}
+
+// The exact type of the node, else the entry for any type; base types are
+// not tried.
+HRESULT CModel::CreateRendering(IUnknown* formControlHtml, std::uint32_t key, IUnknown* boundNode,
+                                IXFormsControlRender** renderer)
+{
+    if (!renderer) return E_POINTER;
+    *renderer = nullptr;
+    ComPtr<IXFormsControl> control = ComPtr<IUnknown>(formControlHtml).query<IXFormsControl>();
+    if (!control) return E_FAIL;
+    const std::string datatype = DatatypeTextOf(boundNode);
+    const RenderingRegistry::Rendering* rendering =
+        datatype.empty() ? nullptr : renderings_.Find(key, datatype);
+    if (!rendering) rendering = renderings_.Find(key, "");
+    if (!rendering) return S_FALSE;
+    std::uint32_t current = 0;
+    control->get_rendering(&current);
+    if (current == rendering->id) return S_FALSE;
+
+    ComPtr<IHTMLElement> span;
+    control->get_renderValueElement(span.put());
+    ComPtr<IHTMLElement2> host = span.query<IHTMLElement2>();
+    if (!host) return E_FAIL;
+    ComPtr<IXFormsControlRender> previous;
+    control->get_renderProxy(previous.put());
+    if (previous) {
+        previous->FireDetach();
+        std::int32_t cookie = 0;
+        previous->get_cookie(&cookie);
+        VARIANT_BOOL removed = VARIANT_FALSE;
+        host->removeBehavior(cookie, &removed);
+        span->put_innerHTML(BStr(""));
+    }
+    lastCreatedRenderer_.reset();
+    const Variant factory(ComPtr<IDispatch>(static_cast<IXFormsModel*>(this)));
+    std::int32_t cookie = 0;
+    if (FAILED(host->addBehavior(BStr(rendering->render), &factory, &cookie)) || !lastCreatedRenderer_)
+        return E_FAIL;
+    control->put_rendering(rendering->id);
+    lastCreatedRenderer_->put_cookie(cookie);
+    *renderer = lastCreatedRenderer_.detach();
+    return S_OK;
+}
+
+// Render strings naming a script class ("js:") or a component file belong to
+// custom controls, which this engine does not make.
+HRESULT CModel::FindBehavior(const BStr&, const BStr& behaviorUrl, IElementBehaviorSite*,
+                             IElementBehavior** behaviorOut)
+{
+    if (!behaviorOut) return E_POINTER;
+    *behaviorOut = nullptr;
+    std::optional<CLSID> clsid = Guid::parse(behaviorUrl.str());
+    if (!clsid)
+        return error_info::Fail(E_NOTIMPL, "No renderer for \"" + behaviorUrl.str() +
+                                               "\": custom-control renderers are not available");
+    ComPtr<IElementBehavior> behavior;
+    HRESULT hr = CoCreateInstance(*clsid, nullptr, CLSCTX_ALL, IElementBehavior::iid,
+                                  reinterpret_cast<void**>(behavior.put()));
+    if (FAILED(hr) || !behavior) return FAILED(hr) ? hr : E_FAIL;
+    lastCreatedRenderer_ = behavior.query<IXFormsControlRender>();
+    *behaviorOut = behavior.detach();
+    return S_OK;
 }

@@ -9,6 +9,8 @@
 #include "engine/model/IXFormsModel.h"
 #include "engine/model/RenderingRegistry.h"
 #include "engine/model/UIBindingTable.h"
+#include "engine/render/IXFormsControlRender.h"
+#include "platform/browser/IElementBehaviorFactory.h"
 #include "platform/browser/IPageDiagnostics.h"
 #include "platform/com/Guid.h"
 
@@ -29,7 +31,8 @@ inline constexpr const char* kModelProgId = "formcore.Model";
 // the expressions of every element bound to it. It is also the namespace
 // resolver of those expressions and the extension object through which
 // instance(), index() and event() reach it.
-class CModel : public CXFormsContextElement<CModel, IXFormsModel, IVQXPathNSResolver, IDiagnosticSource> {
+class CModel : public CXFormsContextElement<CModel, IXFormsModel, IVQXPathNSResolver, IDiagnosticSource,
+                                            IElementBehaviorFactory> {
 public:
     static const Table& Members();
 
@@ -70,6 +73,14 @@ public:
                             IUnknown* contextNode, std::uint32_t contextSize, std::uint32_t contextPosition,
                             Variant* result) override;
     HRESULT UpdateUIBindBinding(std::uint32_t cookie, const BStr& bindId, Variant* result) override;
+    HRESULT CreateRenderKey(IUnknown* tag, std::uint32_t* key) override;
+    HRESULT CreateRendering(IUnknown* formControlHtml, std::uint32_t key, IUnknown* boundNode,
+                            IXFormsControlRender** renderer) override;
+
+    // IElementBehaviorFactory: the model makes the renderers of its controls
+    // from their render strings (a class id).
+    HRESULT FindBehavior(const BStr& behavior, const BStr& behaviorUrl, IElementBehaviorSite* site,
+                         IElementBehavior** behaviorOut) override;
 
     // The model is its elements' context, and its own.
     HRESULT GetEvaluationContext(IXFormsEvaluationContext** context) override;
@@ -127,6 +138,10 @@ private:
     static std::int32_t DescendantCount(const ModelElement& element);
     void RegisterExpression(IUnknown* expression);
     void ReportOnPage();
+    void AddDefaultStyleSheet();
+    // The datatype text of a node's type ("name@namespace"), empty when
+    // it has none.
+    std::string DatatypeTextOf(IUnknown* node);
     // The context elements of the page whose model this is, in document order.
     std::vector<ModelElement> ContextElements();
     // The models of the page, in document order.
@@ -144,6 +159,8 @@ private:
     std::vector<ComPtr<IDOMEventObject>> exceptionEvents_;
     UIBindingTable uiBindings_;
     RenderingRegistry renderings_;
+    // The renderer FindBehavior made last, until CreateRendering hands it on.
+    ComPtr<IXFormsControlRender> lastCreatedRenderer_;
     std::map<std::string, IndexEntry> indexObjects_;
     bool constructed_ = false;
     std::uint32_t releaseCycle_ = 0;

@@ -4,6 +4,7 @@
 #include "engine/framework/IXFormsEvaluationContext.h"
 
 struct IHTMLElement;
+struct IXFormsControlRender;
 struct IXFormsIndex;
 
 // The model element: its instance data, its processing cycle and the
@@ -59,6 +60,15 @@ struct IXFormsModel : IXFormsEvaluationContext {
                                     IUnknown* contextNode, std::uint32_t contextSize,
                                     std::uint32_t contextPosition, Variant* result) = 0;
     virtual HRESULT UpdateUIBindBinding(std::uint32_t cookie, const BStr& bindId, Variant* result) = 0;
+    // The rendering registry's key for a control's HTML element: its tag
+    // name, or tag name "@" appearance when that is known; 0xFFFFFFFF when
+    // neither is.
+    virtual HRESULT CreateRenderKey(IUnknown* tag, std::uint32_t* key) = 0;
+    // Attaches the renderer the key and the bound node's datatype call for to
+    // the control's render value element, replacing its previous one; S_FALSE
+    // when there is none or the control has it already.
+    virtual HRESULT CreateRendering(IUnknown* formControlHtml, std::uint32_t key, IUnknown* boundNode,
+                                    IXFormsControlRender** renderer) = 0;
 
 protected:
     ~IXFormsModel() = default;
