@@ -1,12 +1,16 @@
 #include "tests/engine/framework/FormPage.h"
 
 #include <sstream>
+#include <tuple>
 
+#include "engine/controls/RendererClassIds.h"
 #include "engine/framework/CElementFactory.h"
 #include "engine/framework/CEventListenerElement.h"
+#include "engine/framework/ElementClassIds.h"
 #include "engine/model/CBind.h"
 #include "engine/model/CInstance.h"
 #include "engine/model/CModel.h"
+#include "engine/model/RenderingRegistry.h"
 #include "host/dom/DomElement.h"
 #include "host/page/CHTMLWindow.h"
 #include "host/page/PageObjects.h"
@@ -24,16 +28,44 @@ void RegisterEngine()
     RegistryKey key;
     machine.create("Software\\Microsoft\\Internet Explorer\\Default Behaviors", &key);
     key.setValue("VQForms", RegistryValue::String("CLSID:" + std::string(kElementFactoryClassIdText)));
-    const std::pair<const char*, CLSID> elements[] = {{"model", CLSID_Model},
-                                                      {"instance", CLSID_Instance},
-                                                      {"bind", CLSID_Bind},
-                                                      {"listener", CLSID_EventListenerElement},
-                                                      {"probe", CLSID_ProbeElement}};
+    const std::pair<const char*, CLSID> elements[] = {
+        {"model", CLSID_Model},         {"instance", CLSID_Instance},
+        {"bind", CLSID_Bind},           {"listener", CLSID_EventListenerElement},
+        {"probe", CLSID_ProbeElement},  {"input", CLSID_Input},
+        {"secret", CLSID_Secret},       {"textarea", CLSID_TextArea},
+        {"range", CLSID_Range},         {"output", CLSID_Output},
+        {"upload", CLSID_Upload},       {"filename", CLSID_Filename},
+        {"mediatype", CLSID_Mediatype}, {"trigger", CLSID_Trigger},
+        {"submit", CLSID_Submit},       {"label", CLSID_XFormsLabel},
+        {"hint", CLSID_Hint},           {"help", CLSID_XFormsHelp},
+        {"alert", CLSID_Alert}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));
         // Instance data is literal text to the page's parser.
         if (std::string(name) == "instance") key.setValue("content", RegistryValue::Dword(1));
+    }
+    // The renders table rows of the controls above, as formcore ships them.
+    const std::string xsd = "@http://www.w3.org/2001/XMLSchema";
+    const std::tuple<const char*, const char*, std::string, CLSID> renders[] = {
+        {"input", "default", "default", CLSID_FullInputRender},
+        {"input", "default", "boolean" + xsd, CLSID_BooleanInput},
+        {"input", "full", "boolean" + xsd, CLSID_FullInputRender},
+        {"secret", "default", "default", CLSID_FullSecretRender},
+        {"output", "default", "default", CLSID_OutputRender},
+        {"textarea", "default", "default", CLSID_TextAreaInput},
+        {"trigger", "default", "default", CLSID_TriggerRender},
+        {"trigger", "minimal", "default", CLSID_MinimalTrigger},
+        {"upload", "default", "base64Binary" + xsd, CLSID_TriggerRender},
+        {"upload", "default", "hexBinary" + xsd, CLSID_TriggerRender},
+        {"submit", "default", "default", CLSID_TriggerRender},
+        {"range", "default", "default", CLSID_FullInputRender},
+    };
+    for (const auto& [control, appearance, datatype, clsid] : renders) {
+        machine.create(std::string(RenderingRegistry::kRendersTableKey) + "\\" + control + "\\" + appearance +
+                           "\\" + datatype,
+                       &key);
+        key.setValue("", RegistryValue::String(clsid.toString()));
     }
 }
 
