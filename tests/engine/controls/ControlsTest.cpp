@@ -86,11 +86,11 @@ struct KindCase {
 TEST(ControlKinds, EachKindShowsItsNodeBoundToAnElementOrAnAttribute)
 {
     const std::vector<KindCase> cases = {
-        {"input", "line/name", "INPUT", "Tea"},      {"input", "line/@qty", "INPUT", "2"},
-        {"secret", "line/name", "INPUT", "Tea"},     {"secret", "line/@qty", "INPUT", "2"},
-        {"textarea", "line/note", "TEXTAREA", "n"},  {"textarea", "line/@price", "TEXTAREA", "5"},
-        {"range", "line/amount", "INPUT", "3"},      {"range", "line/@qty", "INPUT", "2"},
-        {"output", "line/name", "SPAN", "Tea"},      {"output", "line/@price", "SPAN", "5"},
+        {"input", "line/name", "INPUT", "Tea"},     {"input", "line/@qty", "INPUT", "2"},
+        {"secret", "line/name", "INPUT", "Tea"},    {"secret", "line/@qty", "INPUT", "2"},
+        {"textarea", "line/note", "TEXTAREA", "n"}, {"textarea", "line/@price", "TEXTAREA", "5"},
+        {"range", "line/amount", "INPUT", "3"},     {"range", "line/@qty", "INPUT", "2"},
+        {"output", "line/name", "SPAN", "Tea"},     {"output", "line/@price", "SPAN", "5"},
     };
     for (const KindCase& test : cases) {
         SCOPED_TRACE(std::string(test.control) + " " + test.ref);
@@ -120,9 +120,10 @@ TEST(ControlKinds, SecretIsAPasswordFieldAndInputOfABooleanIsACheckBox)
 // typed into another control changes them.
 TEST(ControlStates, TokensShowThePropertiesAndFollowAnEditElsewhere)
 {
-    FormPage form(Form(R"(<xforms:bind nodeset="line/name" readonly="../@qty &gt; 5" required="../@qty = 2")"
-                       R"( relevant="../@qty != 7" constraint="../@qty &lt; 9"/>)",
-                       R"(<xforms:input id="qty" ref="line/@qty"/><xforms:input id="name" ref="line/name"/>)"));
+    FormPage form(
+        Form(R"(<xforms:bind nodeset="line/name" readonly="../@qty &gt; 5" required="../@qty = 2")"
+             R"( relevant="../@qty != 7" constraint="../@qty &lt; 9"/>)",
+             R"(<xforms:input id="qty" ref="line/@qty"/><xforms:input id="name" ref="line/name"/>)"));
     std::string classes = ClassOf(form, "name");
     EXPECT_TRUE(Has(classes, "vq-readwrite") && Has(classes, "vq-required") && Has(classes, "vq-enabled") &&
                 Has(classes, "vq-valid"))
@@ -144,7 +145,8 @@ TEST(ControlStates, TokensShowThePropertiesAndFollowAnEditElsewhere)
         form.script("document.getElementById('qty-widget').value=''");
         input.typeText(field, step.typed);
         classes = ClassOf(form, "name");
-        for (const char* token : step.tokens) EXPECT_TRUE(Has(classes, token)) << step.typed << ": " << classes;
+        for (const char* token : step.tokens)
+            EXPECT_TRUE(Has(classes, token)) << step.typed << ": " << classes;
         // Each pair holds one token only.
         EXPECT_NE(Has(classes, "vq-readonly"), Has(classes, "vq-readwrite")) << classes;
         EXPECT_NE(Has(classes, "vq-valid"), Has(classes, "vq-invalid")) << classes;
@@ -153,10 +155,11 @@ TEST(ControlStates, TokensShowThePropertiesAndFollowAnEditElsewhere)
 
 TEST(ControlValues, TypedInputReachesTheInstanceAndTheCalculatedOutputs)
 {
-    FormPage form(Form(R"(<xforms:bind nodeset="line/amount" calculate="../@qty * ../@price"/>)"
-                       R"x(<xforms:bind nodeset="total" calculate="sum(../line/amount)"/>)x",
-                       R"(<xforms:input id="qty" ref="line/@qty"/><xforms:output id="amount" ref="line/amount"/>)"
-                       R"(<xforms:output id="total" ref="total"/><xforms:input id="calc" ref="line/amount"/>)"));
+    FormPage form(
+        Form(R"(<xforms:bind nodeset="line/amount" calculate="../@qty * ../@price"/>)"
+             R"x(<xforms:bind nodeset="total" calculate="sum(../line/amount)"/>)x",
+             R"(<xforms:input id="qty" ref="line/@qty"/><xforms:output id="amount" ref="line/amount"/>)"
+             R"(<xforms:output id="total" ref="total"/><xforms:input id="calc" ref="line/amount"/>)"));
     EXPECT_EQ(Shown(form, "amount"), "10");
     EXPECT_EQ(Shown(form, "total"), "10");
     UserInput input(form.page());
@@ -167,8 +170,9 @@ TEST(ControlValues, TypedInputReachesTheInstanceAndTheCalculatedOutputs)
     EXPECT_EQ(Shown(form, "total"), "35");
     // A calculated node is readonly, and its field says so.
     EXPECT_TRUE(Has(ClassOf(form, "calc"), "vq-readonly")) << ClassOf(form, "calc");
-    EXPECT_EQ(Script(form, "document.getElementById('calc-widget') ? 1 : "
-                           "document.getElementById('calc').renderValueElement.firstChild.readOnly"),
+    EXPECT_EQ(Script(form,
+                     "document.getElementById('calc-widget') ? 1 : "
+                     "document.getElementById('calc').renderValueElement.firstChild.readOnly"),
               "true");
 }
 
@@ -215,8 +219,9 @@ TEST(ControlEdges, UnboundControlHasNoStateTokensButItsValueElementIsMarked)
 // nothing and the field shows the node's value again.
 TEST(ControlEdges, SameTextOrARefusedWriteDispatchesNothing)
 {
-    FormPage form(Form(R"x(<xforms:bind nodeset="line/note" readonly="true()"/>)x",
-                       R"(<xforms:input id="name" ref="line/name"/><xforms:input id="note" ref="line/note"/>)"));
+    FormPage form(
+        Form(R"x(<xforms:bind nodeset="line/note" readonly="true()"/>)x",
+             R"(<xforms:input id="name" ref="line/name"/><xforms:input id="note" ref="line/note"/>)"));
     ComPtr<IXFormsControl> name = form.behavior<IXFormsControl>("name");
     const std::size_t before = form.report("events").size();
     EXPECT_EQ(name->setValue(Variant(BStr("Tea"))), S_OK);
@@ -247,12 +252,14 @@ TEST(ControlEdges, ValueElementAndRenderingMembers)
 
 TEST(Buttons, TriggerShowsItsLabelAndAClickActivatesIt)
 {
-    FormPage form(Form("", R"(<xforms:trigger id="t"><xforms:label id="l">Go</xforms:label></xforms:trigger>)"
-                           R"(<xforms:trigger id="link" appearance="minimal"><xforms:label>More</xforms:label>)"
-                           R"(</xforms:trigger>)"));
+    FormPage form(Form("",
+                       R"(<xforms:trigger id="t"><xforms:label id="l">Go</xforms:label></xforms:trigger>)"
+                       R"(<xforms:trigger id="link" appearance="minimal"><xforms:label>More</xforms:label>)"
+                       R"(</xforms:trigger>)"));
     EXPECT_EQ(Script(form, "document.getElementById('t').renderValueElement.firstChild.tagName"), "BUTTON");
     EXPECT_EQ(Script(form, "document.getElementById('t').renderValueElement.firstChild.innerText"), "Go");
-    EXPECT_EQ(Script(form, "document.getElementById('link').renderValueElement.firstChild.innerText"), "More");
+    EXPECT_EQ(Script(form, "document.getElementById('link').renderValueElement.firstChild.innerText"),
+              "More");
     EXPECT_EQ(Script(form, "document.getElementById('l').runtimeStyle.display"), "none");
     UserInput input(form.page());
     input.click(Widget(form, "t"));
@@ -263,8 +270,9 @@ TEST(Buttons, TriggerShowsItsLabelAndAClickActivatesIt)
 
 TEST(Buttons, SubmitNamingNoSubmissionRaisesABindingException)
 {
-    FormPage form(Form("", R"(<xforms:submit id="s" submission="nowhere"><xforms:label>Send</xforms:label>)"
-                           R"(</xforms:submit><xforms:submit id="quiet"><xforms:label>Q</xforms:label></xforms:submit>)"));
+    FormPage form(Form(
+        "", R"(<xforms:submit id="s" submission="nowhere"><xforms:label>Send</xforms:label>)"
+            R"(</xforms:submit><xforms:submit id="quiet"><xforms:label>Q</xforms:label></xforms:submit>)"));
     UserInput input(form.page());
     input.click(Widget(form, "quiet"));
     EXPECT_TRUE(EventsAt(form, "xforms-binding-exception").empty());
@@ -277,8 +285,9 @@ TEST(Buttons, SubmitNamingNoSubmissionRaisesABindingException)
 
 TEST(TextElements, HintBecomesTheTooltipAndABoundLabelShowsItsNode)
 {
-    FormPage form(Form("", R"(<xforms:input id="c" ref="line/@qty"><xforms:label id="l" ref="../name">x</xforms:label>)"
-                           R"(<xforms:hint>How many</xforms:hint></xforms:input>)"));
+    FormPage form(
+        Form("", R"(<xforms:input id="c" ref="line/@qty"><xforms:label id="l" ref="../name">x</xforms:label>)"
+                 R"(<xforms:hint>How many</xforms:hint></xforms:input>)"));
     EXPECT_EQ(Script(form, "document.getElementById('c').renderValueElement.title"), "How many");
     EXPECT_EQ(Script(form, "document.getElementById('l').innerText"), "Tea");
 }
@@ -287,22 +296,22 @@ TEST(TextElements, HintBecomesTheTooltipAndABoundLabelShowsItsNode)
 struct FileAnswer {
     explicit FileAnswer(std::string path)
     {
-        dialog_service::SetHandler(
-            {[path](const dialog_service::FileDialogRequest&, std::string& chosen) {
-                 if (path.empty()) return S_FALSE;
-                 chosen = path;
-                 return S_OK;
-             },
-             nullptr});
+        dialog_service::SetHandler({[path](const dialog_service::FileDialogRequest&, std::string& chosen) {
+                                        if (path.empty()) return S_FALSE;
+                                        chosen = path;
+                                        return S_OK;
+                                    },
+                                    nullptr});
     }
     ~FileAnswer() { dialog_service::SetHandler({}); }
 };
 
 std::string UploadForm(const std::string& extraBinds = "")
 {
-    return Form(R"(<xforms:bind nodeset="file" type="xsd:base64Binary"/>)" + extraBinds,
-                R"(<xforms:upload id="u" ref="file"><xforms:label>File</xforms:label>)"
-                R"(<xforms:filename ref="../line/name"/><xforms:mediatype ref="../line/note"/></xforms:upload>)");
+    return Form(
+        R"(<xforms:bind nodeset="file" type="xsd:base64Binary"/>)" + extraBinds,
+        R"(<xforms:upload id="u" ref="file"><xforms:label>File</xforms:label>)"
+        R"(<xforms:filename ref="../line/name"/><xforms:mediatype ref="../line/note"/></xforms:upload>)");
 }
 
 TEST(Upload, AChosenFileIsStoredWithItsNameAndType)
@@ -330,8 +339,9 @@ TEST(Upload, CancelledOrReadonlyUploadChangesNothing)
         std::string answer;
         std::string binds;
     };
-    for (const Case& test : std::vector<Case>{{"cancelled", "", ""},
-                                              {"readonly", path, R"x(<xforms:bind nodeset="file" readonly="true()"/>)x"}}) {
+    for (const Case& test :
+         std::vector<Case>{{"cancelled", "", ""},
+                           {"readonly", path, R"x(<xforms:bind nodeset="file" readonly="true()"/>)x"}}) {
         SCOPED_TRACE(test.name);
         FileAnswer answer(test.answer);
         FormPage form(UploadForm(test.binds));
