@@ -27,15 +27,22 @@ bool Remove(std::string& classes, std::string_view token)
 
 }  // namespace
 
+// The other token of the pair becomes the wanted one where it stands, so
+// that the author's classes keep their order; any further copy of it goes.
 bool Apply(std::string& classes, const TokenPair& pair, bool state)
 {
     const std::string_view wanted = state ? pair.whenTrue : pair.whenFalse;
-    bool changed = Remove(classes, state ? pair.whenFalse : pair.whenTrue);
-    if (Find(classes, wanted) == std::string::npos) {
+    const std::string_view other = state ? pair.whenFalse : pair.whenTrue;
+    const bool present = Find(classes, wanted) != std::string::npos;
+    const std::string::size_type at = Find(classes, other);
+    if (at == std::string::npos) {
+        if (present) return false;
         classes += wanted;
-        changed = true;
+        return true;
     }
-    return changed;
+    if (!present) classes.replace(at, other.size(), wanted);
+    Remove(classes, other);
+    return true;
 }
 
 bool Strip(std::string& classes, const TokenPair& pair)

@@ -7,6 +7,7 @@
 
 #include "engine/controls/IXFormsControl.h"
 #include "engine/controls/UploadFile.h"
+#include "engine/framework/StateClassTokens.h"
 #include "host/events/UserInput.h"
 #include "host/page/CHTMLElement.h"
 #include "host/page/PageObjects.h"
@@ -205,6 +206,30 @@ TEST(ControlValues, AlertIsShownWhileTheValueIsInvalid)
     EXPECT_FALSE(Has(ClassOf(form, "alert"), "vq-visible")) << ClassOf(form, "alert");
 }
 
+TEST(StateTokens, TheOtherTokenIsReplacedWhereItStands)
+{
+    struct Case {
+        const char* before;
+        bool valid;
+        const char* after;
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"field vq-invalid", true, "field vq-valid", true},
+        {"field vq-invalid wide", true, "field vq-valid wide", true},
+        {"field", false, "field vq-invalid", true},
+        {"field vq-valid", true, "field vq-valid", false},
+        {"field vq-valid vq-invalid", true, "field vq-valid", true},
+        {"field vq-invalidated", true, "field vq-invalidated vq-valid", true},
+    };
+    for (const Case& test : cases) {
+        std::string classes = test.before;
+        EXPECT_EQ(state_class_tokens::Apply(classes, state_class_tokens::kValid, test.valid), test.changed)
+            << test.before;
+        EXPECT_EQ(classes, test.after) << test.before;
+    }
+}
+
 TEST(ControlEdges, UnboundControlHasNoStateTokensButItsValueElementIsMarked)
 {
     FormPage form(Form("", R"(<xforms:input id="free"/>)"));
@@ -266,6 +291,69 @@ TEST(Buttons, TriggerShowsItsLabelAndAClickActivatesIt)
     EXPECT_EQ(EventsAt(form, "DOMActivate").size(), 1u);
     EXPECT_TRUE(input.click(Widget(form, "link")) == false);
     EXPECT_EQ(EventsAt(form, "DOMActivate").size(), 2u);
+}
+
+// Only "true" and "1" tick the box; a click writes "true" or "false", and a
+// click on the box of a readonly node is cancelled and writes nothing.
+TEST(CheckBox, ShowsTheBooleanAndAClickWritesIt)
+{
+    struct Case {
+        const char* value;
+        const char* readonly;
+        const char* ticked;
+        const char* afterClick;  // the node's value
+        const char* tickedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"1", "false()", "true", "false", "false"},   {"true", "false()", "true", "false", "false"},
+        {"TRUE", "false()", "false", "true", "true"}, {"yes", "false()", "false", "true", "true"},
+        {"1", "true()", "true", "1", "true"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.value) + " readonly " + test.readonly);
+        FormPage form(
+            R"x(<div )x" + kXsd + R"x(><xforms:model><xforms:instance><d><b>)x" + test.value +
+            R"x(</b></d></xforms:instance><xforms:bind nodeset="b" type="xsd:boolean" readonly=")x" +
+            test.readonly + R"x("/></xforms:model><xforms:input id="c" ref="b"/></div>)x");
+        EXPECT_EQ(Script(form, "document.getElementById('c').renderValueElement.firstChild.checked"),
+                  test.ticked);
+        UserInput(form.page()).click(Widget(form, "c"));
+        EXPECT_NE(Instance(form).find(std::string("<b>") + test.afterClick + "</b>"), std::string::npos)
+            << Instance(form);
+        EXPECT_EQ(Script(form, "document.getElementById('c-widget').checked"), test.tickedAfter);
+    }
+}
+
+TEST(TextField, FocusEnteringAndLeavingIsReportedAtTheControl)
+{
+    FormPage form(Form("",
+                       R"x(<xforms:input id="a" ref="line/name"/><xforms:textarea id="t" ref="line/note"/>)x"
+                       R"x(<xforms:input id="b" ref="line/@qty"/>)x"));
+    UserInput input(form.page());
+    input.focus(Widget(form, "a"));
+    input.focus(Widget(form, "t"));
+    input.focus(Widget(form, "b"));
+    std::vector<std::string> focus = EventsAt(form, "DOMFocus");
+    EXPECT_EQ(focus, (std::vector<std::string>{"DOMFocusIn", "DOMFocusOut", "DOMFocusIn"}));
+}
+
+TEST(Buttons, LinkOfANonRelevantTriggerDoesNothing)
+{
+    FormPage form(Form(R"x(<xforms:bind nodeset="line/note" relevant="false()"/>)x",
+                       R"x(<xforms:trigger id="link" ref="line/note" appearance="minimal">)x"
+                       R"x(<xforms:label>More</xforms:label></xforms:trigger>)x"));
+    EXPECT_FALSE(UserInput(form.page()).click(Widget(form, "link")));
+    EXPECT_TRUE(EventsAt(form, "DOMActivate").empty());
+    EXPECT_TRUE(Has(ClassOf(form, "link"), "vq-disabled")) << ClassOf(form, "link");
+}
+
+TEST(ControlEdges, AnAuthorsValueElementIsReused)
+{
+    FormPage form(Form("",
+                       R"x(<xforms:output id="o" ref="line/name"><span id="mine" class=" vq-value"></span>)x"
+                       R"x(</xforms:output>)x"));
+    EXPECT_EQ(Script(form, "document.getElementById('o').getElementsByTagName('span').length"), "1");
+    EXPECT_EQ(Script(form, "document.getElementById('o').renderValueElement.innerText"), "Tea");
 }
 
 TEST(Buttons, SubmitNamingNoSubmissionRaisesABindingException)
