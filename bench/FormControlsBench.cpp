@@ -40,7 +40,8 @@ void ReadyTime(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         FormPage form(body, "file:///tmp/form.html", {});
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (Shown(form, "out1") != "0") state.SkipWithError("the outputs show nothing");
     }
 }
@@ -55,7 +56,8 @@ void EditTime(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         input->setValue(Variant(BStr(text)));
         form.page().loop().settle();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (Shown(form, "out1") != text) state.SkipWithError("the output did not follow the edit");
     }
 }

@@ -3,6 +3,20 @@
 // script is resources/RegistryScript.txt.
 #include "common/ServedClass.h"
 #include "common/ServerObject.h"
+#include "engine/controls/CAlert.h"
+#include "engine/controls/CFilename.h"
+#include "engine/controls/CHint.h"
+#include "engine/controls/CInput.h"
+#include "engine/controls/CMediatype.h"
+#include "engine/controls/COutput.h"
+#include "engine/controls/CRange.h"
+#include "engine/controls/CSecret.h"
+#include "engine/controls/CSubmit.h"
+#include "engine/controls/CTextArea.h"
+#include "engine/controls/CTrigger.h"
+#include "engine/controls/CUpload.h"
+#include "engine/controls/CXFormsHelp.h"
+#include "engine/controls/CXFormsLabel.h"
 #include "engine/expr/CVQXPathEvaluator.h"
 #include "engine/expr/CXFormsSchemaCache.h"
 #include "engine/framework/CElementFactory.h"
@@ -11,6 +25,13 @@
 #include "engine/model/CInstance.h"
 #include "engine/model/CMDGraph.h"
 #include "engine/model/CModel.h"
+#include "engine/render/CBooleanInput.h"
+#include "engine/render/CFullInputRender.h"
+#include "engine/render/CFullSecretRender.h"
+#include "engine/render/CMinimalTrigger.h"
+#include "engine/render/COutputRender.h"
+#include "engine/render/CTextAreaInput.h"
+#include "engine/render/CTriggerRender.h"
 
 namespace {
 
@@ -23,6 +44,27 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_EventListenerElement, &ServerObject<CEventListenerElement>::Create},
     {CLSID_Instance, &ServerObject<CInstance>::Create},
     {CLSID_Bind, &ServerObject<CBind>::Create},
+    {CLSID_Alert, &ServerObject<CAlert>::Create},
+    {CLSID_Filename, &ServerObject<CFilename>::Create},
+    {CLSID_Hint, &ServerObject<CHint>::Create},
+    {CLSID_Input, &ServerObject<CInput>::Create},
+    {CLSID_Mediatype, &ServerObject<CMediatype>::Create},
+    {CLSID_Output, &ServerObject<COutput>::Create},
+    {CLSID_Range, &ServerObject<CRange>::Create},
+    {CLSID_Secret, &ServerObject<CSecret>::Create},
+    {CLSID_Submit, &ServerObject<CSubmit>::Create},
+    {CLSID_TextArea, &ServerObject<CTextArea>::Create},
+    {CLSID_Trigger, &ServerObject<CTrigger>::Create},
+    {CLSID_Upload, &ServerObject<CUpload>::Create},
+    {CLSID_XFormsHelp, &ServerObject<CXFormsHelp>::Create},
+    {CLSID_XFormsLabel, &ServerObject<CXFormsLabel>::Create},
+    {CLSID_BooleanInput, &ServerObject<CBooleanInput>::Create},
+    {CLSID_FullInputRender, &ServerObject<CFullInputRender>::Create},
+    {CLSID_FullSecretRender, &ServerObject<CFullSecretRender>::Create},
+    {CLSID_MinimalTrigger, &ServerObject<CMinimalTrigger>::Create},
+    {CLSID_OutputRender, &ServerObject<COutputRender>::Create},
+    {CLSID_TextAreaInput, &ServerObject<CTextAreaInput>::Create},
+    {CLSID_TriggerRender, &ServerObject<CTriggerRender>::Create},
 };
 
 }  // namespace
