@@ -7,10 +7,13 @@
 #include "engine/expr/CXFormsSchemaCache.h"
 #include "engine/framework/CElementFactory.h"
 #include "engine/framework/CEventListenerElement.h"
+#include "engine/framework/ElementClassIds.h"
 #include "engine/model/CBind.h"
+#include "engine/model/CExtension.h"
 #include "engine/model/CInstance.h"
 #include "engine/model/CMDGraph.h"
 #include "engine/model/CModel.h"
+#include "engine/model/CSchemaWrapper.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_EventListenerElement, &ServerObject<CEventListenerElement>::Create},
     {CLSID_Instance, &ServerObject<CInstance>::Create},
     {CLSID_Bind, &ServerObject<CBind>::Create},
+    {CLSID_SchemaWrapper, &ServerObject<CSchemaWrapper>::Create},
+    {CLSID_Extension, &ServerObject<CExtension>::Create},
 };
 
 }  // namespace

@@ -81,7 +81,8 @@ std::uint32_t RenderingRegistry::KeyOf(const std::string& tag) const
     return found == tagKeys_.end() ? kNoKey : found->second;
 }
 
-const RenderingRegistry::Rendering* RenderingRegistry::Find(std::uint32_t key, const std::string& datatype) const
+const RenderingRegistry::Rendering* RenderingRegistry::Find(std::uint32_t key,
+                                                            const std::string& datatype) const
 {
     if (key >= renderings_.size()) return nullptr;
     const std::map<std::string, Rendering>& byDatatype = renderings_[key];

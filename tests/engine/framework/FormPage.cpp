@@ -4,6 +4,7 @@
 
 #include "engine/framework/CElementFactory.h"
 #include "engine/framework/CEventListenerElement.h"
+#include "engine/framework/ElementClassIds.h"
 #include "engine/model/CBind.h"
 #include "engine/model/CInstance.h"
 #include "engine/model/CModel.h"
@@ -28,12 +29,16 @@ void RegisterEngine()
                                                       {"instance", CLSID_Instance},
                                                       {"bind", CLSID_Bind},
                                                       {"listener", CLSID_EventListenerElement},
+                                                      {"schema", CLSID_SchemaWrapper},
+                                                      {"extension", CLSID_Extension},
                                                       {"probe", CLSID_ProbeElement}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));
-        // Instance data is literal text to the page's parser.
-        if (std::string(name) == "instance") key.setValue("content", RegistryValue::Dword(1));
+        // Instance data, inline schemas and extensions are literal text to the page's parser.
+        if (std::string(name) == "instance" || std::string(name) == "schema" ||
+            std::string(name) == "extension")
+            key.setValue("content", RegistryValue::Dword(1));
     }
 }
 

@@ -33,11 +33,14 @@ struct RenderRow {
 void WriteRendersTable(const std::vector<RenderRow>& rows)
 {
     RegistryKey table;
-    ASSERT_EQ(Registry::Process().root(RegistryRoot::LocalMachine).create(RenderingRegistry::kRendersTableKey, &table),
+    ASSERT_EQ(Registry::Process()
+                  .root(RegistryRoot::LocalMachine)
+                  .create(RenderingRegistry::kRendersTableKey, &table),
               S_OK);
     for (const RenderRow& row : rows) {
         RegistryKey datatype;
-        ASSERT_EQ(table.create(row.control + "\\" + row.appearance + "\\" + row.datatypeKey, &datatype), S_OK);
+        ASSERT_EQ(table.create(row.control + "\\" + row.appearance + "\\" + row.datatypeKey, &datatype),
+                  S_OK);
         ASSERT_EQ(datatype.setValue("", RegistryValue::String(row.render)), S_OK);
     }
 }
@@ -127,12 +130,14 @@ TEST(RenderingRegistryTest, RendersTableEntriesWithoutTextAreSkipped)
     TemporaryRegistry temporary;
     WriteRendersTable({{"output", "default", "default", "shown"}});
     RegistryKey datatype;
-    ASSERT_EQ(Registry::Process().root(RegistryRoot::LocalMachine)
+    ASSERT_EQ(Registry::Process()
+                  .root(RegistryRoot::LocalMachine)
                   .create(std::string(RenderingRegistry::kRendersTableKey) + "\\output\\default\\int" + kXsd,
                           &datatype),
               S_OK);
     ASSERT_EQ(datatype.setValue("", RegistryValue::Dword(5)), S_OK);
-    ASSERT_EQ(Registry::Process().root(RegistryRoot::LocalMachine)
+    ASSERT_EQ(Registry::Process()
+                  .root(RegistryRoot::LocalMachine)
                   .create(std::string(RenderingRegistry::kRendersTableKey) + "\\output\\default\\date" + kXsd,
                           &datatype),
               S_OK);
@@ -160,9 +165,10 @@ TEST(RenderingRegistryTest, ShippedRendersTableChoosesByAppearanceAndDatatype)
     auto text = module_resources::Find("formcore.dll", "REGISTRY", 101);
     ASSERT_TRUE(text);
     RegistryScript script;
-    ASSERT_EQ(RegistryScript::Parse(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
-                                    {{"MODULE", "formcore.dll"}}, &script),
-              S_OK)
+    ASSERT_EQ(
+        RegistryScript::Parse(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()),
+                              {{"MODULE", "formcore.dll"}}, &script),
+        S_OK)
         << error_info::Take();
     ASSERT_EQ(script.registerIn(Registry::Process()), S_OK) << error_info::Take();
     RenderingRegistry registry;
@@ -196,7 +202,8 @@ TEST(RenderingRegistryTest, ShippedRendersTableChoosesByAppearanceAndDatatype)
         {"help", "", none},
     };
     for (const Case& test : cases)
-        EXPECT_EQ(RenderOf(registry, test.tag, test.datatype), test.render) << test.tag << " " << test.datatype;
+        EXPECT_EQ(RenderOf(registry, test.tag, test.datatype), test.render)
+            << test.tag << " " << test.datatype;
 }
 
 }  // namespace
