@@ -50,7 +50,8 @@ HRESULT CConfigurationReader::AddMapping(const BStr& tagName, const BStr& dataTy
     if (result) *result = 0;
     if (!IsAllowedPageRender(render.str())) {
         debug_output::Write("Custom control configuration: the renderer " + render.str() + " of " +
-                            tagName.str() + " is not one of the engine's renderers; the mapping is left out\n");
+                            tagName.str() +
+                            " is not one of the engine's renderers; the mapping is left out\n");
         return S_OK;
     }
     registry_.Insert(tagName.str(), dataType.str(), render.str(), false);

@@ -1,8 +1,7 @@
 #include "engine/model/CExtension.h"
 
-#include "engine/model/IXFormsModel.h"
-
 #include "engine/framework/ElementClassIds.h"
+#include "engine/model/IXFormsModel.h"
 #include "engine/model/InstanceDocuments.h"
 #include "platform/com/ClassTable.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"

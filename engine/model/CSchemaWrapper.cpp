@@ -1,8 +1,7 @@
 #include "engine/model/CSchemaWrapper.h"
 
-#include "engine/model/IXFormsModel.h"
-
 #include "engine/framework/ElementClassIds.h"
+#include "engine/model/IXFormsModel.h"
 #include "engine/model/InstanceDocuments.h"
 #include "platform/com/ClassTable.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"
@@ -13,7 +12,8 @@ namespace {
 struct Registrar {
     Registrar()
     {
-        class_table::Register(CLSID_SchemaWrapper, {std::string(kSchemaWrapperProgId) + ".1", kSchemaWrapperProgId},
+        class_table::Register(CLSID_SchemaWrapper,
+                              {std::string(kSchemaWrapperProgId) + ".1", kSchemaWrapperProgId},
                               class_table::CreatorOf<CSchemaWrapper>());
     }
     ~Registrar() { class_table::Unregister(CLSID_SchemaWrapper); }
@@ -45,7 +45,8 @@ HRESULT CSchemaWrapper::OnContentReady()
     ComPtr<IXMLDOMElement> root;
     if (!schema_ || FAILED(schema_->get_documentElement(root.put())) || !root) return S_OK;
     Variant id;
-    if (SUCCEEDED(root->getAttribute(BStr("id"), &id)) && id.type() == VT_BSTR) htmlElement()->put_id(id.asString());
+    if (SUCCEEDED(root->getAttribute(BStr("id"), &id)) && id.type() == VT_BSTR)
+        htmlElement()->put_id(id.asString());
     return S_OK;
 }
 

@@ -115,8 +115,8 @@ std::string FromLatin1(std::string_view bytes)
 
 std::string StylesheetUrl()
 {
-    return "res://" + module_resources::ModulePathOf(reinterpret_cast<const void*>(&StylesheetUrl)) + "/XML/%23" +
-           std::to_string(kStylesheetResourceId);
+    return "res://" + module_resources::ModulePathOf(reinterpret_cast<const void*>(&StylesheetUrl)) +
+           "/XML/%23" + std::to_string(kStylesheetResourceId);
 }
 
 ComPtr<IXSLTemplate> CompileStylesheet()
@@ -184,7 +184,8 @@ void AddStylesheets(IHTMLElement* element, const RenderingRegistry& registry)
 {
     ComPtr<IHTMLWindow2> window = element_lookup::WindowOf(element);
     ComPtr<IHTMLDocument2> document;
-    if (registry.stylesheets().empty() || !window || FAILED(window->get_document(document.put())) || !document)
+    if (registry.stylesheets().empty() || !window || FAILED(window->get_document(document.put())) ||
+        !document)
         return;
     for (const std::string& uri : registry.stylesheets()) {
         ComPtr<IDispatch> sheet;

@@ -45,7 +45,6 @@ ComPtr<IXMLDOMElement> RootOf(IXMLDOMDocument* document)
     return root;
 }
 
-
 std::string NamespaceOf(IXMLDOMNode* node)
 {
     BStr text;
@@ -73,7 +72,8 @@ TEST(SchemaElement, RootIdNamesTheSchemaElementAndTheModelAddsItOnce)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         FormPage form(R"(<xforms:model id="m")" + test.schemaAttribute + R"(><xforms:schema>)" +
-                      SchemaText(R"(id="s1" targetNamespace="urn:test:short")") + R"(</xforms:schema></xforms:model>)");
+                      SchemaText(R"(id="s1" targetNamespace="urn:test:short")") +
+                      R"(</xforms:schema></xforms:model>)");
         ComPtr<IXFormsSchemaWrapper> wrapper = form.behavior<IXFormsSchemaWrapper>("s1");
         ASSERT_TRUE(wrapper);
         ComPtr<IUnknown> schema;
@@ -99,17 +99,24 @@ TEST(SchemaElement, FailuresOfInlineSchemas)
     };
     const std::vector<Case> cases{
         // Content that is not well-formed leaves no schema and reports nothing.
-        {"not well-formed", R"(<xforms:model id="m"><xforms:schema id="w"><xs:schema></xforms:schema></xforms:model>)",
-         {}, "0"},
+        {"not well-formed",
+         R"(<xforms:model id="m"><xforms:schema id="w"><xs:schema></xforms:schema></xforms:model>)",
+         {},
+         "0"},
         // A well-formed document that is no schema is refused by the collection.
-        {"not a schema", R"(<xforms:model id="m"><xforms:schema id="w"><data/></xforms:schema></xforms:model>)",
-         {"xforms-compute-exception\t1210"}, "0"},
+        {"not a schema",
+         R"(<xforms:model id="m"><xforms:schema id="w"><data/></xforms:schema></xforms:model>)",
+         {"xforms-compute-exception\t1210"},
+         "0"},
         // A fragment that names no inline schema cannot be loaded.
-        {"unknown fragment", R"(<xforms:model id="m" schema="#nowhere"></xforms:model>)",
-         {"xforms-link-exception\t101"}, "0"},
+        {"unknown fragment",
+         R"(<xforms:model id="m" schema="#nowhere"></xforms:model>)",
+         {"xforms-link-exception\t101"},
+         "0"},
         {"fragment naming another element",
          R"(<xforms:model id="m" schema="#other"></xforms:model><div id="other"></div>)",
-         {"xforms-link-exception\t101"}, "0"},
+         {"xforms-link-exception\t101"},
+         "0"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -117,7 +124,8 @@ TEST(SchemaElement, FailuresOfInlineSchemas)
         EXPECT_EQ(ErrorsOf(form), test.errors);
         EXPECT_EQ(form.script("m.schemas.length"), test.schemaCount);
     }
-    FormPage broken(R"(<xforms:model id="m"><xforms:schema id="w"><xs:schema></xforms:schema></xforms:model>)");
+    FormPage broken(
+        R"(<xforms:model id="m"><xforms:schema id="w"><xs:schema></xforms:schema></xforms:model>)");
     ComPtr<IUnknown> schema;
     EXPECT_EQ(broken.behavior<IXFormsSchemaWrapper>("w")->get_schema(schema.put()), S_OK);
     EXPECT_FALSE(schema);
@@ -162,7 +170,8 @@ TEST(ExtensionElement, SiblingElementsLoadUnderOneWrapperWithThePagePrefixes)
 
 TEST(ExtensionElement, ContentThatIsNotWellFormedGivesNoDocument)
 {
-    FormPage form(R"(<xforms:model id="m"><xforms:extension id="x"><open></xforms:extension></xforms:model>)");
+    FormPage form(
+        R"(<xforms:model id="m"><xforms:extension id="x"><open></xforms:extension></xforms:model>)");
     ComPtr<IUnknown> document;
     EXPECT_EQ(form.behavior<IXFormsExtension>("x")->get_extension(document.put()), S_OK);
     EXPECT_FALSE(document);
