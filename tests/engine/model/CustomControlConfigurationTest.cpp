@@ -20,8 +20,9 @@ const std::string kConfigurationNamespace = "http://vqforms.org/xforms/cc";
 // declares the configuration namespace as "cc".
 std::string ModelWithConfiguration(const std::string& configuration)
 {
-    return R"(<xforms:model id="m"><xforms:extension><cc:configuration xmlns:cc=")" + kConfigurationNamespace +
-           R"(">)" + configuration + "</cc:configuration></xforms:extension></xforms:model>";
+    return R"(<xforms:model id="m"><xforms:extension><cc:configuration xmlns:cc=")" +
+           kConfigurationNamespace + R"(">)" + configuration +
+           "</cc:configuration></xforms:extension></xforms:model>";
 }
 
 std::string Component(const std::string& children)
@@ -54,8 +55,9 @@ TEST(CustomControlConfiguration, ComponentsMapTagAppearanceAndDatatypeToTheirRen
 {
     const std::string engineRenderer = CLSID_FullSelectOne.toString();
     FormPage form(ModelWithConfiguration(
-        Component("<cc:tag>input</cc:tag><cc:appearance>full</cc:appearance>"
-                  "<cc:datatype xmlns:my='urn:test:types'>my:date</cc:datatype><cc:jsclass>Calendar</cc:jsclass>") +
+        Component(
+            "<cc:tag>input</cc:tag><cc:appearance>full</cc:appearance>"
+            "<cc:datatype xmlns:my='urn:test:types'>my:date</cc:datatype><cc:jsclass>Calendar</cc:jsclass>") +
         R"(<cc:component xmlns:s="http://www.w3.org/2001/XMLSchema"><cc:tag>input</cc:tag>)"
         "<cc:appearance>full</cc:appearance><cc:datatype>s:boolean</cc:datatype>"
         "<cc:htc>toggle.htc</cc:htc><cc:jsclass>Unused</cc:jsclass></cc:component>" +
@@ -78,8 +80,8 @@ TEST(CustomControlConfiguration, ComponentsMapTagAppearanceAndDatatypeToTheirRen
         {"range", "", "js:Slider"},
     };
     for (const Case& test : cases)
-        EXPECT_EQ(RenderOf(registry, test.tag, test.datatype), test.render) << test.tag << " " << test.datatype;
-
+        EXPECT_EQ(RenderOf(registry, test.tag, test.datatype), test.render)
+            << test.tag << " " << test.datatype;
 }
 
 // A later mapping of the same tag and datatype replaces the earlier one
@@ -131,7 +133,8 @@ TEST(CustomControlConfiguration, PagesMayNameOnlyTheEnginesRendererClasses)
 
     FormPage form(ModelWithConfiguration(
         Component("<cc:tag>secret</cc:tag><cc:clsid>" + CLSID_Model.toString() + "</cc:clsid>") +
-        Component("<cc:tag>output</cc:tag><cc:datatype>date</cc:datatype><cc:clsid>formcore.Instance</cc:clsid>")));
+        Component(
+            "<cc:tag>output</cc:tag><cc:datatype>date</cc:datatype><cc:clsid>formcore.Instance</cc:clsid>")));
     const RenderingRegistry& registry = RenderingsOf(form);
     EXPECT_EQ(RenderOf(registry, "secret", ""), "(none)");
     EXPECT_EQ(RenderOf(registry, "output", "date" + kXsd), "(none)");
@@ -173,9 +176,10 @@ TEST(CustomControlConfiguration, LibrariesAreDecodedWhole)
     script += std::string(letters, 'x') + "\xC3\xA9" + "';";
     ASSERT_EQ(script.substr(511, 2), "\xC3\xA9");
     folder.write("wide.js", script);
-    FormPage form(ModelWithConfiguration(Component(
-                      "<cc:tag>input</cc:tag><cc:jsclass>X</cc:jsclass><cc:libraries>wide.js</cc:libraries>")),
-                  "file://" + folder.file("form.html"));
+    FormPage form(
+        ModelWithConfiguration(Component(
+            "<cc:tag>input</cc:tag><cc:jsclass>X</cc:jsclass><cc:libraries>wide.js</cc:libraries>")),
+        "file://" + folder.file("form.html"));
     EXPECT_EQ(form.script("text.length"), std::to_string(letters + 1));
     EXPECT_EQ(form.script("text.charCodeAt(" + std::to_string(letters) + ")"), "233");
 
@@ -201,9 +205,10 @@ TEST(CustomControlConfiguration, LibrariesAreDecodedWhole)
 // next extension's configuration still counts.
 TEST(CustomControlConfiguration, AnExtensionThatDoesNotLoadIsSkipped)
 {
-    FormPage form(R"(<xforms:model id="m"><xforms:extension><cc:broken xmlns:cc=")" + kConfigurationNamespace +
-                  R"("></xforms:extension><xforms:extension><c:component xmlns:c=")" + kConfigurationNamespace +
-                  R"("><c:tag>input</c:tag><c:jsclass>Second</c:jsclass></c:component></xforms:extension></xforms:model>)");
+    FormPage form(
+        R"(<xforms:model id="m"><xforms:extension><cc:broken xmlns:cc=")" + kConfigurationNamespace +
+        R"("></xforms:extension><xforms:extension><c:component xmlns:c=")" + kConfigurationNamespace +
+        R"("><c:tag>input</c:tag><c:jsclass>Second</c:jsclass></c:component></xforms:extension></xforms:model>)");
     EXPECT_EQ(RenderOf(RenderingsOf(form), "input", ""), "js:Second");
     EXPECT_EQ(form.report("errors"), std::vector<std::string>{});
 }
