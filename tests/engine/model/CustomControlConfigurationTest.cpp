@@ -201,6 +201,22 @@ TEST(CustomControlConfiguration, LibrariesAreDecodedWhole)
         EXPECT_EQ(custom_control_configuration::DecodeScriptText(test.bytes), test.text) << test.name;
 }
 
+// One extension may hold several configuration documents side by side.
+TEST(CustomControlConfiguration, SiblingConfigurationsOfOneExtensionAllCount)
+{
+    FormPage form(
+        R"(<xforms:model id="m"><xforms:extension>)"
+        R"(<cc:configuration xmlns:cc=")" +
+        kConfigurationNamespace +
+        R"("><cc:component><cc:tag>input</cc:tag><cc:jsclass>One</cc:jsclass></cc:component></cc:configuration>)"
+        R"(<k:configuration xmlns:k=")" +
+        kConfigurationNamespace +
+        R"("><k:component><k:tag>secret</k:tag><k:jsclass>Two</k:jsclass></k:component></k:configuration>)"
+        R"(</xforms:extension></xforms:model>)");
+    EXPECT_EQ(RenderOf(RenderingsOf(form), "input", ""), "js:One");
+    EXPECT_EQ(RenderOf(RenderingsOf(form), "secret", ""), "js:Two");
+}
+
 // A configuration that cannot be read (not well-formed) is left out; the
 // next extension's configuration still counts.
 TEST(CustomControlConfiguration, AnExtensionThatDoesNotLoadIsSkipped)
