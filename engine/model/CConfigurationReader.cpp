@@ -63,7 +63,7 @@ HRESULT CConfigurationReader::AddStylesheetList(const BStr& uriList, std::int32_
     if (result) *result = 0;
     const std::string list = uriList.str();
     for (std::string_view uri : character_class::Split(list, character_class::IsXmlWhitespace))
-        if (!uri.empty()) registry_.AddStylesheet(std::string(uri));
+        registry_.AddStylesheet(std::string(uri));
     return S_OK;
 }
 
@@ -72,6 +72,6 @@ HRESULT CConfigurationReader::AddJavaScriptList(const BStr& uriList, std::int32_
     if (result) *result = 0;
     const std::string list = uriList.str();
     for (std::string_view uri : character_class::Split(list, character_class::IsXmlWhitespace))
-        if (!uri.empty()) registry_.AddScriptLibrary(std::string(uri));
+        registry_.AddScriptLibrary(std::string(uri));
     return S_OK;
 }
