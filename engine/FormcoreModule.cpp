@@ -21,10 +21,13 @@
 #include "engine/expr/CXFormsSchemaCache.h"
 #include "engine/framework/CElementFactory.h"
 #include "engine/framework/CEventListenerElement.h"
+#include "engine/framework/ElementClassIds.h"
 #include "engine/model/CBind.h"
+#include "engine/model/CExtension.h"
 #include "engine/model/CInstance.h"
 #include "engine/model/CMDGraph.h"
 #include "engine/model/CModel.h"
+#include "engine/model/CSchemaWrapper.h"
 #include "engine/render/CBooleanInput.h"
 #include "engine/render/CFullInputRender.h"
 #include "engine/render/CFullSecretRender.h"
@@ -65,6 +68,8 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_OutputRender, &ServerObject<COutputRender>::Create},
     {CLSID_TextAreaInput, &ServerObject<CTextAreaInput>::Create},
     {CLSID_TriggerRender, &ServerObject<CTriggerRender>::Create},
+    {CLSID_SchemaWrapper, &ServerObject<CSchemaWrapper>::Create},
+    {CLSID_Extension, &ServerObject<CExtension>::Create},
 };
 
 }  // namespace

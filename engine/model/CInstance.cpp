@@ -9,7 +9,6 @@
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"
-#include "platform/xml/dom/IXMLDOMParseError.h"
 
 namespace {
 
@@ -117,17 +116,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
         text.replace(at, from.size(), to);
 }
 
-// Why a parse failed: the error information, else the parser's reason.
-std::string FailureOf(IXMLDOMDocument* document)
-{
-    std::string failure = error_info::Take();
-    if (!failure.empty() || !document) return failure;
-    ComPtr<IXMLDOMParseError> parseError;
-    BStr reason;
-    if (SUCCEEDED(document->get_parseError(parseError.put())) && parseError) parseError->get_reason(&reason);
-    return reason.str();
-}
-
 }  // namespace
 
 const CInstance::Table& CInstance::Members()
@@ -183,16 +171,7 @@ ComPtr<IXMLDOMDocument> CInstance::LoadInline(std::string* failure)
     if (htmlElement()) htmlElement()->get_innerHTML(&inner);
     std::string text = inner.str();
     ReplaceAll(text, kReversedEndTag, kEndTag);
-    text = WithNamespacesInScope(text, htmlElement());
-    ComPtr<IXMLDOMDocument> document = instance_documents::NewInstanceDocument();
-    if (!document) return {};
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    HRESULT hr = document->loadXML(BStr(text), &loaded);
-    if (FAILED(hr) || !IsTrue(loaded)) {
-        *failure = FailureOf(document.get());
-        return {};
-    }
-    return document;
+    return instance_documents::LoadInlineText(text, htmlElement(), failure);
 }
 
 std::string CInstance::WithNamespacesInScope(const std::string& text, IHTMLElement* element)

@@ -18,8 +18,11 @@
 #include "engine/framework/PageReport.h"
 #include "engine/framework/XFormsExceptions.h"
 #include "engine/model/CInstance.h"
+#include "engine/model/CustomControlConfiguration.h"
 #include "engine/model/IMDGraph.h"
 #include "engine/model/IXFormsBind.h"
+#include "engine/model/IXFormsExtension.h"
+#include "engine/model/IXFormsSchemaWrapper.h"
 #include "engine/model/InstanceDocuments.h"
 #include "platform/browser/IHTMLDocument2.h"
 #include "platform/browser/IHTMLDocument3.h"
@@ -34,6 +37,7 @@
 #include "platform/xml/dom/IXMLDOMDocument.h"
 #include "platform/xml/dom/IXMLDOMElement.h"
 #include "platform/xml/schema/ISchemaType.h"
+#include "platform/xml/xslt/IXSLTemplate.h"
 
 namespace {
 
@@ -200,6 +204,7 @@ void CModel::Construct()
     std::vector<ComPtr<IXFormsInstance>> instances = InstanceChildren();
     for (const ComPtr<IXFormsInstance>& instance : instances) instance->Initialize();
     if (instances.empty()) CreateDefaultInstance();
+    ReadCustomControlConfigurations();
     for (const char* name : {"xforms-rebuild", "xforms-recalculate", "xforms-revalidate"})
         DispatchXFormsEvent(htmlElement(), BStr(name), nullptr);
     if (graph_) graph_->clearDispatchFlags();
@@ -583,34 +588,87 @@ HRESULT CModel::IsConstructed(VARIANT_BOOL* constructed)
     return S_OK;
 }
 
+// The configurations of the extension children, in document order, extend
+// the rendering registry; then the script libraries they name run in the
+// page and their style sheets are added to it.
+void CModel::ReadCustomControlConfigurations()
+{
+    std::vector<ComPtr<IXFormsExtension>> extensions = ChildrenWith<IXFormsExtension>();
+    if (extensions.empty()) return;
+    ComPtr<IXSLTemplate> stylesheet = custom_control_configuration::CompileStylesheet();
+    for (const ComPtr<IXFormsExtension>& extension : extensions) {
+        ComPtr<IUnknown> document;
+        extension->get_extension(document.put());
+        if (ComPtr<IXMLDOMDocument> configuration = document.query<IXMLDOMDocument>())
+            custom_control_configuration::Apply(stylesheet.get(), configuration.get(), renderings_);
+    }
+    custom_control_configuration::RunScriptLibraries(htmlElement(), renderings_);
+    custom_control_configuration::AddStylesheets(htmlElement(), renderings_);
+}
+
 // Each URI of the "schema" attribute is loaded and added to the schema
-// collection of the graph's datatypes.
+// collection of the graph's datatypes, then each inline schema child that
+// the attribute did not already name. A URI "#id" names an inline schema
+// of the page by its id rather than a document to load.
 HRESULT CModel::LoadSchemas()
 {
-    std::optional<std::string> list = attribute("schema");
-    if (!list || !graph_) return S_OK;
+    if (!graph_) return S_OK;
     ComPtr<IXFormsSchemaCache> schemaCache;
     graph_->get_SchemaHandler(schemaCache.put());
     ComPtr<IUnknown> collection;
     if (schemaCache) schemaCache->get_SchemaCache(collection.put());
     ComPtr<IDispatch> schemas = collection.query<IDispatch>();
-    for (std::string_view piece : character_class::Split(*list, character_class::IsXmlWhitespace)) {
+    // The identities of the schemas added so far.
+    std::vector<ComPtr<IUnknown>> added;
+    auto isNew = [&added](IXMLDOMDocument* schema) {
+        ComPtr<IUnknown> identity = IdentityOf(schema);
+        if (std::find(added.begin(), added.end(), identity) != added.end()) return false;
+        added.push_back(identity);
+        return true;
+    };
+    const std::string list = attribute("schema").value_or("");
+    for (std::string_view piece : character_class::Split(list, character_class::IsXmlWhitespace)) {
         const std::string uri(piece);
-        ComPtr<IXMLDOMDocument> schema = instance_documents::LoadPageDocument(htmlElement(), uri);
+        ComPtr<IXMLDOMDocument> schema = uri.front() == '#'
+                                             ? InlineSchemaNamed(uri.substr(1))
+                                             : instance_documents::LoadPageDocument(htmlElement(), uri);
         if (!schema) {
             RaiseXFormsException(this, htmlElement(), xforms_exceptions::kLinkException, 101, {uri});
             continue;
         }
-        Variant targetNamespace;
-        if (ComPtr<IXMLDOMElement> root = RootOf(schema.get()))
-            root->getAttribute(BStr("targetNamespace"), &targetNamespace);
-        if (!schemas ||
-            FAILED(InvokeByName(schemas.get(), "add", DISPATCH_METHOD,
-                                {Variant(TextOf(targetNamespace)), Variant(IdentityOf(schema))}, nullptr)))
-            RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 1210,
-                                 {error_info::Take()});
+        if (isNew(schema.get())) AddSchema(schemas.get(), schema.get());
+    }
+    for (const ComPtr<IXFormsSchemaWrapper>& wrapper : ChildrenWith<IXFormsSchemaWrapper>()) {
+        ComPtr<IUnknown> document;
+        wrapper->get_schema(document.put());
+        ComPtr<IXMLDOMDocument> schema = document.query<IXMLDOMDocument>();
+        if (schema && isNew(schema.get())) AddSchema(schemas.get(), schema.get());
     }
     return S_OK;
+}
+
+// A collection that rejects the schema makes a compute exception.
+void CModel::AddSchema(IDispatch* schemas, IXMLDOMDocument* schema)
+{
+    Variant targetNamespace;
+    if (ComPtr<IXMLDOMElement> root = RootOf(schema))
+        root->getAttribute(BStr("targetNamespace"), &targetNamespace);
+    if (!schemas ||
+        FAILED(InvokeByName(schemas, "add", DISPATCH_METHOD,
+                            {Variant(TextOf(targetNamespace)), Variant(IdentityOf(schema))}, nullptr)))
+        RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 1210,
+                             {error_info::Take()});
+}
+
+// The document of the inline schema element of the page with that id.
+ComPtr<IXMLDOMDocument> CModel::InlineSchemaNamed(const std::string& id)
+{
+    ComPtr<IHTMLElement> element;
+    if (id.empty() || element_lookup::ResolveIdRef(htmlElement(), id, &element) != S_OK) return {};
+    ComPtr<IXFormsSchemaWrapper> wrapper = element.query<IXFormsSchemaWrapper>();
+    ComPtr<IUnknown> document;
+    if (wrapper) wrapper->get_schema(document.put());
+    return document.query<IXMLDOMDocument>();
 }
 
 HRESULT CModel::getDefaultInstance(IDispatch** document)
@@ -864,6 +922,23 @@ std::vector<ComPtr<IXFormsModel>> CModel::ModelsOfPage()
             models.push_back(model);
     });
     return models;
+}
+
+template <class I>
+std::vector<ComPtr<I>> CModel::ChildrenWith()
+{
+    std::vector<ComPtr<I>> found;
+    ComPtr<IHTMLElementCollection> children;
+    std::int32_t length = 0;
+    if (!htmlElement() || FAILED(htmlElement()->get_children(children.put())) || !children ||
+        FAILED(children->get_length(&length)))
+        return found;
+    for (std::int32_t index = 0; index < length; ++index) {
+        ComPtr<IDispatch> child;
+        children->item(Variant(index), child.put());
+        if (ComPtr<I> behavior = child.query<I>()) found.push_back(behavior);
+    }
+    return found;
 }
 
 std::vector<ComPtr<IXFormsBind>> CModel::ChildBinds()

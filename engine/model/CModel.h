@@ -17,6 +17,7 @@
 struct IEnumUnknown;
 struct IXFormsBind;
 struct IXFormsInstance;
+struct IXFormsSchemaWrapper;
 struct IMDGraph;
 struct IXMLDOMDocument;
 
@@ -147,6 +148,12 @@ private:
     // The models of the page, in document order.
     std::vector<ComPtr<IXFormsModel>> ModelsOfPage();
     std::vector<ComPtr<IXFormsBind>> ChildBinds();
+    // The children of the model's element whose behaviour answers for I, in document order.
+    template <class I>
+    std::vector<ComPtr<I>> ChildrenWith();
+    void AddSchema(IDispatch* schemas, IXMLDOMDocument* schema);
+    void ReadCustomControlConfigurations();
+    ComPtr<IXMLDOMDocument> InlineSchemaNamed(const std::string& id);
     // The instance children in document order (and their HTML elements).
     std::vector<ComPtr<IXFormsInstance>> InstanceChildren(
         std::vector<ComPtr<IHTMLElement>>* elements = nullptr);

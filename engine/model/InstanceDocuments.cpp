@@ -1,11 +1,13 @@
 #include "engine/model/InstanceDocuments.h"
 
 #include "engine/framework/ElementLookup.h"
+#include "engine/model/CInstance.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/net/Url.h"
 #include "platform/net/UrlAccessPolicy.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMParseError.h"
 
 namespace instance_documents {
 
@@ -32,6 +34,25 @@ ComPtr<IXMLDOMDocument> LoadPageDocument(IHTMLElement* element, const std::strin
         return {};
     }
     return document;
+}
+
+ComPtr<IXMLDOMDocument> LoadInlineText(const std::string& text, IHTMLElement* element, std::string* failure)
+{
+    ComPtr<IXMLDOMDocument> document = NewInstanceDocument();
+    if (!document) return {};
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    HRESULT hr = document->loadXML(BStr(CInstance::WithNamespacesInScope(text, element)), &loaded);
+    if (SUCCEEDED(hr) && IsTrue(loaded)) return document;
+    std::string reason = error_info::Take();
+    if (reason.empty()) {
+        ComPtr<IXMLDOMParseError> parseError;
+        BStr parserReason;
+        if (SUCCEEDED(document->get_parseError(parseError.put())) && parseError)
+            parseError->get_reason(&parserReason);
+        reason = parserReason.str();
+    }
+    if (failure) *failure = reason;
+    return {};
 }
 
 }  // namespace instance_documents

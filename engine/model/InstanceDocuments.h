@@ -19,4 +19,10 @@ ComPtr<IXMLDOMDocument> NewInstanceDocument();
 // local file.
 ComPtr<IXMLDOMDocument> LoadPageDocument(IHTMLElement* element, const std::string& uri);
 
+// `text` parsed as an XML document with the settings of instance data,
+// after the namespace declarations in scope at `element` have been copied
+// onto its first start tag; empty, with the parser's reason in `failure`,
+// when it is not well-formed.
+ComPtr<IXMLDOMDocument> LoadInlineText(const std::string& text, IHTMLElement* element, std::string* failure);
+
 }  // namespace instance_documents

@@ -28,22 +28,34 @@ void RegisterEngine()
     RegistryKey key;
     machine.create("Software\\Microsoft\\Internet Explorer\\Default Behaviors", &key);
     key.setValue("VQForms", RegistryValue::String("CLSID:" + std::string(kElementFactoryClassIdText)));
-    const std::pair<const char*, CLSID> elements[] = {
-        {"model", CLSID_Model},         {"instance", CLSID_Instance},
-        {"bind", CLSID_Bind},           {"listener", CLSID_EventListenerElement},
-        {"probe", CLSID_ProbeElement},  {"input", CLSID_Input},
-        {"secret", CLSID_Secret},       {"textarea", CLSID_TextArea},
-        {"range", CLSID_Range},         {"output", CLSID_Output},
-        {"upload", CLSID_Upload},       {"filename", CLSID_Filename},
-        {"mediatype", CLSID_Mediatype}, {"trigger", CLSID_Trigger},
-        {"submit", CLSID_Submit},       {"label", CLSID_XFormsLabel},
-        {"hint", CLSID_Hint},           {"help", CLSID_XFormsHelp},
-        {"alert", CLSID_Alert}};
+    const std::pair<const char*, CLSID> elements[] = {{"model", CLSID_Model},
+                                                      {"instance", CLSID_Instance},
+                                                      {"bind", CLSID_Bind},
+                                                      {"listener", CLSID_EventListenerElement},
+                                                      {"schema", CLSID_SchemaWrapper},
+                                                      {"extension", CLSID_Extension},
+                                                      {"probe", CLSID_ProbeElement},
+                                                      {"input", CLSID_Input},
+                                                      {"secret", CLSID_Secret},
+                                                      {"textarea", CLSID_TextArea},
+                                                      {"range", CLSID_Range},
+                                                      {"output", CLSID_Output},
+                                                      {"upload", CLSID_Upload},
+                                                      {"filename", CLSID_Filename},
+                                                      {"mediatype", CLSID_Mediatype},
+                                                      {"trigger", CLSID_Trigger},
+                                                      {"submit", CLSID_Submit},
+                                                      {"label", CLSID_XFormsLabel},
+                                                      {"hint", CLSID_Hint},
+                                                      {"help", CLSID_XFormsHelp},
+                                                      {"alert", CLSID_Alert}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));
-        // Instance data is literal text to the page's parser.
-        if (std::string(name) == "instance") key.setValue("content", RegistryValue::Dword(1));
+        // Instance data, inline schemas and extensions are literal text to the page's parser.
+        if (std::string(name) == "instance" || std::string(name) == "schema" ||
+            std::string(name) == "extension")
+            key.setValue("content", RegistryValue::Dword(1));
     }
     // The renders table rows of the controls above, as formcore ships them.
     const std::string xsd = "@http://www.w3.org/2001/XMLSchema";

@@ -4,6 +4,12 @@
 #include <vector>
 
 #include "engine/controls/RendererClassIds.h"
+#include "engine/framework/CElementFactory.h"
+#include "engine/framework/CEventListenerElement.h"
+#include "engine/framework/ElementClassIds.h"
+#include "engine/model/CBind.h"
+#include "engine/model/CInstance.h"
+#include "engine/model/CModel.h"
 #include "engine/model/RenderingRegistry.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/ModuleResources.h"
@@ -157,11 +163,9 @@ TEST(RenderingRegistryTest, NoRendersTableLeavesTheRegistryEmpty)
     EXPECT_EQ(error_info::Take(), "");
 }
 
-// The renders table formcore's registration writes gives each control the
-// renderer its appearance and datatype call for.
-TEST(RenderingRegistryTest, ShippedRendersTableChoosesByAppearanceAndDatatype)
+// Writes formcore's registry script into the process's registry.
+void RegisterFormcore()
 {
-    TemporaryRegistry temporary;
     auto text = module_resources::Find("formcore.dll", "REGISTRY", 101);
     ASSERT_TRUE(text);
     RegistryScript script;
@@ -171,6 +175,14 @@ TEST(RenderingRegistryTest, ShippedRendersTableChoosesByAppearanceAndDatatype)
         S_OK)
         << error_info::Take();
     ASSERT_EQ(script.registerIn(Registry::Process()), S_OK) << error_info::Take();
+}
+
+// The renders table formcore's registration writes gives each control the
+// renderer its appearance and datatype call for.
+TEST(RenderingRegistryTest, ShippedRendersTableChoosesByAppearanceAndDatatype)
+{
+    TemporaryRegistry temporary;
+    RegisterFormcore();
     RenderingRegistry registry;
     registry.ReadRendersTable();
 
@@ -204,6 +216,96 @@ TEST(RenderingRegistryTest, ShippedRendersTableChoosesByAppearanceAndDatatype)
     for (const Case& test : cases)
         EXPECT_EQ(RenderOf(registry, test.tag, test.datatype), test.render)
             << test.tag << " " << test.datatype;
+}
+
+// The element table formcore's registration writes names, for every
+// element of the forms namespace (and the listener element), the class id
+// its behaviour class registers under, with literal content where the
+// element's content is a document of its own.
+TEST(ElementTableTest, ShippedElementTableNamesEveryElementsClass)
+{
+    TemporaryRegistry temporary;
+    RegisterFormcore();
+    struct Row {
+        std::string element;
+        CLSID clsid;
+        bool literalContent = false;
+    };
+    const std::vector<Row> rows{
+        {"model", CLSID_Model},
+        {"instance", CLSID_Instance, true},
+        {"bind", CLSID_Bind},
+        {"label", CLSID_XFormsLabel},
+        {"input", CLSID_Input},
+        {"message", CLSID_MessageAction},
+        {"action", CLSID_ActionAction},
+        {"dispatch", CLSID_DispatchAction},
+        {"rebuild", CLSID_Rebuild},
+        {"recalculate", CLSID_Recalculate},
+        {"revalidate", CLSID_Revalidate},
+        {"refresh", CLSID_Refresh},
+        {"setfocus", CLSID_SetFocus},
+        {"load", CLSID_Load},
+        {"setvalue", CLSID_SetValue},
+        {"reset", CLSID_Reset},
+        {"send", CLSID_Send},
+        {"toggle", CLSID_Toggle},
+        {"trigger", CLSID_Trigger},
+        {"output", CLSID_Output},
+        {"submission", CLSID_Submission},
+        {"submit", CLSID_Submit},
+        {"secret", CLSID_Secret},
+        {"textarea", CLSID_TextArea},
+        {"upload", CLSID_Upload},
+        {"filename", CLSID_Filename},
+        {"mediatype", CLSID_Mediatype},
+        {"hint", CLSID_Hint},
+        {"alert", CLSID_Alert},
+        {"help", CLSID_XFormsHelp},
+        {"switch", CLSID_XFormsSwitch},
+        {"case", CLSID_Case},
+        {"group", CLSID_XFormsGroup},
+        {"repeat", CLSID_Repeat},
+        {"repeat-item", CLSID_RepeatItem},
+        {"setindex", CLSID_SetIndex},
+        {"insert", CLSID_Insert},
+        {"delete", CLSID_Delete},
+        {"item", CLSID_SelectItem},
+        {"itemset", CLSID_SelectItemset},
+        {"choices", CLSID_SelectChoices},
+        {"select", CLSID_SelectMany},
+        {"select1", CLSID_SelectOne},
+        {"select-end", CLSID_SelectEnd},
+        {"copy", CLSID_SelectCopy},
+        {"value", CLSID_SelectValue},
+        {"range", CLSID_Range},
+        {"destroy", CLSID_DestroyAction},
+        {"duplicate", CLSID_DuplicateAction},
+        {"listener", CLSID_EventListenerElement},
+        {"extension", CLSID_Extension, true},
+        {"schema", CLSID_SchemaWrapper, true},
+        {"fileload", CLSID_FileLoad},
+        {"filesave", CLSID_FileSave},
+        {"canvas", CLSID_Canvas},
+        {"erdicotr", CLSID_WindowCommunication},
+    };
+    RegistryKey table;
+    ASSERT_EQ(
+        Registry::Process().root(RegistryRoot::LocalMachine).open(CElementFactory::kElementTableKey, &table),
+        S_OK);
+    std::vector<std::string> elements;
+    ASSERT_EQ(table.enumerateSubkeys(&elements), S_OK);
+    EXPECT_EQ(elements.size(), rows.size());
+    for (const Row& row : rows) {
+        RegistryKey entry;
+        RegistryValue clsid = RegistryValue::Dword(0);
+        RegistryValue content = RegistryValue::Dword(0);
+        ASSERT_EQ(table.open(row.element, &entry), S_OK) << row.element;
+        ASSERT_EQ(entry.queryValue("clsid", &clsid), S_OK) << row.element;
+        EXPECT_EQ(clsid.text(), row.clsid.toString()) << row.element;
+        if (FAILED(entry.queryValue("content", &content))) error_info::Take();
+        EXPECT_EQ(content, RegistryValue::Dword(row.literalContent ? 1 : 0)) << row.element;
+    }
 }
 
 }  // namespace

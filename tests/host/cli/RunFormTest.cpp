@@ -54,6 +54,23 @@ TEST(RunForm, AnXhtmlFormGetsTheEngineThroughThePageFilterAndReportsItsErrors)
         << output;
 }
 
+// An XHTML page whose model holds an inline schema (named by the model's
+// "schema" attribute as a fragment) and a custom-control configuration: the
+// page filter wraps the schema for the engine, the registry alone gives the
+// schema and extension elements their behaviours, and the configuration's
+// script library runs before the form is ready.
+TEST(RunForm, InlineSchemaAndConfigurationOfAnXhtmlPageReachTheModel)
+{
+    TemporaryFolder folder("vqrunform");
+    const std::string out = folder.path() + "/out";
+    const std::string command = std::string("'") + VQ_PROGRAM + "' run '" + kForms +
+                                "custom-controls.xhtml' --dump errors >'" + out + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(out);
+    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(output, "alert: ready with 1 schema, library says loaded\n");
+}
+
 // Listener elements of an XHTML page: one inside the model hears the form
 // become ready, one observing a button hears the user's click (a capture
 // listener on the button itself does not).
