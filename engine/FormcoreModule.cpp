@@ -3,6 +3,7 @@
 // script is resources/RegistryScript.txt.
 #include "common/ServedClass.h"
 #include "common/ServerObject.h"
+#include "engine/errors/CWindowCommunication.h"
 #include "engine/expr/CVQXPathEvaluator.h"
 #include "engine/expr/CXFormsSchemaCache.h"
 #include "engine/framework/CElementFactory.h"
@@ -23,6 +24,7 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_EventListenerElement, &ServerObject<CEventListenerElement>::Create},
     {CLSID_Instance, &ServerObject<CInstance>::Create},
     {CLSID_Bind, &ServerObject<CBind>::Create},
+    {CLSID_WindowCommunication, &ServerObject<CWindowCommunication>::Create},
 };
 
 }  // namespace

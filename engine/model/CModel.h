@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/errors/ModelErrorWindow.h"
 #include "engine/expr/IVQXPathNSResolver.h"
 #include "engine/framework/CXFormsContextElement.h"
 #include "engine/model/IXFormsModel.h"
@@ -69,6 +70,7 @@ public:
                             IUnknown* contextNode, std::uint32_t contextSize, std::uint32_t contextPosition,
                             Variant* result) override;
     HRESULT UpdateUIBindBinding(std::uint32_t cookie, const BStr& bindId, Variant* result) override;
+    HRESULT put_errorDialog(IDispatch* window) override;
 
     // The model is its elements' context, and its own.
     HRESULT GetEvaluationContext(IXFormsEvaluationContext** context) override;
@@ -136,7 +138,7 @@ private:
     ComPtr<IXMLDOMDocument> defaultInstance_;
     ComPtr<IHTMLElement> namespaceElement_;
     std::vector<ComPtr<IUnknown>> changedNodes_;
-    std::vector<ComPtr<IDOMEventObject>> exceptionEvents_;
+    ModelErrorWindow errorWindow_;
     UIBindingTable uiBindings_;
     std::map<std::string, IndexEntry> indexObjects_;
     bool constructed_ = false;
@@ -150,7 +152,6 @@ private:
     bool computing_ = false;  // the graph rebuilds or recalculates
     bool rebuilt_ = false;
     bool halted_ = false;
-    bool errorShown_ = false;
     bool usesIndex_ = false;
     std::int32_t reportCookie_ = 0;
 };

@@ -59,6 +59,8 @@ struct IXFormsModel : IXFormsEvaluationContext {
                                     IUnknown* contextNode, std::uint32_t contextSize,
                                     std::uint32_t contextPosition, Variant* result) = 0;
     virtual HRESULT UpdateUIBindBinding(std::uint32_t cookie, const BStr& bindId, Variant* result) = 0;
+    // The error page's window reports back to the model that opened it.
+    virtual HRESULT put_errorDialog(IDispatch* window) = 0;
 
 protected:
     ~IXFormsModel() = default;

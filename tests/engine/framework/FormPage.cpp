@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "engine/errors/CWindowCommunication.h"
 #include "engine/framework/CElementFactory.h"
 #include "engine/framework/CEventListenerElement.h"
 #include "engine/model/CBind.h"
@@ -14,11 +15,9 @@
 #include "platform/os/registry/Registry.h"
 #include "platform/os/registry/RegistryKey.h"
 
-namespace {
-
 // The default behaviour "VQForms" and the element table, as the engine's
 // registration writes them, with the test's probe element.
-void RegisterEngine()
+void FormPage::RegisterEngine()
 {
     const RegistryKey machine = Registry::Process().root(RegistryRoot::LocalMachine);
     RegistryKey key;
@@ -28,6 +27,7 @@ void RegisterEngine()
                                                       {"instance", CLSID_Instance},
                                                       {"bind", CLSID_Bind},
                                                       {"listener", CLSID_EventListenerElement},
+                                                      {"erdicotr", CLSID_WindowCommunication},
                                                       {"probe", CLSID_ProbeElement}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
@@ -37,15 +37,13 @@ void RegisterEngine()
     }
 }
 
-std::string PageText(const std::string& body)
+std::string FormPage::PageText(const std::string& body)
 {
     return "<html xmlns:xforms=\"http://www.w3.org/2002/xforms\" "
            "xmlns:js=\"http://vqforms.org/xforms/js\"><head>"
            "<?IMPORT namespace=\"xforms\" implementation=\"#default#vqforms\"?></head><body>" +
            body + "</body></html>";
 }
-
-}  // namespace
 
 FormPage::FormPage(const std::string& body, const std::string& url, std::set<std::string> channels)
 {
