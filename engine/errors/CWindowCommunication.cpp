@@ -57,6 +57,5 @@ void CWindowCommunication::ReportWindowToModel()
     const std::size_t question = text.find('?');
     if (question == std::string::npos) return;
     ComPtr<IHTMLElement> modelElement = error_window_registry::Claim(text.substr(question + 1));
-    if (ComPtr<IXFormsModel> model = modelElement.query<IXFormsModel>())
-        model->put_errorDialog(window.get());
+    if (ComPtr<IXFormsModel> model = modelElement.query<IXFormsModel>()) model->put_errorDialog(window.get());
 }

@@ -58,11 +58,20 @@ std::string OneLine(const std::string& text)
     line.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '\\': line += "\\\\"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        case '\t': line += "\\t"; break;
-        default: line += c;
+            case '\\':
+                line += "\\\\";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\r':
+                line += "\\r";
+                break;
+            case '\t':
+                line += "\\t";
+                break;
+            default:
+                line += c;
         }
     }
     return line;
@@ -71,8 +80,7 @@ std::string OneLine(const std::string& text)
 // The error page of this library with the window's key as its query.
 std::string ErrorPageUrl(const std::string& key)
 {
-    const std::string module =
-        module_resources::ModulePathOf(reinterpret_cast<const void*>(&ErrorPageUrl));
+    const std::string module = module_resources::ModulePathOf(reinterpret_cast<const void*>(&ErrorPageUrl));
     if (module.empty()) return {};
     return "res://" + module + "/%23" + std::to_string(ModelErrorWindow::kErrorPageResource) + "?" + key;
 }
@@ -200,8 +208,8 @@ void ModelErrorWindow::FlushErrorEntries()
     pendingErrors_.clear();
     for (const ComPtr<IDOMEventObject>& event : pending) {
         const EntryParts parts = PartsOf(event.get());
-        body->insertAdjacentHTML(BStr("beforeEnd"), BStr(error_entry::EntryHtml(parts.type, parts.message,
-                                                                                  parts.source)));
+        body->insertAdjacentHTML(BStr("beforeEnd"),
+                                 BStr(error_entry::EntryHtml(parts.type, parts.message, parts.source)));
         if (diagnostics)
             diagnostics->WriteLine(BStr("errors"), BStr(OneLine(parts.type) + "\t" + OneLine(parts.message) +
                                                         "\t" + OneLine(parts.source)));

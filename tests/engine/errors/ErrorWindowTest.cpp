@@ -19,8 +19,8 @@ namespace {
 // where the test may put the files the page names.
 class ErrorWindowForm {
 public:
-    explicit ErrorWindowForm(const std::string& body, const std::vector<std::pair<std::string, std::string>>&
-                                                          files = {})
+    explicit ErrorWindowForm(const std::string& body,
+                             const std::vector<std::pair<std::string, std::string>>& files = {})
     {
         FormPage::RegisterEngine();
         for (const auto& [name, content] : files) folder_.write(name, content);
@@ -120,30 +120,41 @@ const KindCase kKindCases[] = {
      ModelWith("") + R"(<div id="notbind"></div><xforms:probe id="p" bind="notbind"></xforms:probe>)",
      "xforms-binding-exception\tThe bind ID <code>notbind</code> did not point to a "
      "<code>&lt;xforms:bind/></code> element or no element with that ID exist",
-     R"(<xforms:probe id="p" bind="notbind">)", {}},
+     R"(<xforms:probe id="p" bind="notbind">)",
+     {}},
     {"binding_113_no_valid_model",
      ModelWith("") + R"(<xforms:probe id="p" ref="a" model="nothere"></xforms:probe>)",
-     "xforms-binding-exception\tA valid model could not be found", R"(<xforms:probe id="p" ref="a")", {}},
+     "xforms-binding-exception\tA valid model could not be found",
+     R"(<xforms:probe id="p" ref="a")",
+     {}},
     {"compute_104_expression_does_not_compile",
      ModelWith("") + R"(<xforms:probe id="p" ref="a[["></xforms:probe>)",
-     "xforms-compute-exception\tXPath error <code>", R"(<xforms:probe id="p" ref="a[[">)", {}},
+     "xforms-compute-exception\tXPath error <code>",
+     R"(<xforms:probe id="p" ref="a[[">)",
+     {}},
     {"compute_106_circular_properties",
      ModelWith(R"(<xforms:bind nodeset="a" calculate="../b"></xforms:bind>
                   <xforms:bind nodeset="b" calculate="../a"></xforms:bind>)"),
      "xforms-compute-exception\tThe model item properties created a circular reference",
-     R"(<xforms:model id="m">)", {}},
+     R"(<xforms:model id="m">)",
+     {}},
     {"compute_107_property_twice",
      ModelWith(R"x(<xforms:bind nodeset="a" readonly="true()"></xforms:bind>
                   <xforms:bind nodeset="../d/a" readonly="false()"></xforms:bind>)x"),
      "xforms-compute-exception\tThe <code>readonly</code> model item property was applied more than once on "
      "the same node",
-     R"x(<xforms:bind nodeset="../d/a" readonly="false()">)x", {}},
-    {"link_101_schema_not_loaded", ModelWith("", R"( schema="missing.xsd")"),
+     R"x(<xforms:bind nodeset="../d/a" readonly="false()">)x",
+     {}},
+    {"link_101_schema_not_loaded",
+     ModelWith("", R"( schema="missing.xsd")"),
      "xforms-link-exception\tCould not load schema from <code>missing.xsd</code>",
-     R"(<xforms:model id="m" schema="missing.xsd">)", {}},
+     R"(<xforms:model id="m" schema="missing.xsd">)",
+     {}},
     {"link_103_inline_instance_broken",
      R"(<xforms:model id="m"><xforms:instance id="i"><d><a></d></xforms:instance></xforms:model>)",
-     "xforms-link-exception\tInline instance had error <code>", R"(<xforms:instance id="i">)", {}},
+     "xforms-link-exception\tInline instance had error <code>",
+     R"(<xforms:instance id="i">)",
+     {}},
     {"compute_1210_invalid_schema",
      ModelWith("", R"( schema="bad.xsd")"),
      "xforms-compute-exception\tInvalid schema <code>",
@@ -184,7 +195,8 @@ TEST(ErrorWindow, ErrorsRaisedBeforeTheWindowReportsBackAppearTogetherInOrder)
         <xforms:probe id="second" ref="a[["></xforms:probe>)");
     ASSERT_EQ(form.dialogs().size(), 1u);
     form.wait(kReportBack - 1);
-    EXPECT_EQ(form.inDialog("no.innerText + '/' + document.getElementsByTagName('h2').length"), "Please wait/0");
+    EXPECT_EQ(form.inDialog("no.innerText + '/' + document.getElementsByTagName('h2').length"),
+              "Please wait/0");
     form.wait(1);
     EXPECT_EQ(form.inDialog("no.style.display + '/' + document.getElementsByTagName('h2').length"), "none/2");
     const std::string shown = form.shown();
@@ -300,7 +312,11 @@ TEST(ErrorWindow, HostileTextShowsAsTextAndRunsNothing)
         {"quotes_and_backslash", "a\\'+alert(2)+'\\&quot;", "a\\'+alert(2)+'\\\""},
         {"script_end", "&lt;/script&gt;&lt;script&gt;alert(3)&lt;/script&gt;",
          "&lt;/script&gt;&lt;script&gt;alert(3)&lt;/script&gt;"},
-        {"line_breaks", "a&#10;b&#13;c\xe2\x80\xa8" "d", "a\nb\rc\xe2\x80\xa8" "d"},
+        {"line_breaks",
+         "a&#10;b&#13;c\xe2\x80\xa8"
+         "d",
+         "a\nb\rc\xe2\x80\xa8"
+         "d"},
         {"trailing_backslash", "ends\\", "ends\\"},
     };
     for (const Case& given : cases) {
