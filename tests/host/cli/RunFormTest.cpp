@@ -92,16 +92,54 @@ TEST(RunForm, InstanceDataReadsBackWholeWithItsCalculatedValues)
 
 // Instance data that expands without bound is a link exception at its
 // model; the run ends normally and the page's other model is not touched.
+// The exception opens the model's error window, so each dump names the
+// form's window and the dialog.
 TEST(RunForm, AnEntityBombInInstanceDataFailsCleanly)
 {
     int exitCode = -1;
-    const std::string output =
-        RunPage({kForms + "hostile-instance.html", "--dump", "instance", "--dump", "errors"}, &exitCode);
+    const std::string page = kForms + "hostile-instance.html";
+    const std::string output = RunPage({page, "--dump", "instance", "--dump", "errors"}, &exitCode);
     EXPECT_EQ(exitCode, 0) << output;
+    const std::string formWindow = "== window 1: file://" + page + " ==\n";
     EXPECT_EQ(
-        output.rfind("<ok xmlns:xforms=\"http://www.w3.org/2002/xforms\"/>\nxforms-link-exception\t103\t", 0),
+        output.rfind(formWindow + "<ok xmlns:xforms=\"http://www.w3.org/2002/xforms\"/>\n== dialog 2: res://",
+                     0),
         0u)
         << output;
+    EXPECT_NE(output.find(formWindow + "xforms-link-exception\t103\t"), std::string::npos) << output;
+}
+
+// A run waits for the error window to report back to its form: without any
+// action the dumps show its entries, in the order raised, the page's text
+// as text and none of it as markup.
+TEST(RunForm, TheErrorWindowShowsTheEntriesOfTheForm)
+{
+    int exitCode = -1;
+    const std::string output =
+        RunPage({kForms + "errors.html", "--dump", "errors", "--dump", "dom"}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << output;
+    const std::size_t dialogErrors = output.find("== dialog 2: res://");
+    ASSERT_NE(dialogErrors, std::string::npos) << output;
+    EXPECT_NE(output.find("/%23204?", dialogErrors), std::string::npos) << output;
+    const std::string entries = output.substr(output.find('\n', dialogErrors) + 1);
+    EXPECT_EQ(entries.rfind("xforms-compute-exception\tXPath error <code>", 0), 0u) << entries;
+    EXPECT_NE(
+        entries.find("with expression <code>a[[</code>\t<xforms:bind nodeset=\"a[[\" readonly=\"true()\">"
+                     "</xforms:bind>\nxforms-compute-exception\tXPath error <code>"),
+        std::string::npos)
+        << entries;
+    EXPECT_NE(entries.find("with expression <code>&lt;img src=x onerror=alert(1)&gt;</code>"),
+              std::string::npos)
+        << entries;
+    const std::string dialogDom = output.substr(output.rfind("== dialog 2: res://"));
+    EXPECT_NE(dialogDom.find("<div id=\"no\" style=\"display: none\">"), std::string::npos) << dialogDom;
+    EXPECT_NE(
+        dialogDom.find("<pre>&lt;xforms:bind nodeset=\"a\" relevant=\"&lt;img src=x onerror=alert(1)&gt;\""
+                       "&gt;&lt;/xforms:bind&gt;</pre>"),
+        std::string::npos)
+        << dialogDom;
+    EXPECT_EQ(dialogDom.find("<img"), std::string::npos) << dialogDom;
+    EXPECT_EQ(output.find("alert: "), std::string::npos) << "nothing was alerted";
 }
 
 }  // namespace
