@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
+#include <thread>
 
+#include "engine/errors/ErrorWindowRegistry.h"
 #include "engine/errors/ModelErrorWindow.h"
 #include "host/loop/EventLoop.h"
 #include "host/page/CHTMLWindow.h"
@@ -337,6 +340,44 @@ TEST(ErrorWindow, HostileTextShowsAsTextAndRunsNothing)
         EXPECT_EQ(source.rfind("<xforms:probe id=\"p\" bind=\"", 0), 0u) << given.name << ": " << source;
         EXPECT_TRUE(form.alerts.empty()) << given.name << ": " << form.alerts.front();
     }
+}
+
+// A key is claimed once; a model's element that leaves takes its keys with
+// it; a key registered again names the later element.
+TEST(ErrorWindowRegistry, KeysAreClaimedOnceAndGoWithTheirModel)
+{
+    FormPage form(R"(<div id="one"></div><div id="two"></div>)");
+    const ComPtr<IHTMLElement> one = form.element("one");
+    const ComPtr<IHTMLElement> two = form.element("two");
+    const std::string first = error_window_registry::NewKey("ms__id1");
+    const std::string second = error_window_registry::NewKey("ms__id1");
+    EXPECT_NE(first, second) << "the same document id in two pages gives two keys";
+    error_window_registry::Register(first, one.get());
+    error_window_registry::Register(second, one.get());
+    EXPECT_TRUE(SameIdentity(error_window_registry::Claim(first).get(), one.get()));
+    EXPECT_FALSE(error_window_registry::Claim(first)) << "claimed once";
+    error_window_registry::RemoveElement(one.get());
+    EXPECT_FALSE(error_window_registry::Claim(second)) << "gone with its model";
+    error_window_registry::Register(first, one.get());
+    error_window_registry::Register(first, two.get());
+    EXPECT_TRUE(SameIdentity(error_window_registry::Claim(first).get(), two.get()));
+}
+
+// Pages on several threads make keys at once: every key is its own.
+TEST(ErrorWindowRegistry, KeysMadeOnSeveralThreadsAreDistinct)
+{
+    constexpr int kThreads = 4;
+    constexpr int kKeysEach = 2000;
+    std::vector<std::vector<std::string>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, t] {
+            for (int k = 0; k < kKeysEach; ++k) made[t].push_back(error_window_registry::NewKey("ms__id1"));
+        });
+    for (std::thread& thread : threads) thread.join();
+    std::set<std::string> distinct;
+    for (const auto& keys : made) distinct.insert(keys.begin(), keys.end());
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kKeysEach));
 }
 
 TEST(ErrorEntry, TheBrowsersNamespaceDeclarationIsLeftOutOfTheSource)
