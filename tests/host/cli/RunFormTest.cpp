@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -140,6 +141,31 @@ TEST(RunForm, TheErrorWindowShowsTheEntriesOfTheForm)
         << dialogDom;
     EXPECT_EQ(dialogDom.find("<img"), std::string::npos) << dialogDom;
     EXPECT_EQ(output.find("alert: "), std::string::npos) << "nothing was alerted";
+}
+
+// The error page's URL names the engine's library by its path; a path with
+// characters that end a URL's path or stand for others there still finds
+// the page, and the key is read from the URL's own query.
+TEST(RunForm, TheErrorWindowOpensFromALibraryWhosePathHasUrlCharacters)
+{
+    TemporaryFolder folder("vqrunform");
+    const std::string library = folder.path() + "/lib ?#%/libformcore.so";
+    std::filesystem::create_directories(folder.path() + "/lib ?#%");
+    std::filesystem::copy_file(std::filesystem::path(VQ_PROGRAM).parent_path() / "libformcore.so", library);
+    const std::string registry = folder.write("registry", "");
+    const std::string out = folder.path() + "/out";
+    const std::string command =
+        "VQFORMS_REGISTRY='" + registry + "' '" + VQ_PROGRAM + "' register '" + library + "' '" +
+        (std::filesystem::path(VQ_PROGRAM).parent_path() / "libformhook.so").string() +
+        "' >/dev/null && VQFORMS_REGISTRY='" + registry + "' '" + VQ_PROGRAM + "' run '" + kForms +
+        "errors.html' --dump errors >'" + out + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(out);
+    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::size_t dialog =
+        output.find("== dialog 2: res://" + folder.path() + "/lib %3F%23%25/libformcore.so/%23204?");
+    ASSERT_NE(dialog, std::string::npos) << output;
+    EXPECT_NE(output.find("==\nxforms-compute-exception\tXPath error", dialog), std::string::npos) << output;
 }
 
 }  // namespace
