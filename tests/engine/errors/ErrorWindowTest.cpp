@@ -114,6 +114,11 @@ struct KindCase {
     std::vector<std::pair<std::string, std::string>> files;
 };
 
+void PrintTo(const KindCase& given, std::ostream* out)
+{
+    *out << given.name;
+}
+
 const std::string kInvalidSchema =
     R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"><xs:element name="a" type="xs:nosuchtype"/>
        </xs:schema>)";
