@@ -17,6 +17,7 @@
 #include "engine/controls/CUpload.h"
 #include "engine/controls/CXFormsHelp.h"
 #include "engine/controls/CXFormsLabel.h"
+#include "engine/errors/CWindowCommunication.h"
 #include "engine/expr/CVQXPathEvaluator.h"
 #include "engine/expr/CXFormsSchemaCache.h"
 #include "engine/framework/CElementFactory.h"
@@ -70,6 +71,7 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_TriggerRender, &ServerObject<CTriggerRender>::Create},
     {CLSID_SchemaWrapper, &ServerObject<CSchemaWrapper>::Create},
     {CLSID_Extension, &ServerObject<CExtension>::Create},
+    {CLSID_WindowCommunication, &ServerObject<CWindowCommunication>::Create},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/errors/HtmlText.h"
 #include "platform/com/ClassTable.h"
 #include "platform/text/NumberText.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"
@@ -30,6 +31,14 @@ std::string MessageTable::Format(int number, const std::vector<std::string>& ins
     auto found = texts.find(number);
     if (found == texts.end()) return {};
     return FillInserts(found->second, inserts);
+}
+
+std::string MessageTable::FormatHtml(int number, const std::vector<std::string>& inserts, int language)
+{
+    std::vector<std::string> escaped;
+    escaped.reserve(inserts.size());
+    for (const std::string& insert : inserts) escaped.push_back(html_text::Escape(insert));
+    return Format(number, escaped, language);
 }
 
 std::string MessageTable::FillInserts(std::string_view text, const std::vector<std::string>& inserts)

@@ -15,6 +15,12 @@ public:
     static std::string Format(int number, const std::vector<std::string>& inserts = {},
                               int language = kEnglish);
 
+    // The text with every insert HTML-escaped first: the message is HTML and
+    // its inserts (ids, expressions, URIs, parser descriptions) come from
+    // the page, so they show as text and never as markup.
+    static std::string FormatHtml(int number, const std::vector<std::string>& inserts = {},
+                                  int language = kEnglish);
+
     // Fills "%1".."%9" with the inserts; "%%" is a percent sign.
     static std::string FillInserts(std::string_view text, const std::vector<std::string>& inserts);
 

@@ -14,7 +14,7 @@ void RaiseXFormsException(IXFormsElement* failing, IHTMLElement* failingHtml, co
 {
     ComPtr<IDispatch> model;
     if (!failing || FAILED(failing->GetModel(model.put())) || !model) return;
-    const std::string message = MessageTable::Format(messageNumber, inserts);
+    const std::string message = MessageTable::FormatHtml(messageNumber, inserts);
     BStr source;
     if (failingHtml) failingHtml->get_outerHTML(&source);
     page_report::WriteLine(

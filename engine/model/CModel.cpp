@@ -154,7 +154,7 @@ HRESULT CModel::OnDetach()
     uiBindings_.clear();
     changedNodes_.clear();
     indexObjects_.clear();
-    exceptionEvents_.clear();
+    errorWindow_.Detach(htmlElement());
     return XFormsContextBase::OnDetach();
 }
 
@@ -508,13 +508,16 @@ HRESULT CModel::Reset()
 }
 
 // The first exception event stops the form: nothing of the cycle runs any
-// more, and the events are kept for the error window.
+// more, and every event goes to the error window.
 void CModel::HaltWithException(IDOMEventObject* event)
 {
-    exceptionEvents_.push_back(ComPtr<IDOMEventObject>(event));
-    if (errorShown_) return;
-    errorShown_ = true;
     halted_ = true;
+    errorWindow_.AddErrorEntry(htmlElement(), event);
+}
+
+HRESULT CModel::put_errorDialog(IDispatch* window)
+{
+    return errorWindow_.PutErrorDialog(window);
 }
 
 // The document of the instance of that id, when it is one of this model's.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/errors/ModelErrorWindow.h"
 #include "engine/expr/IVQXPathNSResolver.h"
 #include "engine/framework/CXFormsContextElement.h"
 #include "engine/model/IXFormsModel.h"
@@ -82,6 +83,7 @@ public:
     // from their render strings (a class id).
     HRESULT FindBehavior(const BStr& behavior, const BStr& behaviorUrl, IElementBehaviorSite* site,
                          IElementBehavior** behaviorOut) override;
+    HRESULT put_errorDialog(IDispatch* window) override;
 
     // The model is its elements' context, and its own.
     HRESULT GetEvaluationContext(IXFormsEvaluationContext** context) override;
@@ -163,7 +165,7 @@ private:
     ComPtr<IXMLDOMDocument> defaultInstance_;
     ComPtr<IHTMLElement> namespaceElement_;
     std::vector<ComPtr<IUnknown>> changedNodes_;
-    std::vector<ComPtr<IDOMEventObject>> exceptionEvents_;
+    ModelErrorWindow errorWindow_;
     UIBindingTable uiBindings_;
     RenderingRegistry renderings_;
     // The renderer FindBehavior made last, until CreateRendering hands it on.
@@ -180,7 +182,6 @@ private:
     bool computing_ = false;  // the graph rebuilds or recalculates
     bool rebuilt_ = false;
     bool halted_ = false;
-    bool errorShown_ = false;
     bool usesIndex_ = false;
     std::int32_t reportCookie_ = 0;
 };

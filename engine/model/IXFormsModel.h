@@ -69,6 +69,8 @@ struct IXFormsModel : IXFormsEvaluationContext {
     // when there is none or the control has it already.
     virtual HRESULT CreateRendering(IUnknown* formControlHtml, std::uint32_t key, IUnknown* boundNode,
                                     IXFormsControlRender** renderer) = 0;
+    // The error page's window reports back to the model that opened it.
+    virtual HRESULT put_errorDialog(IDispatch* window) = 0;
 
 protected:
     ~IXFormsModel() = default;

@@ -1,5 +1,6 @@
 #include "host/cli/RunCommand.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "host/dom/DomText.h"
 #include "host/dom/ElementSelector.h"
 #include "host/events/UserInput.h"
+#include "host/loop/EventLoop.h"
 #include "host/net/UrlLoader.h"
 #include "host/page/CHTMLElement.h"
 #include "host/page/HtmlPage.h"
@@ -38,6 +40,10 @@ struct RunOptions {
     std::string loadTimeout;
     std::string registry;
 };
+
+// How far the page clock moves on at most, at the end of a run, for the
+// dialogs the pages opened to finish what they started.
+constexpr std::int64_t kDialogWaitMilliseconds = 10'000;
 
 // The report channels of the form's engine that --dump names.
 const std::set<std::string> kReportChannels{"events", "errors", "instance"};
@@ -195,6 +201,30 @@ void DumpWindows(const Browser& browser, const Dump& dump, std::ostream& out)
     }
 }
 
+bool DialogHasTimers(const Browser& browser)
+{
+    for (const auto& window : browser.windows())
+        if (window->kind() == BrowserWindow::Kind::Dialog && window->page() &&
+            window->page()->hasPendingTimers())
+            return true;
+    return false;
+}
+
+// A dialog a page opened may report back only after a while (the engine's
+// error window, for one, reports to its form two seconds after it loads):
+// before the run reports, the page clock moves on from timer to timer while
+// an open dialog still has one waiting, for at most kDialogWaitMilliseconds.
+// Every window's timers that fall due meanwhile run, in order.
+void LetDialogsFinish(const Browser& browser, EventLoop& loop)
+{
+    const std::int64_t end = loop.now() + kDialogWaitMilliseconds;
+    while (DialogHasTimers(browser)) {
+        const std::optional<std::int64_t> due = loop.nextTimerDue();
+        if (!due || *due > end) break;
+        loop.advance(std::max<std::int64_t>(*due - loop.now(), 0));
+    }
+}
+
 // The registry the run used, as its file holds it.
 void DumpRegistry(std::ostream& out)
 {
@@ -235,6 +265,8 @@ int Load(const RunOptions& options, std::ostream& out, std::ostream& errors)
                       "\" (give --do 'answer ok' or --do 'file PATH' before)";
         if (!problem.empty()) throw Failure(action + ": " + problem);
     }
+    if (!dialogs.unanswered().empty()) throw Failure("nobody answered \"" + dialogs.unanswered() + "\"");
+    LetDialogsFinish(browser, headless.loop());
     if (!dialogs.unanswered().empty()) throw Failure("nobody answered \"" + dialogs.unanswered() + "\"");
     for (const std::string& text : options.dumps) {
         const Dump dump = SplitDump(text);

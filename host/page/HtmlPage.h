@@ -87,6 +87,7 @@ public:
     static constexpr std::size_t maxPendingTimers = 1000;
     std::int32_t setTimer(std::int32_t milliseconds, std::function<void()> callback);
     void clearTimer(std::int32_t id);
+    bool hasPendingTimers() const { return !timers_.empty(); }
 
     // The browser around the page (not owned; null: a page on its own).
     PageHost* host() const { return host_; }

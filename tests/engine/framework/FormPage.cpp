@@ -18,11 +18,9 @@
 #include "platform/os/registry/Registry.h"
 #include "platform/os/registry/RegistryKey.h"
 
-namespace {
-
 // The default behaviour "VQForms" and the element table, as the engine's
 // registration writes them, with the test's probe element.
-void RegisterEngine()
+void FormPage::RegisterEngine()
 {
     const RegistryKey machine = Registry::Process().root(RegistryRoot::LocalMachine);
     RegistryKey key;
@@ -48,7 +46,8 @@ void RegisterEngine()
                                                       {"label", CLSID_XFormsLabel},
                                                       {"hint", CLSID_Hint},
                                                       {"help", CLSID_XFormsHelp},
-                                                      {"alert", CLSID_Alert}};
+                                                      {"alert", CLSID_Alert},
+{"erdicotr", CLSID_WindowCommunication}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));
@@ -81,15 +80,13 @@ void RegisterEngine()
     }
 }
 
-std::string PageText(const std::string& body)
+std::string FormPage::PageText(const std::string& body)
 {
     return "<html xmlns:xforms=\"http://www.w3.org/2002/xforms\" "
            "xmlns:js=\"http://vqforms.org/xforms/js\"><head>"
            "<?IMPORT namespace=\"xforms\" implementation=\"#default#vqforms\"?></head><body>" +
            body + "</body></html>";
 }
-
-}  // namespace
 
 FormPage::FormPage(const std::string& body, const std::string& url, std::set<std::string> channels)
 {

@@ -34,6 +34,13 @@ public:
     // Runs page script; its value as text, or "error: …".
     std::string script(const std::string& code);
 
+    // Writes the default behaviour "VQForms" and the element table (with the
+    // probe element) into the process's registry.
+    static void RegisterEngine();
+    // The text of a page with `body` in its body, importing the XForms
+    // namespace under the prefix "xforms".
+    static std::string PageText(const std::string& body);
+
     std::vector<std::string> messages;
 
 private:

@@ -332,6 +332,46 @@ TEST(RunCommand, TimerChainsAdvanceWithTheClockAndPendingTimersAreBounded)
     }
 }
 
+// Before it reports, a run lets the dialogs the pages opened finish what
+// they started: the page clock moves on from timer to timer while an open
+// dialog has one waiting, up to ten seconds; a dialog that never stops
+// does not hold the run, and a page without dialogs keeps its clock.
+TEST(RunCommand, TheRunWaitsBoundedlyForTheTimersOfDialogs)
+{
+    struct DialogCase {
+        std::string dialogScript;
+        std::string openerScript;
+        std::vector<std::string> expected;
+        std::vector<std::string> absent;
+    };
+    const std::vector<DialogCase> cases{
+        {"setTimeout(function () { echo.innerText = 'reported'; }, 2000);"
+         "setTimeout(function () { echo.innerText = 'too late'; }, 60000);",
+         "showModelessDialog('dialog.html'); setTimeout(function () { mine.innerText = 'opener ran'; }, "
+         "500);",
+         {"reported", "opener ran"},
+         {"too late"}},
+        {"var n = 0; function tick() { echo.innerText = 'tick ' + ++n; setTimeout(tick, 1000); } tick();",
+         "showModelessDialog('dialog.html');",
+         {"tick 11\n"},
+         {"tick 12"}},
+        {"", "setTimeout(function () { mine.innerText = 'opener ran'; }, 500);", {}, {"opener ran"}},
+    };
+    for (const DialogCase& test : cases) {
+        TestHttpServer server;
+        ServeText(server, "/dialog.html",
+                  "<p id=\"echo\">waiting</p><script>" + test.dialogScript + "</script>");
+        ServeText(server, "/opener.html",
+                  "<p id=\"mine\">opener</p><script>" + test.openerScript + "</script>");
+        const Outcome outcome = RunPage({server.url("/opener.html"), "--dump", "text"});
+        EXPECT_EQ(outcome.exitCode, 0) << test.openerScript << ": " << outcome.errors;
+        for (const std::string& text : test.expected)
+            EXPECT_NE(outcome.out.find(text), std::string::npos) << test.dialogScript << "\n" << outcome.out;
+        for (const std::string& text : test.absent)
+            EXPECT_EQ(outcome.out.find(text), std::string::npos) << test.dialogScript << "\n" << outcome.out;
+    }
+}
+
 // Resources that never answer share the page load's time budget: each is
 // reported and skipped, and the page goes on.
 TEST(RunCommand, StalledResourcesShareOneLoadBudgetAndAreSkipped)

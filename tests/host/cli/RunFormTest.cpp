@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -109,16 +110,79 @@ TEST(RunForm, InstanceDataReadsBackWholeWithItsCalculatedValues)
 
 // Instance data that expands without bound is a link exception at its
 // model; the run ends normally and the page's other model is not touched.
+// The exception opens the model's error window, so each dump names the
+// form's window and the dialog.
 TEST(RunForm, AnEntityBombInInstanceDataFailsCleanly)
 {
     int exitCode = -1;
-    const std::string output =
-        RunPage({kForms + "hostile-instance.html", "--dump", "instance", "--dump", "errors"}, &exitCode);
+    const std::string page = kForms + "hostile-instance.html";
+    const std::string output = RunPage({page, "--dump", "instance", "--dump", "errors"}, &exitCode);
     EXPECT_EQ(exitCode, 0) << output;
+    const std::string formWindow = "== window 1: file://" + page + " ==\n";
     EXPECT_EQ(
-        output.rfind("<ok xmlns:xforms=\"http://www.w3.org/2002/xforms\"/>\nxforms-link-exception\t103\t", 0),
+        output.rfind(formWindow + "<ok xmlns:xforms=\"http://www.w3.org/2002/xforms\"/>\n== dialog 2: res://",
+                     0),
         0u)
         << output;
+    EXPECT_NE(output.find(formWindow + "xforms-link-exception\t103\t"), std::string::npos) << output;
+}
+
+// A run waits for the error window to report back to its form: without any
+// action the dumps show its entries, in the order raised, the page's text
+// as text and none of it as markup.
+TEST(RunForm, TheErrorWindowShowsTheEntriesOfTheForm)
+{
+    int exitCode = -1;
+    const std::string output =
+        RunPage({kForms + "errors.html", "--dump", "errors", "--dump", "dom"}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << output;
+    const std::size_t dialogErrors = output.find("== dialog 2: res://");
+    ASSERT_NE(dialogErrors, std::string::npos) << output;
+    EXPECT_NE(output.find("/%23204?", dialogErrors), std::string::npos) << output;
+    const std::string entries = output.substr(output.find('\n', dialogErrors) + 1);
+    EXPECT_EQ(entries.rfind("xforms-compute-exception\tXPath error <code>", 0), 0u) << entries;
+    EXPECT_NE(
+        entries.find("with expression <code>a[[</code>\t<xforms:bind nodeset=\"a[[\" readonly=\"true()\">"
+                     "</xforms:bind>\nxforms-compute-exception\tXPath error <code>"),
+        std::string::npos)
+        << entries;
+    EXPECT_NE(entries.find("with expression <code>&lt;img src=x onerror=alert(1)&gt;</code>"),
+              std::string::npos)
+        << entries;
+    const std::string dialogDom = output.substr(output.rfind("== dialog 2: res://"));
+    EXPECT_NE(dialogDom.find("<div id=\"no\" style=\"display: none\">"), std::string::npos) << dialogDom;
+    EXPECT_NE(
+        dialogDom.find("<pre>&lt;xforms:bind nodeset=\"a\" relevant=\"&lt;img src=x onerror=alert(1)&gt;\""
+                       "&gt;&lt;/xforms:bind&gt;</pre>"),
+        std::string::npos)
+        << dialogDom;
+    EXPECT_EQ(dialogDom.find("<img"), std::string::npos) << dialogDom;
+    EXPECT_EQ(output.find("alert: "), std::string::npos) << "nothing was alerted";
+}
+
+// The error page's URL names the engine's library by its path; a path with
+// characters that end a URL's path or stand for others there still finds
+// the page, and the key is read from the URL's own query.
+TEST(RunForm, TheErrorWindowOpensFromALibraryWhosePathHasUrlCharacters)
+{
+    TemporaryFolder folder("vqrunform");
+    const std::string library = folder.path() + "/lib ?#%/libformcore.so";
+    std::filesystem::create_directories(folder.path() + "/lib ?#%");
+    std::filesystem::copy_file(std::filesystem::path(VQ_PROGRAM).parent_path() / "libformcore.so", library);
+    const std::string registry = folder.write("registry", "");
+    const std::string out = folder.path() + "/out";
+    const std::string command =
+        "VQFORMS_REGISTRY='" + registry + "' '" + VQ_PROGRAM + "' register '" + library + "' '" +
+        (std::filesystem::path(VQ_PROGRAM).parent_path() / "libformhook.so").string() +
+        "' >/dev/null && VQFORMS_REGISTRY='" + registry + "' '" + VQ_PROGRAM + "' run '" + kForms +
+        "errors.html' --dump errors >'" + out + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(out);
+    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::size_t dialog =
+        output.find("== dialog 2: res://" + folder.path() + "/lib %3F%23%25/libformcore.so/%23204?");
+    ASSERT_NE(dialog, std::string::npos) << output;
+    EXPECT_NE(output.find("==\nxforms-compute-exception\tXPath error", dialog), std::string::npos) << output;
 }
 
 }  // namespace
