@@ -1,8 +1,11 @@
 #include "host/cli/TestCommand.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -57,7 +60,8 @@ void Declare(CLI::App& app, TestOptions& options)
               "The folder the scripts' open steps name forms in (default: forms beside the scripts' folder)");
     AddOption(app, "--baseline", options.baseline, "FILE",
               "Fails only when a script FILE lists does not pass");
-    AddOption(app, "--write-baseline", options.writeBaseline, "FILE", "Writes the scripts that passed to FILE");
+    AddOption(app, "--write-baseline", options.writeBaseline, "FILE",
+              "Writes the scripts that passed to FILE");
     AddOption(app, "--jobs", options.jobs, "N", "How many scripts run at once (default: one per processor)");
     AddOption(app, "--time-limit", options.timeLimit, "SECONDS",
               "How long one script may run before it is cut off as failed (30)");
@@ -157,6 +161,43 @@ private:
     NetworkSettings saved_;
 };
 
+// The forms folders of a run, copied to a temporary folder for as long as
+// the run lasts: the forms then write and delete files (submissions to
+// file: URLs) in the copies, never in the folders the scripts named.
+class FormsCopy {
+public:
+    FormsCopy()
+    {
+        std::string pattern = (fs::temp_directory_path() / "vqforms-testXXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw Failure("cannot make a temporary folder for the forms");
+        folder_ = pattern;
+    }
+    ~FormsCopy()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    FormsCopy(const FormsCopy&) = delete;
+    FormsCopy& operator=(const FormsCopy&) = delete;
+
+    // The copy of forms, made the first time it is asked for.
+    fs::path copyOf(const fs::path& forms)
+    {
+        const auto known = copies_.find(forms);
+        if (known != copies_.end()) return known->second;
+        const fs::path copy = folder_ / std::to_string(copies_.size() + 1);
+        std::error_code error;
+        fs::copy(forms, copy, fs::copy_options::recursive, error);
+        if (error) throw Failure("cannot copy the forms folder " + forms.string() + ": " + error.message());
+        copies_.emplace(forms, copy);
+        return copy;
+    }
+
+private:
+    fs::path folder_;
+    std::map<fs::path, fs::path> copies_;
+};
+
 // Runs one script in a browser of its own (in the case's own process).
 TestOutcome RunScript(const TestOptions& options, const ScriptFile& file, const TestScript& script,
                       std::chrono::milliseconds timeLimit)
@@ -202,7 +243,9 @@ int RunTests(const TestOptions& options, std::ostream& out, std::ostream& errors
     command_line::CheckRegistryFile(options.registry);
     const std::size_t jobs = Jobs(options);
     const std::chrono::milliseconds timeLimit = TimeLimit(options);
-    const std::vector<ScriptFile> files = Gather(options);
+    std::vector<ScriptFile> files = Gather(options);
+    FormsCopy formsCopy;
+    for (ScriptFile& file : files) file.forms = formsCopy.copyOf(file.forms);
     {
         HeadlessBrowser check("vqforms test", options.registry, [&errors](const std::string& line) {
             errors << command_line_tools::OneLine(line) << "\n";
@@ -217,7 +260,8 @@ int RunTests(const TestOptions& options, std::ostream& out, std::ostream& errors
         std::string error;
         scripts.push_back(ReadTestScript(files[i].path.string(), error));
         if (!scripts.back()) {
-            outcomes[i] = TestOutcome::Failure("the script cannot be read: " + command_line_tools::OneLine(error));
+            outcomes[i] =
+                TestOutcome::Failure("the script cannot be read: " + command_line_tools::OneLine(error));
             skip[i] = true;
         } else if (const TestStep* placeholder = scripts.back()->placeholder()) {
             outcomes[i] = {TestOutcome::Verdict::NotRunnable, 0, placeholder->describe(),
@@ -236,7 +280,9 @@ int RunTests(const TestOptions& options, std::ostream& out, std::ostream& errors
         TestSuiteRun(jobs, timeLimit)
             .run(
                 files.size(),
-                [&](std::size_t index) { return RunScript(options, files[index], *scripts[index], timeLimit); },
+                [&](std::size_t index) {
+                    return RunScript(options, files[index], *scripts[index], timeLimit);
+                },
                 outcomes, skip);
     }
     echo.stop();
@@ -264,7 +310,8 @@ const char* TestCommand::Usage()
            "act on their controls as a user would and check what the page then shows.\n"
            "Controls are named by kind and place (xf-output-2; xf-output-1\u00b71 in repeat\n"
            "item 1) or by id. Submissions to the test forms' echo service are answered\n"
-           "by a server of the run on 127.0.0.1. Each script runs in a process of its\n"
+           "by a server of the run on 127.0.0.1; the forms run from a copy of their\n"
+           "folder, which goes at the end. Each script runs in a process of its\n"
            "own and is cut off as failed after the time limit. Prints one line per\n"
            "script (pass, FAIL with the first failing step and why, or not runnable for\n"
            "a placeholder) and the counts. Exits with 1 when a script failed (with\n"

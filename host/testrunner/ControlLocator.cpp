@@ -15,8 +15,9 @@ constexpr std::string_view kControlPrefix = "xf-";
 // The middle dot (U+00B7) in UTF-8: the mark before a repeat item's number.
 constexpr std::string_view kItemMark = "\xC2\xB7";
 
-constexpr std::array<std::string_view, 11> kKinds{"input",  "secret", "textarea", "output", "upload", "range",
-                                                  "trigger", "submit", "select",   "select1", "group"};
+constexpr std::array<std::string_view, 11> kKinds{"input",  "secret",  "textarea", "output",
+                                                  "upload", "range",   "trigger",  "submit",
+                                                  "select", "select1", "group"};
 
 // A whole positive number, or 0.
 int PositiveNumber(std::string_view text)
@@ -118,7 +119,8 @@ ControlLocator ControlLocator::Parse(const std::string& text)
     if (!text.starts_with(kControlPrefix)) return locator;
     std::vector<std::string_view> parts;
     std::string_view rest = std::string_view(text).substr(kControlPrefix.size());
-    for (std::size_t mark = rest.find(kItemMark); mark != std::string_view::npos; mark = rest.find(kItemMark)) {
+    for (std::size_t mark = rest.find(kItemMark); mark != std::string_view::npos;
+         mark = rest.find(kItemMark)) {
         parts.push_back(rest.substr(0, mark));
         rest.remove_prefix(mark + kItemMark.size());
     }
@@ -145,9 +147,10 @@ DomElement* ControlLocator::find(DomDocument& document, std::string& why) const
     if (kind_.empty()) {
         DomElement* element = document.getElementById(text_);
         if (element) return element;
-        why = unknownKind_.empty() ? "no element has the id \"" + text_ + "\""
-                                   : "\"" + unknownKind_ + "\" is no kind of control (and no element has the id \"" +
-                                         text_ + "\")";
+        why = unknownKind_.empty()
+                  ? "no element has the id \"" + text_ + "\""
+                  : "\"" + unknownKind_ + "\" is no kind of control (and no element has the id \"" + text_ +
+                        "\")";
         return nullptr;
     }
     DomElement* root = document.documentElement();
@@ -167,8 +170,8 @@ DomElement* ControlLocator::find(DomDocument& document, std::string& why) const
         copies += (copies.empty() ? "" : ", ") + std::string(kControlPrefix) + kind_ + "-" +
                   std::to_string(position_) + ItemSuffix(control.items);
     }
-    why = "there is no " + text_ + (copies.empty() ? " (it is in a repeat that shows no items)"
-                                                   : " (the page has " + copies + ")");
+    why = "there is no " + text_ +
+          (copies.empty() ? " (it is in a repeat that shows no items)" : " (the page has " + copies + ")");
     return nullptr;
 }
 

@@ -22,11 +22,20 @@ std::string EscapedHtml(const std::string& text)
     escaped.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -117,7 +126,8 @@ std::string EchoServer::ResultsPage(const std::string& method, const std::string
     variables += "CONTENT_TYPE=" + contentType + "\nCONTENT_LENGTH=" + std::to_string(body.size()) + "\n";
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Results from echo.sh</title></head>\n"
            "<body><h1>Results from echo.sh</h1>\n<pre id=\"environment\">" +
-           EscapedHtml(variables) + "</pre>\n<pre id=\"body\">" + EscapedHtml(body) + "</pre>\n</body></html>\n";
+           EscapedHtml(variables) + "</pre>\n<pre id=\"body\">" + EscapedHtml(body) +
+           "</pre>\n</body></html>\n";
 }
 
 int EchoServer::HandleRequest(mg_connection* connection, void*)

@@ -80,8 +80,9 @@ std::string ShownText(HtmlPage& page)
     std::string text;
     for (DomNode* node = root; node;) {
         const DomElement* element = node->asElement();
-        const bool hidden = element && (IsHtmlElement(*element, "script") || IsHtmlElement(*element, "style") ||
-                                        !ControlView::IsShown(page, *element));
+        const bool hidden =
+            element && (IsHtmlElement(*element, "script") || IsHtmlElement(*element, "style") ||
+                        !ControlView::IsShown(page, *element));
         if (node->nodeType() == DomNodeType::Text) text += static_cast<const DomText*>(node)->data();
         node = hidden ? node->nextSkippingChildren(root) : node->nextInTree(root);
     }
@@ -209,8 +210,8 @@ std::string TestCaseRun::assertState(const TestStep& step)
     if (!control) return why;
     const std::string token = StateToken(step.kind);
     if (ControlView(*shown, *control).hasStateToken(token)) return {};
-    return step.attribute("locator") + " lacks the class " + token + " (its classes: " +
-           Quoted(Collapsed(control->className())) + ")";
+    return step.attribute("locator") + " lacks the class " + token +
+           " (its classes: " + Quoted(Collapsed(control->className())) + ")";
 }
 
 std::string TestCaseRun::assertValue(const TestStep& step)
@@ -225,15 +226,16 @@ std::string TestCaseRun::assertValue(const TestStep& step)
     if (!value) return locator + " shows no value (nothing in it has the class vq-value)";
     if (step.kind == "assert-control-value-contains") {
         if (value->find(step.attribute("value")) != std::string::npos) return {};
-        return locator + " shows " + Quoted(*value) + ", which does not contain " + Quoted(step.attribute("value"));
+        return locator + " shows " + Quoted(*value) + ", which does not contain " +
+               Quoted(step.attribute("value"));
     }
     if (step.kind == "assert-control-value-in-range") {
         const std::optional<double> number = number_text::ParseDecimal(*value);
         const double start = *number_text::ParseDecimal(step.attribute("start"));
         const double end = *number_text::ParseDecimal(step.attribute("end"));
         if (number && *number >= start && *number <= end) return {};
-        return locator + " shows " + Quoted(*value) + ", not a number from " + step.attribute("start") + " to " +
-               step.attribute("end");
+        return locator + " shows " + Quoted(*value) + ", not a number from " + step.attribute("start") +
+               " to " + step.attribute("end");
     }
     const std::string trim = step.attribute("trim");
     const bool trimmed = trim == "true" || trim == "1";
@@ -274,7 +276,8 @@ std::string TestCaseRun::assertMessages(const TestStep& step)
 {
     for (std::size_t i = 0; i < step.messages.size(); ++i) {
         const std::string why = assertMessage(step.messages[i]);
-        if (!why.empty()) return "message " + std::to_string(i + 1) + " " + Quoted(step.messages[i]) + ": " + why;
+        if (!why.empty())
+            return "message " + std::to_string(i + 1) + " " + Quoted(step.messages[i]) + ": " + why;
     }
     return {};
 }
@@ -305,7 +308,8 @@ std::string TestCaseRun::assertMessageOrException(const TestStep& step)
     }
     const std::string exception = assertException(step.attribute("exception"));
     if (exception.empty()) return {};
-    return (messages_.empty() ? "no message was shown" : "the next message shown is " + Quoted(messages_.front())) +
+    return (messages_.empty() ? "no message was shown"
+                              : "the next message shown is " + Quoted(messages_.front())) +
            ", and " + exception;
 }
 

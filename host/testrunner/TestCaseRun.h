@@ -4,8 +4,8 @@
 #include <string>
 
 #include "host/testrunner/TestOutcome.h"
-#include "platform/com/ComPtr.h"
 #include "host/testrunner/TestScript.h"
+#include "platform/com/ComPtr.h"
 
 class Browser;
 class BrowserWindow;

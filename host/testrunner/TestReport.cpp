@@ -9,9 +9,12 @@ namespace {
 const char* VerdictText(TestOutcome::Verdict verdict)
 {
     switch (verdict) {
-    case TestOutcome::Verdict::Passed: return "pass";
-    case TestOutcome::Verdict::Failed: return "FAIL";
-    case TestOutcome::Verdict::NotRunnable: return "not runnable";
+        case TestOutcome::Verdict::Passed:
+            return "pass";
+        case TestOutcome::Verdict::Failed:
+            return "FAIL";
+        case TestOutcome::Verdict::NotRunnable:
+            return "not runnable";
     }
     return "";
 }
@@ -104,6 +107,7 @@ std::vector<std::string> TestReport::regressions(const std::set<std::string>& ba
 
 bool TestReport::anyFailed() const
 {
-    return std::any_of(outcomes_.begin(), outcomes_.end(),
-                       [](const TestOutcome& outcome) { return outcome.verdict == TestOutcome::Verdict::Failed; });
+    return std::any_of(outcomes_.begin(), outcomes_.end(), [](const TestOutcome& outcome) {
+        return outcome.verdict == TestOutcome::Verdict::Failed;
+    });
 }

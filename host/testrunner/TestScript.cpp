@@ -217,7 +217,8 @@ std::optional<TestScript> ReadTestScript(const std::string& file, std::string& e
         step.kind = LocalName(element.get());
         const std::size_t number = script.steps.size() + 1;
         if (NamespaceOf(element.get()) != kTestRunnerNamespace) {
-            error = "step " + std::to_string(number) + ": <" + step.kind + "> is not of the test-case grammar";
+            error =
+                "step " + std::to_string(number) + ": <" + step.kind + "> is not of the test-case grammar";
             return std::nullopt;
         }
         step.attributes = AttributesOf(element.get());

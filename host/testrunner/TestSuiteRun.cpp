@@ -66,9 +66,10 @@ void SilenceOutput()
 std::string EndOf(int status)
 {
     if (WIFSIGNALED(status))
-        return "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ", " + strsignal(WTERMSIG(status)) +
-               ")";
-    if (WIFEXITED(status)) return "the run ended without an outcome (exit " + std::to_string(WEXITSTATUS(status)) + ")";
+        return "the run crashed (signal " + std::to_string(WTERMSIG(status)) + ", " +
+               strsignal(WTERMSIG(status)) + ")";
+    if (WIFEXITED(status))
+        return "the run ended without an outcome (exit " + std::to_string(WEXITSTATUS(status)) + ")";
     return "the run ended without an outcome";
 }
 
@@ -138,7 +139,8 @@ void TestSuiteRun::run(std::size_t count, const CaseRunner& runCase, std::vector
         while (running.size() < jobs && next < count) {
             std::array<int, 2> ends{};
             if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-                outcomes[next++] = TestOutcome::Failure(std::string("cannot make a pipe: ") + std::strerror(errno));
+                outcomes[next++] =
+                    TestOutcome::Failure(std::string("cannot make a pipe: ") + std::strerror(errno));
             } else {
                 std::fflush(nullptr);
                 const pid_t pid = ::fork();
@@ -149,8 +151,8 @@ void TestSuiteRun::run(std::size_t count, const CaseRunner& runCase, std::vector
                 ::close(ends[1]);
                 if (pid < 0) {
                     ::close(ends[0]);
-                    outcomes[next++] = TestOutcome::Failure(std::string("cannot start a process: ") +
-                                                            std::strerror(errno));
+                    outcomes[next++] =
+                        TestOutcome::Failure(std::string("cannot start a process: ") + std::strerror(errno));
                 } else {
                     running.push_back({pid, ends[0], next++, Clock::now() + timeLimit_, {}});
                 }
@@ -176,8 +178,9 @@ void TestSuiteRun::run(std::size_t count, const CaseRunner& runCase, std::vector
                 ::kill(each.pid, SIGKILL);
                 Finish(each);
                 const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit_).count();
-                outcomes[each.index] = TestOutcome::Failure("cut off: the case did not end within its time limit (" +
-                                                            std::to_string(seconds) + " s)");
+                outcomes[each.index] =
+                    TestOutcome::Failure("cut off: the case did not end within its time limit (" +
+                                         std::to_string(seconds) + " s)");
                 running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }

@@ -16,7 +16,9 @@ class TestSuiteRun {
 public:
     using CaseRunner = std::function<TestOutcome(std::size_t index)>;
 
-    TestSuiteRun(std::size_t jobs, std::chrono::milliseconds timeLimit) : jobs_(jobs), timeLimit_(timeLimit) {}
+    TestSuiteRun(std::size_t jobs, std::chrono::milliseconds timeLimit) : jobs_(jobs), timeLimit_(timeLimit)
+    {
+    }
 
     // The outcomes of cases 0 … count-1, in that order. `skip` marks the
     // cases that need no run and already have their outcome in `outcomes`.

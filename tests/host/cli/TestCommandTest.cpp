@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 
 #include "host/cli/TestCommand.h"
@@ -13,7 +14,8 @@ const std::string kForms = std::string(VQ_TEST_DATA) + "/testrunner/forms";
 
 std::string Script(const std::string& steps)
 {
-    return "<?xml version=\"1.0\"?>\n<test-case xmlns=\"http://www.w3c.org/MarkUp/Forms/XForms/Test/Runner\">" +
+    return "<?xml version=\"1.0\"?>\n<test-case "
+           "xmlns=\"http://www.w3c.org/MarkUp/Forms/XForms/Test/Runner\">" +
            steps + "</test-case>\n";
 }
 
@@ -42,9 +44,11 @@ class TestCommandRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_.write("a-passes.xml", Script("<open href=\"controls.html\"/><assert-title title=\"Runner fixture\"/>"));
-        folder_.write("b-fails.xml", Script("<open href=\"controls.html\"/><assert-title title=\"Runner fixture\"/>"
-                                            "<assert-control-value locator=\"xf-output-1\" value=\"Bob\"/>"));
+        folder_.write("a-passes.xml",
+                      Script("<open href=\"controls.html\"/><assert-title title=\"Runner fixture\"/>"));
+        folder_.write("b-fails.xml",
+                      Script("<open href=\"controls.html\"/><assert-title title=\"Runner fixture\"/>"
+                             "<assert-control-value locator=\"xf-output-1\" value=\"Bob\"/>"));
         folder_.write("c-placeholder.xml",
                       Script("<open href=\"controls.html\"/><fail msg=\"Test not implemented yet!\"/>"));
         folder_.write("d-broken.xml", "<test-case><open href=");
@@ -59,13 +63,16 @@ TEST_F(TestCommandRun, PrintsOneLinePerScriptAndTheCountsAndFailsWhenAScriptFail
     const CommandResult result = RunTest({folder_.path(), "--forms", kForms, "--jobs", "2"});
     EXPECT_EQ(result.exitCode, 1) << result.out << result.errors;
     EXPECT_NE(result.out.find("a-passes.xml       pass"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("b-fails.xml        FAIL          3     assert-control-value locator=\"xf-output-1\" "
-                              "value=\"Bob\": xf-output-1 shows \"Wendy\", not \"Bob\""),
+    EXPECT_NE(
+        result.out.find("b-fails.xml        FAIL          3     assert-control-value locator=\"xf-output-1\" "
+                        "value=\"Bob\": xf-output-1 shows \"Wendy\", not \"Bob\""),
+        std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("c-placeholder.xml  not runnable  -     Test not implemented yet!"),
               std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("c-placeholder.xml  not runnable  -     Test not implemented yet!"), std::string::npos)
-        << result.out;
-    EXPECT_NE(result.out.find("d-broken.xml       FAIL          -     the script cannot be read: not well-formed XML"),
+    EXPECT_NE(result.out.find(
+                  "d-broken.xml       FAIL          -     the script cannot be read: not well-formed XML"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find("notes.txt"), std::string::npos) << result.out;
@@ -90,7 +97,8 @@ TEST_F(TestCommandRun, ABaselineFailsTheRunOnlyWhenAScriptItListsFails)
     const std::string written = folder_.file("written.txt");
     result = RunTest({folder_.path(), "--forms", kForms, "--baseline", empty, "--write-baseline", written});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.errors;
-    EXPECT_NE(result.out.find("1 script passed that " + empty + " does not list"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("1 script passed that " + empty + " does not list"), std::string::npos)
+        << result.out;
     EXPECT_NE(ReadFile(written).find("\na-passes.xml\n"), std::string::npos) << ReadFile(written);
     EXPECT_EQ(ReadFile(written).find("b-fails.xml"), std::string::npos) << ReadFile(written);
 }
@@ -102,12 +110,15 @@ TEST(TestCommand, CutsOffAScriptThatDoesNotEndInItsTimeLimit)
     TemporaryFolder folder("vqtimelimit");
     const std::string hangs =
         folder.write("hangs.xml", Script("<open href=\"never-ends.html\"/><assert-title title=\"x\"/>"));
-    const std::string passes =
-        folder.write("passes.xml", Script("<open href=\"controls.html\"/><assert-title title=\"Runner fixture\"/>"));
-    const CommandResult result = RunTest({hangs, passes, "--forms", kForms, "--time-limit", "1", "--jobs", "1"});
+    const std::string passes = folder.write(
+        "passes.xml", Script("<open href=\"controls.html\"/><assert-title title=\"Runner fixture\"/>"));
+    const CommandResult result =
+        RunTest({hangs, passes, "--forms", kForms, "--time-limit", "1", "--jobs", "1"});
     EXPECT_EQ(result.exitCode, 1) << result.out << result.errors;
-    EXPECT_NE(result.out.find("hangs.xml   FAIL          -     cut off: the case did not end within its time limit (1 s)"),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find(
+            "hangs.xml   FAIL          -     cut off: the case did not end within its time limit (1 s)"),
+        std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("passes.xml  pass"), std::string::npos) << result.out;
 }
@@ -116,6 +127,11 @@ struct UsageCase {
     std::vector<std::string> arguments;
     std::string error;
 };
+
+void PrintTo(const UsageCase& usage, std::ostream* out)
+{
+    for (const std::string& argument : usage.arguments) *out << argument << " ";
+}
 
 class TestCommandUsage : public ::testing::TestWithParam<UsageCase> {};
 
@@ -130,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     TestCommand, TestCommandUsage,
     ::testing::Values(UsageCase{{}, "vqforms test: no script given"},
                       UsageCase{{"/no/such/folder"}, "/no/such/folder: no such script or folder"},
-                      UsageCase{{kForms + "/controls.html", "--forms", "/no/forms"}, "no forms folder /no/forms"},
+                      UsageCase{{kForms + "/controls.html", "--forms", "/no/forms"},
+                                "no forms folder /no/forms"},
                       UsageCase{{kForms, "--jobs", "0"}, "--jobs 0 is out of range"},
                       UsageCase{{kForms, "--time-limit", "soon"}, "--time-limit needs a whole number"}));
 

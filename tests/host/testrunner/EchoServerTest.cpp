@@ -23,9 +23,10 @@ TEST(EchoServer, AnswersASubmissionToTheEchoServiceWithWhatWasSent)
     const HttpResponse response = CurlTransfer(request).perform();
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.url, request.url);
-    for (const char* shown : {"<title>Results from echo.sh</title>", "REQUEST_METHOD=POST\n", "QUERY_STRING=x=1\n",
-                              "CONTENT_TYPE=application/xml\n", "HTTP_MYHEADER=one two\n",
-                              "&lt;car&gt;&lt;make&gt;Acura &amp;amp; co&lt;/make&gt;&lt;/car&gt;"})
+    for (const char* shown :
+         {"<title>Results from echo.sh</title>", "REQUEST_METHOD=POST\n", "QUERY_STRING=x=1\n",
+          "CONTENT_TYPE=application/xml\n", "HTTP_MYHEADER=one two\n",
+          "&lt;car&gt;&lt;make&gt;Acura &amp;amp; co&lt;/make&gt;&lt;/car&gt;"})
         EXPECT_NE(response.body.find(shown), std::string::npos) << shown << "\n" << response.body;
 }
 
@@ -37,7 +38,8 @@ TEST(EchoServer, StandsInOnlyForTheEchoService)
     ASSERT_TRUE(server.start(error)) << error;
     NetworkSettings settings;
     settings.substitutes = server.standIns();
-    EXPECT_EQ(settings.addressOf("https://xformstest.org/cgi-bin/echo.sh"), server.address("/cgi-bin/echo.sh"));
+    EXPECT_EQ(settings.addressOf("https://xformstest.org/cgi-bin/echo.sh"),
+              server.address("/cgi-bin/echo.sh"));
     EXPECT_EQ(settings.addressOf("http://www.xformstest.org/cgi-bin/echo.sh?a=b"),
               server.address("/cgi-bin/echo.sh?a=b"));
     EXPECT_EQ(settings.addressOf("http://example.org/cgi-bin/echo.sh"), "http://example.org/cgi-bin/echo.sh");

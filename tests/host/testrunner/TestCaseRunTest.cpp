@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "host/cli/HeadlessBrowser.h"
@@ -33,6 +34,11 @@ struct StepCase {
     // What the reason of the failure says.
     std::string reason;
 };
+
+void PrintTo(const StepCase& stepCase, std::ostream* out)
+{
+    *out << stepCase.steps;
+}
 
 class StepKinds : public ::testing::TestWithParam<StepCase> {
 protected:
@@ -120,7 +126,8 @@ const StepCase kStepCases[] = {
      "in a repeat that shows no items"},
     {kOpenControls + "<assert-control-present type=\"output\" locator=\"xf-output-99\"/>", 2,
      "there is no xf-output-99 (the page has 8 output controls)"},
-    {kOpenControls + "<assert-control-readonly locator=\"xf-intput-1\"/>", 2, "\"intput\" is no kind of control"},
+    {kOpenControls + "<assert-control-readonly locator=\"xf-intput-1\"/>", 2,
+     "\"intput\" is no kind of control"},
     {kOpenControls + "<click locator=\"nowhere\"/>", 2, "no element has the id \"nowhere\""},
 
     {kOpenControls + "<assert-control-present type=\"output\" locator=\"xf-output-1\"/>", 0, ""},
@@ -138,7 +145,8 @@ const StepCase kStepCases[] = {
                      "<assert-control-readwrite locator=\"xf-input-1\"/><assert-control-required "
                      "locator=\"xf-input-1\"/>",
      0, ""},
-    {kOpenControls + "<assert-control-readonly locator=\"xf-input-1\"/>", 2, "xf-input-1 lacks the class vq-readonly"},
+    {kOpenControls + "<assert-control-readonly locator=\"xf-input-1\"/>", 2,
+     "xf-input-1 lacks the class vq-readonly"},
     {kOpenControls + "<assert-control-invalid locator=\"xf-output-1\"/>", 2, "lacks the class vq-invalid"},
     {kOpenControls + "<assert-control-optional locator=\"xf-input-1\"/>", 2, "lacks the class vq-optional"},
 
@@ -151,10 +159,12 @@ const StepCase kStepCases[] = {
                      "<assert-message message=\"chose h\"/><assert-control-value locator=\"xf-select1-1\" "
                      "value=\"h\"/>",
      0, ""},
-    {kOpenControls + "<select-option locator=\"xf-select1-1\" option=\"BMW\"/>", 2, "offers no option \"BMW\""},
+    {kOpenControls + "<select-option locator=\"xf-select1-1\" option=\"BMW\"/>", 2,
+     "offers no option \"BMW\""},
 
-    {kOpenControls + "<type-input locator=\"xf-input-1\" value=\"Bea\"/><assert-message message=\"typed Bea\"/>"
-                     "<assert-control-value locator=\"xf-input-1\" value=\"Bea\"/>",
+    {kOpenControls +
+         "<type-input locator=\"xf-input-1\" value=\"Bea\"/><assert-message message=\"typed Bea\"/>"
+         "<assert-control-value locator=\"xf-input-1\" value=\"Bea\"/>",
      0, ""},
     {kOpenControls + "<type-textarea locator=\"xf-textarea-1\" value=\"two words\"/>"
                      "<assert-control-value locator=\"xf-textarea-1\" value=\"two words\"/>",
@@ -165,7 +175,8 @@ const StepCase kStepCases[] = {
     {kOpenControls + "<type-input locator=\"xf-output-1\" value=\"x\"/>", 2, "has no field to type in"},
 
     {kOpenControls + "<click locator=\"xf-trigger-2\"/><assert-message message=\"clicked\"/>", 0, ""},
-    {kOpenControls + "<click locator=\"go\"/><assert-message message=\"clicked\"/><assert-no-messages/>", 0, ""},
+    {kOpenControls + "<click locator=\"go\"/><assert-message message=\"clicked\"/><assert-no-messages/>", 0,
+     ""},
     {kOpenControls + "<click locator=\"xf-trigger-1\"/>", 2, "xf-trigger-1 is not shown"},
 
     {kOpenControls + "<assert-message message=\"clicked\"/>", 2, "no message was shown"},
@@ -182,12 +193,12 @@ const StepCase kStepCases[] = {
      "no xforms-compute-exception was raised (only xforms-link-exception)"},
     {kOpenControls + "<assert-exception type=\"xforms-link-exception\"/>", 2,
      "no xforms-link-exception was raised"},
-    {kOpenMessages + "<assert-message-or-exception message=\"first\" exception=\"xforms-link-exception\"/>", 0,
-     ""},
-    {kOpenException + "<assert-message-or-exception message=\"first\" exception=\"xforms-link-exception\"/>", 0,
-     ""},
-    {kOpenControls + "<assert-message-or-exception message=\"first\" exception=\"xforms-link-exception\"/>", 2,
-     "no message was shown, and no xforms-link-exception was raised"},
+    {kOpenMessages + "<assert-message-or-exception message=\"first\" exception=\"xforms-link-exception\"/>",
+     0, ""},
+    {kOpenException + "<assert-message-or-exception message=\"first\" exception=\"xforms-link-exception\"/>",
+     0, ""},
+    {kOpenControls + "<assert-message-or-exception message=\"first\" exception=\"xforms-link-exception\"/>",
+     2, "no message was shown, and no xforms-link-exception was raised"},
 
     {kOpenControls + "<assert-text-present text=\"Plain text on the page\"/>"
                      "<assert-text-not-present text=\"hidden text\"/>",

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "host/testrunner/TestScript.h"
@@ -27,7 +29,8 @@ TEST(TestScriptReader, ReadsTheStepsInOrderWithTheirAttributesAndMessages)
         Read(kHeader + "<!-- licence -->\n" + kOpen +
                  "\n  <open href=\"Chapt02/2.1.a.xhtml\"/>\n  <!-- a note -->\n"
                  "  <assert-control-value locator=\"xf-output-1\" value=\"\" trim=\"true\"/>\n"
-                 "  <assert-messages><message>xforms-reset</message>\n<message>a &amp; b</message></assert-messages>\n"
+                 "  <assert-messages><message>xforms-reset</message>\n<message>a &amp; "
+                 "b</message></assert-messages>\n"
                  "  <wait-for-page-to-load/>\n</test-case>\n",
              error);
     ASSERT_TRUE(script) << error;
@@ -36,7 +39,8 @@ TEST(TestScriptReader, ReadsTheStepsInOrderWithTheirAttributesAndMessages)
     EXPECT_EQ(script->steps[0].attribute("href"), "Chapt02/2.1.a.xhtml");
     EXPECT_TRUE(script->steps[1].hasAttribute("value"));
     EXPECT_EQ(script->steps[1].attribute("value"), "");
-    EXPECT_EQ(script->steps[1].describe(), "assert-control-value locator=\"xf-output-1\" value=\"\" trim=\"true\"");
+    EXPECT_EQ(script->steps[1].describe(),
+              "assert-control-value locator=\"xf-output-1\" value=\"\" trim=\"true\"");
     EXPECT_EQ(script->steps[2].messages, (std::vector<std::string>{"xforms-reset", "a & b"}));
     EXPECT_EQ(script->steps[3].kind, "wait-for-page-to-load");
     EXPECT_EQ(script->placeholder(), nullptr);
@@ -72,6 +76,11 @@ const BadScript kBadScripts[] = {
      "step 1: <open> is not of the test-case grammar"},
     {kHeader + kOpen + "</test-case>", "the test case has no steps"},
 };
+
+void PrintTo(const BadScript& script, std::ostream* out)
+{
+    *out << script.text;
+}
 
 class BadScripts : public ::testing::TestWithParam<BadScript> {};
 
