@@ -124,8 +124,12 @@ bool ControlView::HasClassToken(const DomElement& element, const std::string& to
 
 bool ControlView::IsShown(HtmlPage& page, const DomElement& element)
 {
-    for (const DomElement* around = &element; around; around = around->parentElement()) {
-        if (HasClassToken(*around, "vq-disabled") || HiddenByStyle(page, *around)) return false;
-    }
+    for (const DomElement* around = &element; around; around = around->parentElement())
+        if (HidesItsContent(page, *around)) return false;
     return true;
+}
+
+bool ControlView::HidesItsContent(HtmlPage& page, const DomElement& element)
+{
+    return HasClassToken(element, "vq-disabled") || HiddenByStyle(page, element);
 }

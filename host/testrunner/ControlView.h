@@ -36,6 +36,9 @@ public:
     static bool HasClassToken(const DomElement& element, const std::string& token);
     // Whether the element and every element around it are shown.
     static bool IsShown(HtmlPage& page, const DomElement& element);
+    // Whether the element itself hides what it holds (non-relevant, or styled
+    // display: none), whatever the elements around it do.
+    static bool HidesItsContent(HtmlPage& page, const DomElement& element);
 
 private:
     // The first element inside the control (not inside a nested control)

@@ -74,15 +74,15 @@ std::string Title(HtmlPage& page)
 // sheets and elements that are not shown.
 std::string ShownText(HtmlPage& page)
 {
-    DomNode* root = page.document().body();
+    DomElement* root = page.document().body();
     if (!root) root = page.document().documentElement();
-    if (!root) return {};
+    if (!root || !ControlView::IsShown(page, *root)) return {};
     std::string text;
     for (DomNode* node = root; node;) {
         const DomElement* element = node->asElement();
         const bool hidden =
             element && (IsHtmlElement(*element, "script") || IsHtmlElement(*element, "style") ||
-                        !ControlView::IsShown(page, *element));
+                        ControlView::HidesItsContent(page, *element));
         if (node->nodeType() == DomNodeType::Text) text += static_cast<const DomText*>(node)->data();
         node = hidden ? node->nextSkippingChildren(root) : node->nextInTree(root);
     }
