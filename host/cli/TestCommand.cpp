@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -97,7 +98,7 @@ ScriptFile Describe(const fs::path& script, const fs::path& named, const std::st
     const fs::path root = ScriptsRoot(script, named);
     ScriptFile file{script, script.lexically_relative(root).generic_string(), {}};
     if (file.name.empty() || file.name.starts_with("..")) file.name = script.generic_string();
-    file.forms = forms.empty() ? root.parent_path() / "forms" : fs::path(forms);
+    file.forms = forms.empty() ? root.parent_path() / "forms" : fs::absolute(forms).lexically_normal();
     std::error_code error;
     if (!fs::is_directory(file.forms, error))
         throw UsageError("no forms folder " + file.forms.string() +
@@ -180,20 +181,42 @@ public:
     FormsCopy(const FormsCopy&) = delete;
     FormsCopy& operator=(const FormsCopy&) = delete;
 
-    // The copy of forms, made the first time it is asked for.
+    // The copy of forms, made the first time it is asked for. A folder past
+    // the size of a test suite's forms is refused rather than copied.
     fs::path copyOf(const fs::path& forms)
     {
         const auto known = copies_.find(forms);
         if (known != copies_.end()) return known->second;
+        CheckSize(forms);
         const fs::path copy = folder_ / std::to_string(copies_.size() + 1);
         std::error_code error;
-        fs::copy(forms, copy, fs::copy_options::recursive, error);
+        fs::copy(forms, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
         if (error) throw Failure("cannot copy the forms folder " + forms.string() + ": " + error.message());
         copies_.emplace(forms, copy);
         return copy;
     }
 
 private:
+    static constexpr std::size_t kMaxFiles = 20'000;
+    static constexpr std::uintmax_t kMaxBytes = 512u << 20;
+
+    static void CheckSize(const fs::path& forms)
+    {
+        std::size_t files = 0;
+        std::uintmax_t bytes = 0;
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(forms, error), end; !error && it != end;
+             it.increment(error)) {
+            if (!it->is_regular_file(error)) continue;
+            bytes += it->file_size(error);
+            if (++files > kMaxFiles || bytes > kMaxBytes)
+                throw UsageError("the forms folder " + forms.string() +
+                                 " is too large to copy for a run (over " + std::to_string(kMaxFiles) +
+                                 " files or " + std::to_string(kMaxBytes >> 20) + " MB)");
+        }
+        if (error) throw Failure("cannot read the forms folder " + forms.string() + ": " + error.message());
+    }
+
     fs::path folder_;
     std::map<fs::path, fs::path> copies_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -121,6 +122,21 @@ TEST(TestCommand, CutsOffAScriptThatDoesNotEndInItsTimeLimit)
         std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("passes.xml  pass"), std::string::npos) << result.out;
+}
+
+// The forms run from a copy of their folder; a folder far larger than a
+// test suite's forms (a home folder given by mistake) is refused, not copied.
+TEST(TestCommand, RefusesToCopyAFormsFolderOfUntowardSize)
+{
+    TemporaryFolder folder("vqbigforms");
+    const std::string script = folder.write(
+        "a.xml", Script("<open href=\"controls.html\"/><assert-title title=\"Runner fixture\"/>"));
+    std::filesystem::create_directory(folder.file("forms"));
+    for (int i = 0; i <= 20'000; ++i) std::ofstream(folder.file("forms/" + std::to_string(i)));
+    const CommandResult result = RunTest({script, "--forms", folder.file("forms")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.errors.find("is too large to copy for a run (over 20000 files"), std::string::npos)
+        << result.errors;
 }
 
 struct UsageCase {
