@@ -10,6 +10,7 @@
 #include "host/cli/RegisterCommand.h"
 #include "host/cli/RunCommand.h"
 #include "host/cli/ServeCommand.h"
+#include "host/cli/TestCommand.h"
 #include "host/cli/TranscodeCommand.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr Command kCommands[] = {
     {"mdg", "Computes model item properties over an instance", &MdgCommand::Run},
     {"run", "Loads a page headless, does what a user would, prints the outcome", &RunCommand::Run},
     {"serve", "Shows a page running in the host live in a browser on this machine", &ServeCommand::Run},
+    {"test", "Runs scripted form tests headless and reports their outcomes", &TestCommand::Run},
     {"transcode", "Prints a document as the browser gets it after the page filter", &TranscodeCommand::Run},
     {"register", "Enters component libraries' classes in the registry", &RegisterCommand::Register},
     {"unregister", "Takes component libraries' classes out of the registry", &RegisterCommand::Unregister},

@@ -7,6 +7,13 @@ bool PageDiagnostics::writeLine(const std::string& channel, std::string line)
     return true;
 }
 
+const std::vector<std::string>& PageDiagnostics::lines(const std::string& channel) const
+{
+    static const std::vector<std::string> none;
+    const auto found = lines_.find(channel);
+    return found == lines_.end() ? none : found->second;
+}
+
 std::int32_t PageDiagnostics::addSource(const std::string& channel, ComPtr<IDiagnosticSource> source)
 {
     const std::int32_t cookie = ++lastCookie_;

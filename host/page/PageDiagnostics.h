@@ -22,6 +22,8 @@ public:
     std::int32_t addSource(const std::string& channel, ComPtr<IDiagnosticSource> source);
     void removeSource(std::int32_t cookie);
 
+    // The lines written on the channel so far, in order.
+    const std::vector<std::string>& lines(const std::string& channel) const;
     // The channel's lines, then each source's snapshot for `argument`.
     std::string report(const std::string& channel, const std::string& argument) const;
 

@@ -44,6 +44,7 @@ void HeadlessDialogs::queueFile(const std::string& path)
 void HeadlessDialogs::alert(const std::string& text)
 {
     transcript_("alert: " + text);
+    if (messageWatcher_) messageWatcher_(text);
     if (presenter_) presenter_->alert(text);
 }
 
@@ -86,6 +87,7 @@ HRESULT HeadlessDialogs::chooseFile(const dialog_service::FileDialogRequest& req
 void HeadlessDialogs::messageBox(const std::string& text, const std::string& caption)
 {
     transcript_("message box: " + caption + ": " + text);
+    if (messageWatcher_) messageWatcher_(text);
 }
 
 std::optional<HeadlessDialogs::ButtonAnswer> HeadlessDialogs::takeButton(const std::string& dialog)

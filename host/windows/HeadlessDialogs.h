@@ -29,6 +29,12 @@ public:
     void queueFile(const std::string& path);
     // Null: answers come from the queue. Not owned; it must outlive its use.
     void setPresenter(DialogPresenter* presenter) { presenter_ = presenter; }
+    // Told the text of every message the user is shown (alerts and message
+    // boxes), in order: what a scripted test of a page checks.
+    void watchMessages(std::function<void(const std::string& text)> watcher)
+    {
+        messageWatcher_ = std::move(watcher);
+    }
 
     void alert(const std::string& text);
     bool confirm(const std::string& question);
@@ -53,4 +59,5 @@ private:
     std::deque<std::string> files_;
     std::string unanswered_;
     DialogPresenter* presenter_ = nullptr;
+    std::function<void(const std::string&)> messageWatcher_;
 };

@@ -69,13 +69,17 @@ HttpResponse CurlTransfer::finish(CURLcode code)
     char* effectiveUrl = nullptr;
     curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &effectiveUrl);
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_.status);
-    response_.url = effectiveUrl ? effectiveUrl : request_.url;
+    // A substituted address stands for the URL asked for, unless the answer
+    // came from elsewhere after a redirect.
+    const bool redirected = effectiveUrl && address_ != effectiveUrl;
+    response_.url = redirected ? effectiveUrl : request_.url;
     return std::move(response_);
 }
 
 void CurlTransfer::configure()
 {
-    curl_easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
+    address_ = request_.settings.addressOf(request_.url);
+    curl_easy_setopt(easy_, CURLOPT_URL, address_.c_str());
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);

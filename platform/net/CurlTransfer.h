@@ -2,6 +2,7 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <string>
 
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResponse.h"
@@ -40,6 +41,8 @@ private:
     static HRESULT ResultOf(CURLcode code);
 
     HttpRequest request_;
+    // The URL fetched: the request's, or its substitute.
+    std::string address_;
     CURL* easy_ = nullptr;
     curl_slist* headerList_ = nullptr;
     HttpResponse response_;

@@ -22,6 +22,13 @@ std::string NetworkSettings::userAgent() const
     return "Mozilla/5.0 (compatible; " + productToken + "; Linux)";
 }
 
+std::string NetworkSettings::addressOf(const std::string& url) const
+{
+    for (const auto& [prefix, replacement] : substitutes)
+        if (url.starts_with(prefix)) return replacement + url.substr(prefix.size());
+    return url;
+}
+
 NetworkSettings NetworkSettings::Current()
 {
     SettingsSlot& slot = TheSettingsSlot();
