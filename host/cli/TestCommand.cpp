@@ -16,6 +16,7 @@
 #include "host/cli/CommandLineTools.h"
 #include "host/cli/HeadlessBrowser.h"
 #include "host/testrunner/Baseline.h"
+#include "host/testrunner/EchoProcess.h"
 #include "host/testrunner/EchoServer.h"
 #include "host/testrunner/TestCaseRun.h"
 #include "host/testrunner/TestReport.h"
@@ -147,10 +148,10 @@ std::chrono::milliseconds TimeLimit(const TestOptions& options)
 // run's own server, for as long as the run lasts.
 class EchoStandIn {
 public:
-    explicit EchoStandIn(const EchoServer& server) : saved_(NetworkSettings::Current())
+    explicit EchoStandIn(int port) : saved_(NetworkSettings::Current())
     {
         NetworkSettings settings = saved_;
-        const auto standIns = server.standIns();
+        const auto standIns = EchoServer::StandIns(port);
         settings.substitutes.insert(settings.substitutes.begin(), standIns.begin(), standIns.end());
         NetworkSettings::SetCurrent(std::move(settings));
     }
@@ -293,11 +294,11 @@ int RunTests(const TestOptions& options, std::ostream& out, std::ostream& errors
         }
     }
 
-    EchoServer echo;
+    EchoProcess echo;
     std::string echoError;
     if (!echo.start(echoError)) throw Failure(echoError);
     {
-        const EchoStandIn standIn(echo);
+        const EchoStandIn standIn(echo.port());
         out.flush();
         errors.flush();
         TestSuiteRun(jobs, timeLimit)

@@ -104,10 +104,11 @@ std::string EchoServer::address(const std::string& path) const
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-std::vector<std::pair<std::string, std::string>> EchoServer::standIns() const
+std::vector<std::pair<std::string, std::string>> EchoServer::StandIns(int port)
 {
     std::vector<std::pair<std::string, std::string>> standIns;
-    for (const char* service : kEchoServices) standIns.emplace_back(service, address(kEchoPath));
+    for (const char* service : kEchoServices)
+        standIns.emplace_back(service, "http://127.0.0.1:" + std::to_string(port) + kEchoPath);
     return standIns;
 }
 

@@ -30,7 +30,9 @@ public:
 
     // The addresses of the echo service the test forms post to, each with
     // the address of this server that stands in for it.
-    std::vector<std::pair<std::string, std::string>> standIns() const;
+    std::vector<std::pair<std::string, std::string>> standIns() const { return StandIns(port_); }
+    // The same for a server listening on port.
+    static std::vector<std::pair<std::string, std::string>> StandIns(int port);
 
     // The page that answers a request (exposed for its tests).
     static std::string ResultsPage(const std::string& method, const std::string& queryString,

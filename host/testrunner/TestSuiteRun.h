@@ -11,7 +11,8 @@
 // limit: a case that hangs or crashes the browser is a failed case, never a
 // hung or crashed run. The child runs `runCase` with the case's index and
 // hands the outcome back through a pipe; its standard output and error are
-// dropped.
+// dropped. The process should run no other threads while cases start (a
+// child could inherit a lock one of them held).
 class TestSuiteRun {
 public:
     using CaseRunner = std::function<TestOutcome(std::size_t index)>;
