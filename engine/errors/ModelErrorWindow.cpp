@@ -77,32 +77,12 @@ std::string OneLine(const std::string& text)
     return line;
 }
 
-// The module's path as part of a URL: the characters that would end the
-// path or stand for others there are escaped, so that the key is the only
-// query of the URL.
-std::string PathInUrl(const std::string& path)
-{
-    std::string escaped;
-    for (char c : path) {
-        if (c == '%')
-            escaped += "%25";
-        else if (c == '?')
-            escaped += "%3F";
-        else if (c == '#')
-            escaped += "%23";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 // The error page of this library with the window's key as its query.
 std::string ErrorPageUrl(const std::string& key)
 {
     const std::string module = module_resources::ModulePathOf(reinterpret_cast<const void*>(&ErrorPageUrl));
     if (module.empty()) return {};
-    return "res://" + PathInUrl(module) + "/%23" + std::to_string(ModelErrorWindow::kErrorPageResource) +
-           "?" + key;
+    return module_resources::ResourceUrl(module, "", ModelErrorWindow::kErrorPageResource) + "?" + key;
 }
 
 }  // namespace

@@ -79,8 +79,9 @@ struct Registrar {
 
 std::string CVQXPathEvaluator::TemplateUrl()
 {
-    return "res://" + module_resources::ModulePathOf(reinterpret_cast<const void*>(&TemplateUrl)) +
-           "/XML/%23" + std::to_string(kTemplateResourceId);
+    return module_resources::ResourceUrl(
+        module_resources::ModulePathOf(reinterpret_cast<const void*>(&TemplateUrl)), "XML",
+        kTemplateResourceId);
 }
 
 CVQXPathEvaluator::CVQXPathEvaluator()

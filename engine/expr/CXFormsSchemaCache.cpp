@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/expr/EngineNamespaces.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/DebugOutput.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr const char* kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
 constexpr const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
-constexpr const char* kXFormsNamespace = "http://www.w3.org/2002/xforms";
 constexpr int kDatatypeSchemaResourceId = 206;
 constexpr int kDatatypeTypesResourceId = 207;
 
@@ -39,7 +39,7 @@ struct Registrar {
 bool IsBuiltinName(const std::string& typeName, const std::string& namespaceURI)
 {
     if (namespaceURI == kXsdNamespace) return true;
-    return namespaceURI == kXFormsNamespace &&
+    return namespaceURI == engine_namespaces::kXFormsNamespace &&
            (typeName == "listItem" || typeName == "listItems" || typeName == "dayTimeDuration" ||
             typeName == "yearMonthDuration");
 }
@@ -204,7 +204,7 @@ ComPtr<IXMLDOMDocument> LoadResource(const std::string& url)
 
 std::string CXFormsSchemaCache::ResourceUrl(const std::string& modulePath, int id)
 {
-    return "res://" + modulePath + "/XML/%23" + std::to_string(id);
+    return module_resources::ResourceUrl(modulePath, "XML", id);
 }
 
 CXFormsSchemaCache::CXFormsSchemaCache()

@@ -183,14 +183,18 @@ std::string ProblemWithCall(std::string_view expression, std::string_view name, 
 {
     if (name == kForbiddenFunction)
         return "The function document() is not allowed: forms may not load documents";
-    if (!IsCoreFunction(name) && !IsFormsFunction(name))
-        return "Unknown function " + std::string(name) + "()";
+    if (!CXPathCompiler::IsKnownFunction(name)) return "Unknown function " + std::string(name) + "()";
     if ((name == "last" || name == "position") && !HasNoArguments(expression, nameEnd))
         return "The function " + std::string(name) + "() takes no arguments";
     return {};
 }
 
 }  // namespace
+
+bool CXPathCompiler::IsKnownFunction(std::string_view name)
+{
+    return IsCoreFunction(name) || IsFormsFunction(name);
+}
 
 bool CXPathCompiler::Rewrite(std::string_view expression, const PrefixMapper& mapPrefix, std::string& output,
                              bool& usesNow, bool& usesIndex, RewriteError* error)

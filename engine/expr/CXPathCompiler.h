@@ -53,6 +53,10 @@ public:
     static bool Rewrite(std::string_view expression, const PrefixMapper& mapPrefix, std::string& output,
                         bool& usesNow, bool& usesIndex, RewriteError* error = nullptr);
 
+    // Whether an unprefixed call of `name` is one the engine evaluates: a
+    // function of XPath 1.0 or of the forms (document() is not).
+    static bool IsKnownFunction(std::string_view name);
+
     // The page's name of a function the engine implements under another
     // name ("instance" for the engine's "GetInstance"); "" for other names.
     static std::string_view PageNameOf(std::string_view engineName);

@@ -1,9 +1,12 @@
 #pragma once
 
-// The engine's own namespaces, and the fixed prefixes under which the first
+// The engine's own namespaces (and the forms language's), and the fixed prefixes under which the first
 // three are declared in every expression's stylesheet. A page's own prefixes
 // never appear in a stylesheet: the compiler writes them as generated ones.
 namespace engine_namespaces {
+
+// The namespace of the forms language itself.
+inline constexpr const char* kXFormsNamespace = "http://www.w3.org/2002/xforms";
 
 inline constexpr const char* kFunctionsNamespace = "http://vqforms.org/xforms/functions";
 inline constexpr const char* kContextNamespace = "http://vqforms.org/xforms/context";

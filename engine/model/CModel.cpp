@@ -5,6 +5,7 @@
 
 #include "engine/controls/IXFormsControl.h"
 #include "engine/controls/IXFormsIndex.h"
+#include "engine/expr/CXPathCompiler.h"
 #include "engine/expr/EngineNamespaces.h"
 #include "engine/expr/IVQXPathAnalyzer.h"
 #include "engine/expr/IVQXPathEvaluator.h"
@@ -42,6 +43,16 @@
 namespace {
 
 using xforms_exceptions::RaiseXFormsException;
+
+constexpr int kDefaultStyleSheetResource = 202;
+
+// The engine's default style sheet, a resource of this library.
+std::string DefaultStyleSheetUrl()
+{
+    return module_resources::ResourceUrl(
+        module_resources::ModulePathOf(reinterpret_cast<const void*>(&DefaultStyleSheetUrl)), "CSS",
+        kDefaultStyleSheetResource);
+}
 
 struct Registrar {
     Registrar()
@@ -200,6 +211,7 @@ void CModel::RequestAction(int& pending)
 void CModel::Construct()
 {
     RegisterDescendantListeners();
+    CheckRequiredFunctions();
     LoadSchemas();
     std::vector<ComPtr<IXFormsInstance>> instances = InstanceChildren();
     for (const ComPtr<IXFormsInstance>& instance : instances) instance->Initialize();
@@ -609,6 +621,29 @@ void CModel::ReadCustomControlConfigurations()
     custom_control_configuration::AddStylesheets(htmlElement(), renderings_);
 }
 
+// The "functions" attribute lists, as QNames, the functions the form needs
+// beyond XPath's and the forms' own. One the engine cannot call makes a
+// compute exception: an unprefixed name or one in the forms namespace that
+// the engine does not implement, one whose prefix is not declared, or one in
+// any namespace other than that of the page's script functions.
+void CModel::CheckRequiredFunctions()
+{
+    const std::string list = attribute("functions").value_or("");
+    for (std::string_view piece : character_class::Split(list, character_class::IsXmlWhitespace)) {
+        const std::size_t colon = piece.find(':');
+        const std::string_view localName = colon == std::string_view::npos ? piece : piece.substr(colon + 1);
+        std::optional<std::string> uri;
+        if (colon != std::string_view::npos)
+            uri = namespace_scope::Declared(htmlElement(), std::string(piece.substr(0, colon)));
+        const bool callable = colon == std::string_view::npos || uri == engine_namespaces::kXFormsNamespace
+                                  ? CXPathCompiler::IsKnownFunction(localName)
+                                  : uri == engine_namespaces::kScriptNamespace;
+        if (!callable)
+            RaiseXFormsException(this, htmlElement(), xforms_exceptions::kComputeException, 1215,
+                                 {std::string(piece)});
+    }
+}
+
 // Each URI of the "schema" attribute is loaded and added to the schema
 // collection of the graph's datatypes, then each inline schema child that
 // the attribute did not already name. A URI "#id" names an inline schema
@@ -1000,11 +1035,8 @@ void CModel::AddDefaultStyleSheet()
     if (!htmlElement() || FAILED(htmlElement()->get_document(documentObject.put()))) return;
     ComPtr<IHTMLDocument2> document = documentObject.query<IHTMLDocument2>();
     if (!document) return;
-    const std::string url =
-        "res://" + module_resources::ModulePathOf(reinterpret_cast<const void*>(&CModel::CreateRenderKey)) +
-        "/CSS/%23202";
     ComPtr<IDispatch> sheet;
-    document->createStyleSheet(BStr(url), 0, sheet.put());
+    document->createStyleSheet(BStr(DefaultStyleSheetUrl()), 0, sheet.put());
 }
 
 HRESULT CModel::CreateRenderKey(IUnknown* tag, std::uint32_t* key)

@@ -113,6 +113,7 @@ protected:
     HRESULT RunDefaultAction(const BStr& type, IDOMEventObject* event) override;
 
 private:
+    void CheckRequiredFunctions();
     struct IndexEntry {
         int references = 0;
         ComPtr<IXFormsIndex> index;

@@ -115,8 +115,9 @@ std::string FromLatin1(std::string_view bytes)
 
 std::string StylesheetUrl()
 {
-    return "res://" + module_resources::ModulePathOf(reinterpret_cast<const void*>(&StylesheetUrl)) +
-           "/XML/%23" + std::to_string(kStylesheetResourceId);
+    return module_resources::ResourceUrl(
+        module_resources::ModulePathOf(reinterpret_cast<const void*>(&StylesheetUrl)), "XML",
+        kStylesheetResourceId);
 }
 
 ComPtr<IXSLTemplate> CompileStylesheet()

@@ -47,6 +47,24 @@ std::string ModulePathOf(const void* address)
     return info.dli_fname;
 }
 
+std::string ResourceUrl(std::string_view modulePath, std::string_view type, int id)
+{
+    if (modulePath.empty()) return {};
+    std::string url = "res://";
+    for (char c : modulePath) {
+        if (c == '%')
+            url += "%25";
+        else if (c == '?')
+            url += "%3F";
+        else if (c == '#')
+            url += "%23";
+        else
+            url += c;
+    }
+    if (!type.empty()) url += "/" + std::string(type);
+    return url + "/%23" + std::to_string(id);
+}
+
 void RegisterModule(std::string_view plainName, const Resource* table, std::size_t count, const void* anchor)
 {
     Modules& modules = TheModules();

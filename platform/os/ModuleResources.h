@@ -27,4 +27,9 @@ std::optional<std::span<const unsigned char>> Find(std::string_view module, std:
 // GetModuleFileName: the full path of the library that holds `address`.
 std::string ModulePathOf(const void* address);
 
+// The res: URL of a resource of the library at `modulePath`:
+// "res://PATH[/TYPE]/%23ID", with the characters of the path that would end
+// the path or the URL ("%", "?", "#") escaped; "" for an empty path.
+std::string ResourceUrl(std::string_view modulePath, std::string_view type, int id);
+
 }  // namespace module_resources

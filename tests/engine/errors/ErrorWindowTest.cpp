@@ -168,6 +168,13 @@ const KindCase kKindCases[] = {
      "xforms-compute-exception\tInvalid schema <code>",
      R"(<xforms:model id="m" schema="bad.xsd">)",
      {{"bad.xsd", kInvalidSchema}}},
+    {"compute_1215_required_function_not_available",
+     ModelWith("", R"( functions="if boolean-from-string nosuch")"),
+     "xforms-compute-exception\tThe function <code>nosuch</code> that the model's functions attribute lists "
+     "is "
+     "not available",
+     R"(<xforms:model id="m" functions=")",
+     {}},
 };
 
 class ErrorWindowKinds : public testing::TestWithParam<KindCase> {};

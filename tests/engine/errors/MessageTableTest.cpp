@@ -37,6 +37,7 @@ TEST(MessageTable, EveryNumberHasItsText)
          "exist"},
         {1214,
          "The case IDREF <code>X</code> did not point to a case element or no element with that ID exist"},
+        {1215, "The function <code>X</code> that the model's functions attribute lists is not available"},
     };
     for (const auto& [number, text] : cases) EXPECT_EQ(MessageTable::Format(number, {"X", "X", "X"}), text);
 }

@@ -47,7 +47,7 @@ void FormPage::RegisterEngine()
                                                       {"hint", CLSID_Hint},
                                                       {"help", CLSID_XFormsHelp},
                                                       {"alert", CLSID_Alert},
-{"erdicotr", CLSID_WindowCommunication}};
+                                                      {"erdicotr", CLSID_WindowCommunication}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));
