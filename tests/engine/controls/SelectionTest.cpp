@@ -23,7 +23,8 @@ std::string Form(const std::string& instance, const std::string& controls, const
            "</xforms:model>" + controls + "</div>";
 }
 
-const std::string kOrder = R"(<order size="m"><size>m</size><toppings>olive</toppings><box><paper/></box></order>)";
+const std::string kOrder =
+    R"(<order size="m"><size>m</size><toppings>olive</toppings><box><paper/></box></order>)";
 
 // Items with the values and labels given: "s:Small" is value s, label Small.
 std::string Items(const std::vector<std::string>& items)
@@ -72,10 +73,11 @@ bool Has(const std::string& classes, const std::string& token)
 // marked selected.
 std::string ListOf(FormPage& form, const std::string& id)
 {
-    return form.script("(function(){var s=document.getElementById('" + id +
-                       "').renderValueElement.firstChild;var o=s.getElementsByTagName('option');var r=[];"
-                       "for(var i=0;i<o.length;i++)r.push(o[i].innerText+(o[i].getAttribute('selected')?'*':''));"
-                       "return s.tagName+':'+r.join(',');})()");
+    return form.script(
+        "(function(){var s=document.getElementById('" + id +
+        "').renderValueElement.firstChild;var o=s.getElementsByTagName('option');var r=[];"
+        "for(var i=0;i<o.length;i++)r.push(o[i].innerText+(o[i].getAttribute('selected')?'*':''));"
+        "return s.tagName+':'+r.join(',');})()");
 }
 
 // Chooses the options with these labels in the control's list box, as a user does.
@@ -125,20 +127,30 @@ TEST(SelectionValues, ChoosingAnItemWritesItsValueAndRaisesSelectAndDeselect)
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
-        {"select1", "size", {"Large"}, "<size>l</size>",
+        {"select1",
+         "size",
+         {"Large"},
+         "<size>l</size>",
          {"xforms-deselect at i-m", "xforms-select at i-l", "xforms-value-changed at c"}},
-        {"select1", "@size", {"Small"}, R"(size="s")",
+        {"select1",
+         "@size",
+         {"Small"},
+         R"(size="s")",
          {"xforms-deselect at i-m", "xforms-select at i-s", "xforms-value-changed at c"}},
-        {"select", "size", {"Small", "Large"}, "<size>s l</size>",
-         {"xforms-deselect at i-m", "xforms-select at i-s", "xforms-select at i-l", "xforms-value-changed at c"}},
+        {"select",
+         "size",
+         {"Small", "Large"},
+         "<size>s l</size>",
+         {"xforms-deselect at i-m", "xforms-select at i-s", "xforms-select at i-l",
+          "xforms-value-changed at c"}},
         {"select", "@size", {}, R"(size="")", {"xforms-deselect at i-m", "xforms-value-changed at c"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.control) + " " + test.ref);
         FormPage form(Form(kOrder, std::string("<xforms:") + test.control + " id='c' ref='" + test.ref +
                                        "'><xforms:label>Size</xforms:label>" +
-                                       Items({"s:Small", "m:Medium", "l:Large"}) + "</xforms:" + test.control +
-                                       ">"));
+                                       Items({"s:Small", "m:Medium", "l:Large"}) +
+                                       "</xforms:" + test.control + ">"));
         EXPECT_EQ(ListOf(form, "c"), "SELECT:Small,Medium*,Large");
         EXPECT_TRUE(IsTrue([&] {
             VARIANT_BOOL selected = VARIANT_FALSE;
@@ -150,7 +162,8 @@ TEST(SelectionValues, ChoosingAnItemWritesItsValueAndRaisesSelectAndDeselect)
         EXPECT_NE(Instance(form).find(test.written), std::string::npos) << Instance(form);
         std::vector<std::string> events;
         for (const std::string& event : EventsSince(form, before))
-            if (event.find("select at") != std::string::npos || event.find("value-changed") != std::string::npos)
+            if (event.find("select at") != std::string::npos ||
+                event.find("value-changed") != std::string::npos)
                 events.push_back(event);
         // The renderer's redraw raises select and deselect after the write.
         std::vector<std::string> sorted = events;
@@ -167,20 +180,22 @@ TEST(SelectionValues, ChoosingAnItemWritesItsValueAndRaisesSelectAndDeselect)
 // written once, and an exact match of the whole token.
 TEST(SelectionValues, SelectValueListIsTokenizedAndWrittenOnce)
 {
-    FormPage form(Form(R"(<order><t>a&#9;b  c</t><u>x</u><v/></order>)",
-                       "<xforms:select id='c' ref='t'>" + Items({"a:A", "b:B", "c:C"}) +
-                           "<xforms:item id='i-ab'><xforms:label>AB</xforms:label><xforms:value>a b</xforms:value>"
-                           "</xforms:item></xforms:select>"
-                           "<xforms:select id='w' ref='u'><xforms:item id='w-a'><xforms:label>A</xforms:label>"
-                           "<xforms:value>a</xforms:value></xforms:item><xforms:item id='w-b'><xforms:label>B"
-                           "</xforms:label><xforms:value>b</xforms:value></xforms:item></xforms:select>"
-                           "<xforms:select1 id='e' ref='v'><xforms:item id='e-empty'><xforms:label>none"
-                           "</xforms:label><xforms:value></xforms:value></xforms:item><xforms:item id='e-x'>"
-                           "<xforms:label>X</xforms:label><xforms:value>x</xforms:value></xforms:item>"
-                           "</xforms:select1>"));
+    FormPage form(
+        Form(R"(<order><t>a&#9;b  c</t><u>x</u><v/></order>)",
+             "<xforms:select id='c' ref='t'>" + Items({"a:A", "b:B", "c:C"}) +
+                 "<xforms:item id='i-ab'><xforms:label>AB</xforms:label><xforms:value>a b</xforms:value>"
+                 "</xforms:item></xforms:select>"
+                 "<xforms:select id='w' ref='u'><xforms:item id='w-a'><xforms:label>A</xforms:label>"
+                 "<xforms:value>a</xforms:value></xforms:item><xforms:item id='w-b'><xforms:label>B"
+                 "</xforms:label><xforms:value>b</xforms:value></xforms:item></xforms:select>"
+                 "<xforms:select1 id='e' ref='v'><xforms:item id='e-empty'><xforms:label>none"
+                 "</xforms:label><xforms:value></xforms:value></xforms:item><xforms:item id='e-x'>"
+                 "<xforms:label>X</xforms:label><xforms:value>x</xforms:value></xforms:item>"
+                 "</xforms:select1>"));
     ComPtr<IXFormsSelectMany> select = form.behavior<IXFormsSelectMany>("c");
     ASSERT_TRUE(select);
-    for (const char* id : {"i-a", "i-b", "i-c"}) EXPECT_TRUE(IsSelected(select.get(), Item(form, id).get())) << id;
+    for (const char* id : {"i-a", "i-b", "i-c"})
+        EXPECT_TRUE(IsSelected(select.get(), Item(form, id).get())) << id;
     EXPECT_FALSE(IsSelected(select.get(), Item(form, "i-ab").get()));
     EXPECT_EQ(ListOf(form, "c"), "SELECT:A*,B*,C*,AB");
 
@@ -217,7 +232,8 @@ TEST(SelectionValues, ValueOutsideTheItemsIsOutOfRangeUnlessTheSelectionIsOpen)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.control) + " " + (test.selection ? test.selection : "(none)"));
-        const std::string selection = test.selection ? std::string(" selection='") + test.selection + "'" : "";
+        const std::string selection =
+            test.selection ? std::string(" selection='") + test.selection + "'" : "";
         FormPage form(Form(R"(<order><size>xl</size></order>)",
                            std::string("<xforms:") + test.control + " id='c' ref='size'" + selection + ">" +
                                Items({"s:Small", "m:Medium"}) + "</xforms:" + test.control + ">"));
@@ -240,17 +256,18 @@ TEST(SelectionValues, ValueOutsideTheItemsIsOutOfRangeUnlessTheSelectionIsOpen)
 // the node serialises as its node does.
 TEST(SelectionCopy, ChoosingACopyItemReplacesTheNodeContent)
 {
-    FormPage form(Form(R"(<order><box><paper/><ribbon/></box><kinds><wood grade="a"><chip/></wood>)"
-                       R"(<steel/></kinds></order>)",
-                       "<xforms:select1 id='c' ref='box'>"
-                       "<xforms:item id='wood'><xforms:label>Wood</xforms:label><xforms:copy ref='../kinds/wood'/>"
-                       "</xforms:item><xforms:item id='steel'><xforms:label>Steel</xforms:label>"
-                       "<xforms:copy ref='../kinds/steel'/></xforms:item></xforms:select1>"
-                       "<xforms:select id='many' ref='box'>"
-                       "<xforms:item id='m-wood'><xforms:label>Wood</xforms:label>"
-                       "<xforms:copy ref='../kinds/wood'/></xforms:item><xforms:item id='m-steel'>"
-                       "<xforms:label>Steel</xforms:label><xforms:copy ref='../kinds/steel'/></xforms:item>"
-                       "</xforms:select>"));
+    FormPage form(
+        Form(R"(<order><box><paper/><ribbon/></box><kinds><wood grade="a"><chip/></wood>)"
+             R"(<steel/></kinds></order>)",
+             "<xforms:select1 id='c' ref='box'>"
+             "<xforms:item id='wood'><xforms:label>Wood</xforms:label><xforms:copy ref='../kinds/wood'/>"
+             "</xforms:item><xforms:item id='steel'><xforms:label>Steel</xforms:label>"
+             "<xforms:copy ref='../kinds/steel'/></xforms:item></xforms:select1>"
+             "<xforms:select id='many' ref='box'>"
+             "<xforms:item id='m-wood'><xforms:label>Wood</xforms:label>"
+             "<xforms:copy ref='../kinds/wood'/></xforms:item><xforms:item id='m-steel'>"
+             "<xforms:label>Steel</xforms:label><xforms:copy ref='../kinds/steel'/></xforms:item>"
+             "</xforms:select>"));
     ComPtr<IXFormsSelectOne> select = form.behavior<IXFormsSelectOne>("c");
     ASSERT_TRUE(select);
     EXPECT_FALSE(IsSelected(select.get(), Item(form, "wood").get()));
@@ -265,7 +282,8 @@ TEST(SelectionCopy, ChoosingACopyItemReplacesTheNodeContent)
                                                "xforms-refresh at m"};
     std::vector<std::string> events;
     for (const std::string& event : EventsSince(form, before))
-        if (event.find("select at") == std::string::npos && event.find("model-construct") == std::string::npos)
+        if (event.find("select at") == std::string::npos &&
+            event.find("model-construct") == std::string::npos)
             events.push_back(event);
     ASSERT_GE(events.size(), expected.size()) << testing::PrintToString(events);
     EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + expected.size()), expected)
@@ -307,16 +325,21 @@ TEST(SelectionRenderers, AppearanceChoosesListBoxRadioButtonsOrCheckBoxes)
         const char* shown;  // the list box, or the buttons' type and checked flags
     };
     const std::vector<Case> cases = {
-        {"select1", nullptr, "SELECT:Small,Medium*"},   {"select1", "minimal", "SELECT:Small,Medium*"},
-        {"select1", "compact", "SELECT:Small,Medium*"}, {"select1", "full", "radio:-,+"},
-        {"select", nullptr, "SELECT:Small,Medium*"},    {"select", "compact", "SELECT:Small,Medium*"},
+        {"select1", nullptr, "SELECT:Small,Medium*"},
+        {"select1", "minimal", "SELECT:Small,Medium*"},
+        {"select1", "compact", "SELECT:Small,Medium*"},
+        {"select1", "full", "radio:-,+"},
+        {"select", nullptr, "SELECT:Small,Medium*"},
+        {"select", "compact", "SELECT:Small,Medium*"},
         {"select", "full", "checkbox:-,+"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.control) + " " + (test.appearance ? test.appearance : "(default)"));
-        const std::string appearance = test.appearance ? std::string(" appearance='") + test.appearance + "'" : "";
-        FormPage form(Form(kOrder, std::string("<xforms:") + test.control + " id='c' ref='size'" + appearance +
-                                       ">" + Items({"s:Small", "m:Medium"}) + "</xforms:" + test.control + ">"));
+        const std::string appearance =
+            test.appearance ? std::string(" appearance='") + test.appearance + "'" : "";
+        FormPage form(Form(kOrder, std::string("<xforms:") + test.control + " id='c' ref='size'" +
+                                       appearance + ">" + Items({"s:Small", "m:Medium"}) +
+                                       "</xforms:" + test.control + ">"));
         const std::string buttons = form.script(
             "(function(){var b=document.getElementById('c').getElementsByTagName('input');var r=[];"
             "for(var i=0;i<b.length;i++)r.push(b[i].checked?'+':'-');"
@@ -329,19 +352,21 @@ TEST(SelectionRenderers, AppearanceChoosesListBoxRadioButtonsOrCheckBoxes)
 // read-only control writes nothing and the buttons show the node again.
 TEST(SelectionRenderers, ClickingButtonsWritesTheChoiceUnlessReadOnly)
 {
-    FormPage form(Form(R"(<order><size>m</size><toppings>olive</toppings><fixed>m</fixed></order>)",
-                       "<xforms:select1 id='r' ref='size' appearance='full'>" + Items({"s:Small", "m:Medium"}) +
-                           "</xforms:select1><xforms:select id='b' ref='toppings' appearance='full'>"
-                           "<xforms:item id='olive'><xforms:label>Olive</xforms:label><xforms:value>olive"
-                           "</xforms:value></xforms:item><xforms:item id='ham'><xforms:label>Ham</xforms:label>"
-                           "<xforms:value>ham</xforms:value></xforms:item></xforms:select>"
-                           "<xforms:select1 id='ro' ref='fixed' appearance='full'>"
-                           "<xforms:item id='ro-s'><xforms:label>S</xforms:label><xforms:value>s</xforms:value>"
-                           "</xforms:item><xforms:item id='ro-m'><xforms:label>M</xforms:label><xforms:value>m"
-                           "</xforms:value></xforms:item></xforms:select1>",
-                       R"x(<xforms:bind nodeset="fixed" readonly="true()"/>)x"));
+    FormPage form(
+        Form(R"(<order><size>m</size><toppings>olive</toppings><fixed>m</fixed></order>)",
+             "<xforms:select1 id='r' ref='size' appearance='full'>" + Items({"s:Small", "m:Medium"}) +
+                 "</xforms:select1><xforms:select id='b' ref='toppings' appearance='full'>"
+                 "<xforms:item id='olive'><xforms:label>Olive</xforms:label><xforms:value>olive"
+                 "</xforms:value></xforms:item><xforms:item id='ham'><xforms:label>Ham</xforms:label>"
+                 "<xforms:value>ham</xforms:value></xforms:item></xforms:select>"
+                 "<xforms:select1 id='ro' ref='fixed' appearance='full'>"
+                 "<xforms:item id='ro-s'><xforms:label>S</xforms:label><xforms:value>s</xforms:value>"
+                 "</xforms:item><xforms:item id='ro-m'><xforms:label>M</xforms:label><xforms:value>m"
+                 "</xforms:value></xforms:item></xforms:select1>",
+             R"x(<xforms:bind nodeset="fixed" readonly="true()"/>)x"));
     auto button = [&](const std::string& item) -> CHTMLElement& {
-        form.script("document.getElementById('" + item + "').getElementsByTagName('input')[0].id='" + item + "-b'");
+        form.script("document.getElementById('" + item + "').getElementsByTagName('input')[0].id='" + item +
+                    "-b'");
         DomElement* element = form.page().document().getElementById(item + "-b");
         EXPECT_NE(element, nullptr) << item;
         return *form.page().objects().elementObject(*element);
@@ -355,7 +380,8 @@ TEST(SelectionRenderers, ClickingButtonsWritesTheChoiceUnlessReadOnly)
     EXPECT_NE(Instance(form).find("<toppings>ham</toppings>"), std::string::npos) << Instance(form);
 
     const auto checked = [&](const std::string& item) {
-        return form.script("document.getElementById('" + item + "').getElementsByTagName('input')[0].checked");
+        return form.script("document.getElementById('" + item +
+                           "').getElementsByTagName('input')[0].checked");
     };
     EXPECT_EQ(checked("ro-m"), "true");
     const std::size_t before = form.report("events").size();
