@@ -7,7 +7,8 @@
 // The choices element: a group of items inside a selection control. Its
 // label is not shown in place; it is the caption of the group, given to a
 // renderer of the group when there is one.
-class CSelectChoices : public CControlElement<CSelectChoices, IXFormsSelectChoices, IXFormsSpecialLabelContainer> {
+class CSelectChoices
+    : public CControlElement<CSelectChoices, IXFormsSelectChoices, IXFormsSpecialLabelContainer> {
 public:
     static const Table& Members();
 

@@ -143,7 +143,8 @@ HRESULT ReplaceNodeContent(IHTMLElement* control, IMDGraph* graph, IXFormsModel*
     if (ComPtr<IXFormsControl> asControl = ComPtr<IHTMLElement>(control).query<IXFormsControl>())
         DispatchXFormsEvent(control, BStr("xforms-value-changed"), nullptr);
     if (model) {
-        for (const char* name : {"xforms-rebuild", "xforms-recalculate", "xforms-revalidate", "xforms-refresh"})
+        for (const char* name :
+             {"xforms-rebuild", "xforms-recalculate", "xforms-revalidate", "xforms-refresh"})
             DispatchXFormsEvent(model, BStr(name), nullptr);
     }
     return result;

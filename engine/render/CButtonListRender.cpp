@@ -86,6 +86,7 @@ bool CButtonListRender::IsChecked(IHTMLElement* button)
     ComPtr<IDispatch> object = ComPtr<IHTMLElement>(button).query<IDispatch>();
     Variant checked;
     Variant flag;
-    if (!object || FAILED(InvokeByName(object.get(), "checked", DISPATCH_PROPERTYGET, {}, &checked))) return false;
+    if (!object || FAILED(InvokeByName(object.get(), "checked", DISPATCH_PROPERTYGET, {}, &checked)))
+        return false;
     return SUCCEEDED(checked.changeType(VT_BOOL, flag)) && flag.asBool();
 }

@@ -8,7 +8,10 @@
 namespace {
 
 struct Registrar {
-    Registrar() { class_table::Register(CLSID_CompactSelectMany, {}, &ServerObject<CCompactSelectMany>::Create); }
+    Registrar()
+    {
+        class_table::Register(CLSID_CompactSelectMany, {}, &ServerObject<CCompactSelectMany>::Create);
+    }
     ~Registrar() { class_table::Unregister(CLSID_CompactSelectMany); }
 } registrar;
 

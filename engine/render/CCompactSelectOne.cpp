@@ -8,7 +8,10 @@
 namespace {
 
 struct Registrar {
-    Registrar() { class_table::Register(CLSID_CompactSelectOne, {}, &ServerObject<CCompactSelectOne>::Create); }
+    Registrar()
+    {
+        class_table::Register(CLSID_CompactSelectOne, {}, &ServerObject<CCompactSelectOne>::Create);
+    }
     ~Registrar() { class_table::Unregister(CLSID_CompactSelectOne); }
 } registrar;
 

@@ -33,7 +33,8 @@ void CFullSelectOne::BuildExtras(IXFormsAbstractSelect* select)
     ComPtr<IDispatch> documentObject;
     BStr unique;
     if (span && SUCCEEDED(span->get_document(documentObject.put())))
-        if (ComPtr<IHTMLDocument3> document = documentObject.query<IHTMLDocument3>()) document->get_uniqueID(&unique);
+        if (ComPtr<IHTMLDocument3> document = documentObject.query<IHTMLDocument3>())
+            document->get_uniqueID(&unique);
     groupName_ = unique.str();
     VARIANT_BOOL restricted = VARIANT_TRUE;
     if (!select || !span || FAILED(select->get_restricted(&restricted)) || IsTrue(restricted)) return;

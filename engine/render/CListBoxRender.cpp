@@ -65,8 +65,7 @@ HRESULT CListBoxRender::FireRefresh()
             BStr labelText;
             label->get_innerText(&labelText);
             text = labelText.str();
-            value = " value=\"" + html_text::Escape(select_render_items::EnsureId(item.get()).str()) +
-                    "\"";
+            value = " value=\"" + html_text::Escape(select_render_items::EnsureId(item.get()).str()) + "\"";
         }
         ComPtr<IXFormsSelectItem> asItem = item.query<IXFormsSelectItem>();
         VARIANT_BOOL selected = VARIANT_FALSE;

@@ -75,7 +75,8 @@ ComPtr<IHTMLElement> ElementById(IHTMLElement* anyElement, const BStr& id)
 bool IsTag(IHTMLElement* element, const std::string& tagName)
 {
     BStr tag;
-    return element && SUCCEEDED(element->get_tagName(&tag)) && AsciiCase::equalIgnoringCase(tag.str(), tagName);
+    return element && SUCCEEDED(element->get_tagName(&tag)) &&
+           AsciiCase::equalIgnoringCase(tag.str(), tagName);
 }
 
 }  // namespace select_render_items
