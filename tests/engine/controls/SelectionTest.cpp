@@ -392,4 +392,51 @@ TEST(SelectionRenderers, ClickingButtonsWritesTheChoiceUnlessReadOnly)
     EXPECT_TRUE(EventsSince(form, before, "xforms-value-changed").empty());
 }
 
+// Giving an item a context of its own (as an itemset does) clears its
+// selected flag and raises "xforms-deselect" once; setting the flag again to
+// the same value raises nothing.
+TEST(SelectionItems, NewContextDeselectsAndTheFlagRaisesItsEventsOnce)
+{
+    FormPage form(Form(
+        kOrder, "<xforms:select1 id='c' ref='size'>" + Items({"s:Small", "m:Medium"}) + "</xforms:select1>"));
+    ComPtr<IXFormsSelectItem> medium = Item(form, "i-m");
+    ComPtr<IXFormsSelectItem> small = Item(form, "i-s");
+    ASSERT_TRUE(medium && small);
+    VARIANT_BOOL bound = VARIANT_TRUE;
+    EXPECT_EQ(small->IsBound(&bound), S_OK);
+    EXPECT_FALSE(IsTrue(bound));
+
+    std::size_t before = form.report("events").size();
+    EXPECT_EQ(small->put_selected(VARIANT_FALSE), S_OK);
+    EXPECT_EQ(medium->put_selected(VARIANT_TRUE), S_OK);
+    EXPECT_TRUE(EventsSince(form, before).empty()) << testing::PrintToString(EventsSince(form, before));
+
+    ComPtr<IUnknown> node;
+    ASSERT_EQ(form.behavior<IXFormsControl>("c")->get_contextNode(node.put()), S_OK);
+    EXPECT_EQ(medium->SetContext(node.get(), 2, 5), S_OK);
+    EXPECT_EQ(EventsSince(form, before), std::vector<std::string>{"xforms-deselect at i-m"});
+    EXPECT_EQ(medium->IsBound(&bound), S_OK);
+    EXPECT_TRUE(IsTrue(bound));
+    std::uint32_t position = 0, size = 0;
+    medium->get_contextPosition(&position);
+    medium->get_contextsize(&size);
+    EXPECT_EQ(position, 2u);
+    EXPECT_EQ(size, 5u);
+
+    before = form.report("events").size();
+    EXPECT_EQ(small->put_selected(VARIANT_TRUE), S_OK);
+    EXPECT_EQ(EventsSince(form, before), std::vector<std::string>{"xforms-select at i-s"});
+}
+
+// A label's text that looks like markup is shown as text in the list, and
+// the list's options stay one per item.
+TEST(SelectionRenderers, LabelTextIsShownAsTextNotMarkup)
+{
+    FormPage form(Form(kOrder,
+                       "<xforms:select1 id='c' ref='size'><xforms:item id='i-m'><xforms:label>"
+                       "&lt;/option&gt;&lt;option&gt;R&amp;D &quot;x&quot;</xforms:label>"
+                       "<xforms:value>m</xforms:value></xforms:item></xforms:select1>"));
+    EXPECT_EQ(ListOf(form, "c"), "SELECT:</option><option>R&D \"x\"*");
+}
+
 }  // namespace
