@@ -11,6 +11,12 @@
 #include "engine/controls/COutput.h"
 #include "engine/controls/CRange.h"
 #include "engine/controls/CSecret.h"
+#include "engine/controls/CSelectChoices.h"
+#include "engine/controls/CSelectCopy.h"
+#include "engine/controls/CSelectItem.h"
+#include "engine/controls/CSelectMany.h"
+#include "engine/controls/CSelectOne.h"
+#include "engine/controls/CSelectValue.h"
 #include "engine/controls/CSubmit.h"
 #include "engine/controls/CTextArea.h"
 #include "engine/controls/CTrigger.h"
@@ -30,8 +36,12 @@
 #include "engine/model/CModel.h"
 #include "engine/model/CSchemaWrapper.h"
 #include "engine/render/CBooleanInput.h"
+#include "engine/render/CCompactSelectMany.h"
+#include "engine/render/CCompactSelectOne.h"
 #include "engine/render/CFullInputRender.h"
 #include "engine/render/CFullSecretRender.h"
+#include "engine/render/CFullSelectMany.h"
+#include "engine/render/CFullSelectOne.h"
 #include "engine/render/CMinimalTrigger.h"
 #include "engine/render/COutputRender.h"
 #include "engine/render/CTextAreaInput.h"
@@ -56,6 +66,12 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_Output, &ServerObject<COutput>::Create},
     {CLSID_Range, &ServerObject<CRange>::Create},
     {CLSID_Secret, &ServerObject<CSecret>::Create},
+    {CLSID_SelectChoices, &ServerObject<CSelectChoices>::Create},
+    {CLSID_SelectCopy, &ServerObject<CSelectCopy>::Create},
+    {CLSID_SelectItem, &ServerObject<CSelectItem>::Create},
+    {CLSID_SelectMany, &ServerObject<CSelectMany>::Create},
+    {CLSID_SelectOne, &ServerObject<CSelectOne>::Create},
+    {CLSID_SelectValue, &ServerObject<CSelectValue>::Create},
     {CLSID_Submit, &ServerObject<CSubmit>::Create},
     {CLSID_TextArea, &ServerObject<CTextArea>::Create},
     {CLSID_Trigger, &ServerObject<CTrigger>::Create},
@@ -65,6 +81,10 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_BooleanInput, &ServerObject<CBooleanInput>::Create},
     {CLSID_FullInputRender, &ServerObject<CFullInputRender>::Create},
     {CLSID_FullSecretRender, &ServerObject<CFullSecretRender>::Create},
+    {CLSID_CompactSelectOne, &ServerObject<CCompactSelectOne>::Create},
+    {CLSID_CompactSelectMany, &ServerObject<CCompactSelectMany>::Create},
+    {CLSID_FullSelectOne, &ServerObject<CFullSelectOne>::Create},
+    {CLSID_FullSelectMany, &ServerObject<CFullSelectMany>::Create},
     {CLSID_MinimalTrigger, &ServerObject<CMinimalTrigger>::Create},
     {CLSID_OutputRender, &ServerObject<COutputRender>::Create},
     {CLSID_TextAreaInput, &ServerObject<CTextAreaInput>::Create},

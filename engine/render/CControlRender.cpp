@@ -65,6 +65,11 @@ bool CControlRender::OnWidgetEvent(const std::string&)
     return true;
 }
 
+bool CControlRender::OnWidgetEventAt(const std::string& type, IHTMLElement*)
+{
+    return OnWidgetEvent(type);
+}
+
 ComPtr<IHTMLElement> CControlRender::RenderValueElement() const
 {
     ComPtr<IHTMLElement> element;
@@ -72,11 +77,18 @@ ComPtr<IHTMLElement> CControlRender::RenderValueElement() const
     return element;
 }
 
-ComPtr<IXFormsControl> CControlRender::OwningControl() const
+ComPtr<IHTMLElement> CControlRender::OwningElement() const
 {
     ComPtr<IHTMLElement> span = RenderValueElement();
     ComPtr<IHTMLElement> parent;
-    if (!span || FAILED(span->get_parentElement(parent.put())) || !parent) return {};
+    if (!span || FAILED(span->get_parentElement(parent.put()))) return {};
+    return parent;
+}
+
+ComPtr<IXFormsControl> CControlRender::OwningControl() const
+{
+    ComPtr<IHTMLElement> parent = OwningElement();
+    if (!parent) return {};
     return parent.query<IXFormsControl>();
 }
 
@@ -99,6 +111,15 @@ HRESULT CControlRender::SubscribeWidget()
     if (listener_) listener_->Disconnect();
     listener_ = MakeObject<ServerObject<CWidgetListener>>(*this);
     return listener_->Connect(widget_.get());
+}
+
+HRESULT CControlRender::SubscribeControlElement()
+{
+    ComPtr<IHTMLElement> control = OwningElement();
+    if (!control) return E_FAIL;
+    if (listener_) listener_->Disconnect();
+    listener_ = MakeObject<ServerObject<CWidgetListener>>(*this);
+    return listener_->Connect(control.get());
 }
 
 void CControlRender::CopyLabel()

@@ -29,6 +29,9 @@ public:
 
     // An event of the widget, by name; false cancels its default action.
     virtual bool OnWidgetEvent(const std::string& type);
+    // The same with the element the event started at (a button inside the
+    // control's element); by default only the name counts.
+    virtual bool OnWidgetEventAt(const std::string& type, IHTMLElement* source);
 
 protected:
     CControlRender();
@@ -43,6 +46,11 @@ protected:
     HRESULT BuildWidget(const char* html);
     // Subscribes to the widget's events (OnWidgetEvent hears them).
     HRESULT SubscribeWidget();
+    // Subscribes to the events of the owning control's element instead, which
+    // hears those of every element inside it.
+    HRESULT SubscribeControlElement();
+    // The owning control's HTML element (the span's parent).
+    ComPtr<IHTMLElement> OwningElement() const;
     // Gives the widget the caption of the label before the span: a bound
     // label copied whole, a plain one by its content.
     void CopyLabel();

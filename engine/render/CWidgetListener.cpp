@@ -1,6 +1,7 @@
 #include "engine/render/CWidgetListener.h"
 
 #include "engine/render/CControlRender.h"
+#include "platform/browser/IHTMLElement.h"
 #include "platform/browser/IHTMLEventObj.h"
 
 HRESULT CWidgetListener::Connect(IUnknown* widget)
@@ -29,7 +30,9 @@ HRESULT CWidgetListener::Invoke(DISPID, std::uint16_t, const DispatchArguments& 
     BStr type;
     if (!event || FAILED(event->get_type(&type))) return S_OK;
     ComPtr<CWidgetListener> keep(this);
-    const bool proceed = renderer_->OnWidgetEvent(type.str());
+    ComPtr<IHTMLElement> source;
+    event->get_srcElement(source.put());
+    const bool proceed = renderer_->OnWidgetEventAt(type.str(), source.get());
     if (result) *result = Variant(proceed);
     return S_OK;
 }

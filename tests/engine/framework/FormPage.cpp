@@ -47,6 +47,12 @@ void FormPage::RegisterEngine()
                                                       {"hint", CLSID_Hint},
                                                       {"help", CLSID_XFormsHelp},
                                                       {"alert", CLSID_Alert},
+                                                      {"select1", CLSID_SelectOne},
+                                                      {"select", CLSID_SelectMany},
+                                                      {"item", CLSID_SelectItem},
+                                                      {"value", CLSID_SelectValue},
+                                                      {"copy", CLSID_SelectCopy},
+                                                      {"choices", CLSID_SelectChoices},
                                                       {"erdicotr", CLSID_WindowCommunication}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
@@ -71,6 +77,11 @@ void FormPage::RegisterEngine()
         {"upload", "default", "hexBinary" + xsd, CLSID_TriggerRender},
         {"submit", "default", "default", CLSID_TriggerRender},
         {"range", "default", "default", CLSID_FullInputRender},
+        {"select1", "default", "default", CLSID_CompactSelectOne},
+        {"select1", "minimal", "default", CLSID_CompactSelectOne},
+        {"select1", "full", "default", CLSID_FullSelectOne},
+        {"select", "default", "default", CLSID_CompactSelectMany},
+        {"select", "full", "default", CLSID_FullSelectMany},
     };
     for (const auto& [control, appearance, datatype, clsid] : renders) {
         machine.create(std::string(RenderingRegistry::kRendersTableKey) + "\\" + control + "\\" + appearance +

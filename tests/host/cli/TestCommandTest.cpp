@@ -106,6 +106,26 @@ TEST_F(TestCommandRun, ABaselineFailsTheRunOnlyWhenAScriptItListsFails)
 
 // A page that never finishes is cut off at the time limit: the script
 // fails, the run goes on with the next.
+// The selection controls of a real form draw their items as a list the
+// runner reads and chooses in; a choice reaches the instance.
+TEST(TestCommand, ChoosesInTheListsOfSelectionControls)
+{
+    TemporaryFolder folder("vqtestselect");
+    const std::string pages = std::string(VQ_TEST_DATA) + "/pages/forms";
+    const std::string script = folder.write(
+        "choose.xml",
+        Script("<open href=\"selection.html\"/>"
+               "<assert-selection-options locator=\"xf-select1-1\" options=\"Small,Medium,Large\"/>"
+               "<assert-selection-options locator=\"xf-select-1\" options=\"Olive,Ham\"/>"
+               "<select-option locator=\"xf-select1-1\" option=\"Large\"/>"
+               "<assert-control-value locator=\"xf-output-1\" value=\"l\"/>"
+               "<select-option locator=\"xf-select-1\" option=\"Ham\"/>"
+               "<assert-control-value locator=\"xf-output-2\" value=\"ham\"/>"));
+    const CommandResult result = RunTest({script, "--forms", pages, "--jobs", "1"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.errors;
+    EXPECT_NE(result.out.find("choose.xml  pass"), std::string::npos) << result.out << result.errors;
+}
+
 TEST(TestCommand, CutsOffAScriptThatDoesNotEndInItsTimeLimit)
 {
     TemporaryFolder folder("vqtimelimit");
