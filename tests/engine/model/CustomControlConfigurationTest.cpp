@@ -136,7 +136,8 @@ TEST(CustomControlConfiguration, PagesMayNameOnlyTheEnginesRendererClasses)
         Component(
             "<cc:tag>output</cc:tag><cc:datatype>date</cc:datatype><cc:clsid>formcore.Instance</cc:clsid>")));
     const RenderingRegistry& registry = RenderingsOf(form);
-    EXPECT_EQ(RenderOf(registry, "secret", ""), "(none)");
+    // The renders table's own entry stays.
+    EXPECT_EQ(RenderOf(registry, "secret", ""), CLSID_FullSecretRender.toString());
     EXPECT_EQ(RenderOf(registry, "output", "date" + kXsd), "(none)");
 }
 
@@ -159,9 +160,10 @@ TEST(CustomControlConfiguration, LibrariesRunOnceInOrderAndStyleSheetsAreAddedIn
                                     "<cc:styles>a.css m.css</cc:styles>")),
                   "file://" + folder.file("form.html"));
     EXPECT_EQ(form.script("log.join(',')"), "a,b,c");
+    // The engine's default style sheet (a res: URL) comes before the page's.
     EXPECT_EQ(form.script("var links = document.getElementsByTagName('link'), hrefs = [];"
                           "for (var i = 0; i < links.length; i++) hrefs.push(links[i].getAttribute('href'));"
-                          "hrefs.join(',')"),
+                          "hrefs.shift().indexOf('res:') == 0 ? hrefs.join(',') : 'no default sheet first'"),
               "z.css,m.css,a.css");
 }
 
