@@ -9,5 +9,4 @@
 class CActionAction : public CXFormsActionElement<CActionAction, IXFormsActionAction> {
 public:
     HRESULT Perform(IDOMEventObject* event);
-
 };

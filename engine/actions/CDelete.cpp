@@ -3,10 +3,10 @@
 #include "common/ServerObject.h"
 #include "engine/framework/EventSystemAccess.h"
 #include "engine/model/IXFormsModel.h"
+#include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/dom/IXMLDOMNode.h"
 #include "platform/xml/dom/IXMLDOMNodeList.h"
-#include "platform/com/ClassTable.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "engine/framework/EventSystemAccess.h"
 #include "engine/framework/IDOMEventContextInfo.h"
 #include "engine/model/IXFormsModel.h"
+#include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/dom/IXMLDOMAttribute.h"
 #include "platform/xml/dom/IXMLDOMElement.h"
-#include "platform/com/ClassTable.h"
 
 namespace {
 

@@ -12,5 +12,4 @@ public:
 
 private:
     ComPtr<IXMLDOMNode> Remove(IXFormsModel* owner, IXMLDOMNode* node);
-
 };

@@ -4,11 +4,11 @@
 #include "engine/framework/EventSystemAccess.h"
 #include "engine/framework/IDOMEventContextInfo.h"
 #include "engine/model/IXFormsModel.h"
+#include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/dom/IXMLDOMAttribute.h"
 #include "platform/xml/dom/IXMLDOMElement.h"
 #include "platform/xml/dom/IXMLDOMNodeList.h"
-#include "platform/com/ClassTable.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ HRESULT CDuplicateAction::Perform(IDOMEventObject*)
     }
     ComPtr<IXMLDOMNode> original = FirstNodeOf(*originValue);
     DOMNodeType originalType = NODE_INVALID;
-    if (!original || FAILED(original->get_nodeType(&originalType)) || originalType == NODE_DOCUMENT) return S_OK;
+    if (!original || FAILED(original->get_nodeType(&originalType)) || originalType == NODE_DOCUMENT)
+        return S_OK;
     ComPtr<IXMLDOMNode> copy;
     if (FAILED(original->cloneNode(VARIANT_TRUE, copy.put())) || !copy) return S_OK;
     // 3. Place the copy.

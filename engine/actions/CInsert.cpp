@@ -7,9 +7,9 @@
 #include "engine/framework/EventSystemAccess.h"
 #include "engine/model/IXFormsBind.h"
 #include "engine/model/IXFormsModel.h"
+#include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/dom/IXMLDOMNodeList.h"
-#include "platform/com/ClassTable.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ void CInsert::CapturePrototype()
         ComPtr<IHTMLElement> found;
         element_lookup::ResolveIdRef(htmlElement(), *bindId, &found);
         ComPtr<IDispatch> nodes;
-        if (ComPtr<IXFormsBind> bind = found.query<IXFormsBind>(); bind && SUCCEEDED(bind->get_nodelist(nodes.put())))
+        if (ComPtr<IXFormsBind> bind = found.query<IXFormsBind>();
+            bind && SUCCEEDED(bind->get_nodelist(nodes.put())))
             list = nodes.query<IXMLDOMNodeList>();
     }
     long length = 0;
@@ -84,7 +85,8 @@ HRESULT CInsert::Perform(IDOMEventObject*)
         reference = Variant(ComPtr<IDispatch>(target));
     } else {
         ComPtr<IXMLDOMNode> next;
-        if (SUCCEEDED(target->get_nextSibling(next.put())) && next) reference = Variant(ComPtr<IDispatch>(next));
+        if (SUCCEEDED(target->get_nextSibling(next.put())) && next)
+            reference = Variant(ComPtr<IDispatch>(next));
     }
     ComPtr<IXMLDOMNode> copy;
     if (FAILED(prototype_->cloneNode(VARIANT_TRUE, copy.put())) || !copy) return S_OK;

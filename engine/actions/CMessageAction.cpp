@@ -7,8 +7,8 @@
 #include "engine/framework/ElementLookup.h"
 #include "platform/browser/IHTMLDocument2.h"
 #include "platform/browser/IHTMLWindow2.h"
-#include "platform/com/ErrorInfo.h"
 #include "platform/com/ClassTable.h"
+#include "platform/com/ErrorInfo.h"
 
 namespace {
 
@@ -81,9 +81,10 @@ void CMessageAction::RemoveLater(const std::string& id)
 {
     ComPtr<IHTMLWindow2> window = element_lookup::WindowOf(htmlElement());
     if (!window) return;
-    const std::string code = "var message=document.getElementById('" + id +
-                             "');if(message)message.outerHTML='';";
+    const std::string code =
+        "var message=document.getElementById('" + id + "');if(message)message.outerHTML='';";
     std::int32_t timer = 0;
     const Variant language("JScript");
-    if (FAILED(window->setTimeout(Variant(code), kEphemeralMilliseconds, &language, &timer))) error_info::Take();
+    if (FAILED(window->setTimeout(Variant(code), kEphemeralMilliseconds, &language, &timer)))
+        error_info::Take();
 }

@@ -20,7 +20,7 @@ public:
 
 private:
     std::string MessageText();
-    std::optional<std::string> ShowOnPage(const std::string& text, const char* levelClass, const char* controls);
+    std::optional<std::string> ShowOnPage(const std::string& text, const char* levelClass,
+                                          const char* controls);
     void RemoveLater(const std::string& id);
-
 };

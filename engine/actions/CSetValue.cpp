@@ -28,7 +28,8 @@ HRESULT CSetValue::Perform(IDOMEventObject*)
         // A value that cannot be read writes nothing rather than a wrong text.
         if (!expression) return S_OK;
         if (FAILED(EvalExpression(expression.get(), &value))) {
-            xforms_exceptions::ReportXPathError(contextSelf(), htmlElement(), "value", attribute("value").value_or(""));
+            xforms_exceptions::ReportXPathError(contextSelf(), htmlElement(), "value",
+                                                attribute("value").value_or(""));
             return S_OK;
         }
     } else {

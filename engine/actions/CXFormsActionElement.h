@@ -13,11 +13,15 @@ public:
     using Table = typename CXFormsContextElementOver<XFormsActionBase, Derived, Primary>::Table;
 
     // IXFormsAction
-    HRESULT PerformAction(IDOMEventObject* event) override { return static_cast<Derived*>(this)->Perform(event); }
+    HRESULT PerformAction(IDOMEventObject* event) override
+    {
+        return static_cast<Derived*>(this)->Perform(event);
+    }
 
     static const Table& Members()
     {
-        static const Table table(CXFormsContextElementOver<XFormsActionBase, Derived, Primary>::ElementMembers());
+        static const Table table(
+            CXFormsContextElementOver<XFormsActionBase, Derived, Primary>::ElementMembers());
         return table;
     }
 };

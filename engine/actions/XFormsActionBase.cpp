@@ -10,8 +10,8 @@
 #include "engine/model/IXFormsBind.h"
 #include "engine/model/IXFormsInstance.h"
 #include "engine/model/IXFormsModel.h"
-#include "platform/xml/dom/IXMLDOMDocument.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
 #include "platform/xml/dom/IXMLDOMNodeList.h"
 
 namespace {
@@ -223,9 +223,9 @@ std::optional<Variant> XFormsActionBase::EvaluateIn(IXFormsEvaluationContext* co
 
 void XFormsActionBase::RaiseComputeError(const std::string& description, const char* attributeName)
 {
-    xforms_exceptions::RaiseXFormsException(contextSelf(), htmlElement(), xforms_exceptions::kComputeException,
-                                            104,
-                                            {description, attributeName, attribute(attributeName).value_or("")});
+    xforms_exceptions::RaiseXFormsException(
+        contextSelf(), htmlElement(), xforms_exceptions::kComputeException, 104,
+        {description, attributeName, attribute(attributeName).value_or("")});
 }
 
 void XFormsActionBase::RequestRebuild(IXFormsModel* model)
@@ -234,9 +234,8 @@ void XFormsActionBase::RequestRebuild(IXFormsModel* model)
         DispatchXFormsEvent(model, BStr(name), nullptr);
 }
 
-std::optional<XFormsActionBase::SelectedNodes> XFormsActionBase::SelectNodeset(IXFormsEvaluationContext* context,
-                                                                               ComPtr<IUnknown>& nodeset,
-                                                                               ComPtr<IUnknown>& at)
+std::optional<XFormsActionBase::SelectedNodes> XFormsActionBase::SelectNodeset(
+    IXFormsEvaluationContext* context, ComPtr<IUnknown>& nodeset, ComPtr<IUnknown>& at)
 {
     CompiledAttribute(nodeset, "nodeset", kAnyType);
     CompiledAttribute(at, "at", kNumberType);

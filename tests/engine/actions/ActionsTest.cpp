@@ -83,11 +83,13 @@ TEST(ActionFramework, IfRunsTheActionOnlyWhenItsConditionHolds)
         const char* condition;
         const char* count;
     };
-    const std::vector<Case> cases = {{"flag = 1", "7"}, {"flag = 2", "0"}, {"items/item", "7"}, {"empty/x", "0"}};
+    const std::vector<Case> cases = {
+        {"flag = 1", "7"}, {"flag = 2", "0"}, {"items/item", "7"}, {"empty/x", "0"}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.condition);
-        FormPage form(Form(std::string(R"x(<xforms:setvalue ev:event="DOMActivate" ref="count" value="7" if=")x") +
-                           test.condition + "\"/>"));
+        FormPage form(
+            Form(std::string(R"x(<xforms:setvalue ev:event="DOMActivate" ref="count" value="7" if=")x") +
+                 test.condition + "\"/>"));
         Activate(form);
         EXPECT_EQ(ValueOf(form, "count"), test.count);
         EXPECT_TRUE(Errors(form).empty());
@@ -108,7 +110,8 @@ TEST(ActionFramework, AnIfThatDoesNotCompileRunsNothingAndIsReported)
 // node-set's size are those of the iteration.
 TEST(ActionFramework, IterateRunsOncePerNodeWithThatNodeAsContext)
 {
-    FormPage form(Form(R"x(<xforms:setvalue ev:event="DOMActivate" iterate="items/item" ref="." value="concat(., position(), '/', last())"/>)x"));
+    FormPage form(Form(
+        R"x(<xforms:setvalue ev:event="DOMActivate" iterate="items/item" ref="." value="concat(., position(), '/', last())"/>)x"));
     Activate(form);
     EXPECT_EQ(Items(form), "<item>a1/3</item><item>b2/3</item><item>c3/3</item><total/>");
 }
@@ -125,8 +128,9 @@ TEST(ActionFramework, ChildActionsOfAnIteratingActionBindRelativeToTheCurrentNod
 
 TEST(ActionFramework, IterateOverAnEmptyNodeSetRunsNothing)
 {
-    FormPage form(Form(R"x(<xforms:setvalue ev:event="DOMActivate" iterate="empty/x" ref="../count" value="9"/>)x"
-                       R"x(<xforms:setvalue ev:event="DOMActivate" ref="flag" value="2"/>)x"));
+    FormPage form(
+        Form(R"x(<xforms:setvalue ev:event="DOMActivate" iterate="empty/x" ref="../count" value="9"/>)x"
+             R"x(<xforms:setvalue ev:event="DOMActivate" ref="flag" value="2"/>)x"));
     Activate(form);
     EXPECT_EQ(ValueOf(form, "count"), "0");
     // The model is not left inside a deferred update: the next action's
@@ -136,8 +140,9 @@ TEST(ActionFramework, IterateOverAnEmptyNodeSetRunsNothing)
 
 TEST(ActionFramework, WhileRepeatsTheBodyWhileItsConditionHolds)
 {
-    FormPage form(Form(R"x(<xforms:setvalue ev:event="DOMActivate" ref="count" value=". + 1" while="count &lt; 5"/>)x",
-                       R"x(<xforms:output id="o" ref="count"/>)x"));
+    FormPage form(
+        Form(R"x(<xforms:setvalue ev:event="DOMActivate" ref="count" value=". + 1" while="count &lt; 5"/>)x",
+             R"x(<xforms:output id="o" ref="count"/>)x"));
     Activate(form);
     EXPECT_EQ(ValueOf(form, "count"), "5");
     EXPECT_EQ(Shown(form, "o"), "5");
@@ -145,8 +150,9 @@ TEST(ActionFramework, WhileRepeatsTheBodyWhileItsConditionHolds)
 
 TEST(ActionFramework, WhileWithIterateRepeatsForEachNodeInItsOwnContext)
 {
-    FormPage form(Form(R"x(<xforms:action ev:event="DOMActivate" iterate="items/item" while="string-length(.) &lt; 3">)x"
-                       R"x(<xforms:setvalue ref="." value="concat(., 'x')"/></xforms:action>)x"));
+    FormPage form(Form(
+        R"x(<xforms:action ev:event="DOMActivate" iterate="items/item" while="string-length(.) &lt; 3">)x"
+        R"x(<xforms:setvalue ref="." value="concat(., 'x')"/></xforms:action>)x"));
     Activate(form);
     EXPECT_EQ(Items(form), "<item>axx</item><item>bxx</item><item>cxx</item><total/>");
 }
@@ -154,7 +160,8 @@ TEST(ActionFramework, WhileWithIterateRepeatsForEachNodeInItsOwnContext)
 // An endless loop ends with a compute exception instead of holding the page.
 TEST(ActionFramework, AWhileThatNeverEndsStopsAtTheLoopBudget)
 {
-    FormPage form(Form(R"x(<xforms:setvalue ev:event="DOMActivate" ref="count" value=". + 1" while="true()"/>)x"));
+    FormPage form(
+        Form(R"x(<xforms:setvalue ev:event="DOMActivate" ref="count" value=". + 1" while="true()"/>)x"));
     Activate(form);
     EXPECT_EQ(ValueOf(form, "count"), std::to_string(XFormsActionBase::kMostLoopPasses));
     EXPECT_EQ(Errors(form), std::vector<std::string>{"xforms-compute-exception"});
@@ -162,7 +169,8 @@ TEST(ActionFramework, AWhileThatNeverEndsStopsAtTheLoopBudget)
 
 TEST(ActionFramework, AWhileThatDoesNotCompileRunsNothing)
 {
-    FormPage form(Form(R"x(<xforms:setvalue ev:event="DOMActivate" ref="count" value=". + 1" while="(("/>)x"));
+    FormPage form(
+        Form(R"x(<xforms:setvalue ev:event="DOMActivate" ref="count" value=". + 1" while="(("/>)x"));
     Activate(form);
     EXPECT_EQ(ValueOf(form, "count"), "0");
     EXPECT_EQ(Errors(form), std::vector<std::string>{"xforms-compute-exception"});
@@ -170,11 +178,12 @@ TEST(ActionFramework, AWhileThatDoesNotCompileRunsNothing)
 
 TEST(ActionFramework, TheActionElementRunsEveryChildWhateverItsSiblingsDid)
 {
-    FormPage form(Form(R"x(<xforms:action ev:event="DOMActivate">)x"
-                       R"x(<xforms:setvalue ref="note" value="'first'" ev:target="nowhere"/>)x"
-                       R"x(<xforms:setvalue ref="count" value="1" if="false()"/>)x"
-                       R"x(<xforms:setvalue ref="flag" value="'third'"/>)x"
-                       R"x(<xforms:setvalue ref="items/item[1]">by text</xforms:setvalue></xforms:action>)x"));
+    FormPage form(
+        Form(R"x(<xforms:action ev:event="DOMActivate">)x"
+             R"x(<xforms:setvalue ref="note" value="'first'" ev:target="nowhere"/>)x"
+             R"x(<xforms:setvalue ref="count" value="1" if="false()"/>)x"
+             R"x(<xforms:setvalue ref="flag" value="'third'"/>)x"
+             R"x(<xforms:setvalue ref="items/item[1]">by text</xforms:setvalue></xforms:action>)x"));
     Activate(form);
     EXPECT_EQ(ValueOf(form, "note"), "n");
     EXPECT_EQ(ValueOf(form, "count"), "0");
@@ -184,9 +193,10 @@ TEST(ActionFramework, TheActionElementRunsEveryChildWhateverItsSiblingsDid)
 
 TEST(ActionFramework, AHandlerThatNamesNothingRunnableDoesNothing)
 {
-    FormPage form(Form(R"x(<xforms:setvalue ev:event="DOMActivate" ev:handler="nothing" ref="count" value="4"/>)x"
-                       R"x(<xforms:setvalue ev:event="DOMActivate" ev:handler="#other" ref="count" value="5"/>)x",
-                       R"x(<xforms:setvalue id="other" ref="flag" value="6"/>)x"));
+    FormPage form(
+        Form(R"x(<xforms:setvalue ev:event="DOMActivate" ev:handler="nothing" ref="count" value="4"/>)x"
+             R"x(<xforms:setvalue ev:event="DOMActivate" ev:handler="#other" ref="count" value="5"/>)x",
+             R"x(<xforms:setvalue id="other" ref="flag" value="6"/>)x"));
     Activate(form);
     EXPECT_EQ(ValueOf(form, "count"), "0");
     EXPECT_EQ(ValueOf(form, "flag"), "6");
@@ -201,8 +211,10 @@ TEST(SetValue, WritesTheValueOrTheElementTextAndTheBoundControlShowsIt)
         const char* written;
     };
     const std::vector<Case> cases = {
-        {R"x(<xforms:setvalue ev:event="DOMActivate" ref="note" value="concat(../count, '-', ../flag)"/>)x", "0-1"},
-        {R"x(<xforms:setvalue ev:event="DOMActivate" ref="note">typed text</xforms:setvalue>)x", "typed text"},
+        {R"x(<xforms:setvalue ev:event="DOMActivate" ref="note" value="concat(../count, '-', ../flag)"/>)x",
+         "0-1"},
+        {R"x(<xforms:setvalue ev:event="DOMActivate" ref="note">typed text</xforms:setvalue>)x",
+         "typed text"},
         {R"x(<xforms:setvalue ev:event="DOMActivate" ref="note" value="1 div 0"/>)x", "Infinity"},
         {R"x(<xforms:setvalue ev:event="DOMActivate" ref="note"/>)x", ""},
         {R"x(<xforms:setvalue ev:event="DOMActivate" ref="nothing" value="'x'"/>)x", "n"},
@@ -218,7 +230,8 @@ TEST(SetValue, WritesTheValueOrTheElementTextAndTheBoundControlShowsIt)
 
 TEST(SetValue, AValueThatCannotBeEvaluatedWritesNothing)
 {
-    FormPage form(Form(R"x(<xforms:setvalue ev:event="DOMActivate" ref="note" value="unknown-function()"/>)x"));
+    FormPage form(
+        Form(R"x(<xforms:setvalue ev:event="DOMActivate" ref="note" value="unknown-function()"/>)x"));
     Activate(form);
     EXPECT_EQ(ValueOf(form, "note"), "n");
     EXPECT_EQ(Errors(form), std::vector<std::string>{"xforms-compute-exception"});
@@ -226,10 +239,11 @@ TEST(SetValue, AValueThatCannotBeEvaluatedWritesNothing)
 
 TEST(SetValue, RecalculatesSoThatCalculatedNodesAndOutputsFollow)
 {
-    FormPage form(R"x(<div xmlns:ev="http://www.w3.org/2001/xml-events"><xforms:model id="m"><xforms:instance>)x"
-                  R"x(<data><a>1</a><b/></data></xforms:instance><xforms:bind nodeset="b" calculate="../a * 2"/>)x"
-                  R"x(</xforms:model><xforms:output id="o" ref="b"/><xforms:trigger id="t"><xforms:label>Go</xforms:label>)x"
-                  R"x(<xforms:setvalue ev:event="DOMActivate" ref="a" value="21"/></xforms:trigger></div>)x");
+    FormPage form(
+        R"x(<div xmlns:ev="http://www.w3.org/2001/xml-events"><xforms:model id="m"><xforms:instance>)x"
+        R"x(<data><a>1</a><b/></data></xforms:instance><xforms:bind nodeset="b" calculate="../a * 2"/>)x"
+        R"x(</xforms:model><xforms:output id="o" ref="b"/><xforms:trigger id="t"><xforms:label>Go</xforms:label>)x"
+        R"x(<xforms:setvalue ev:event="DOMActivate" ref="a" value="21"/></xforms:trigger></div>)x");
     EXPECT_EQ(Shown(form, "o"), "2");
     Activate(form);
     EXPECT_EQ(Shown(form, "o"), "42");
@@ -258,14 +272,16 @@ TEST(Insert, PlacesACopyOfTheLastNodeBeforeOrAfterTheNodeAtAt)
         {"2.9", "after", "<item>a</item><item>b</item><item>c</item><item>c</item><total/>"},
         // Numbers a page may give that are no position.
         {"number('x')", "after", "<item>a</item><item>b</item><item>c</item><item>c</item><total/>"},
-        {"1000000000000000000000000000000", "before", "<item>a</item><item>b</item><item>c</item><item>c</item><total/>"},
+        {"1000000000000000000000000000000", "before",
+         "<item>a</item><item>b</item><item>c</item><item>c</item><total/>"},
         {"-1 div 0", "before", "<item>c</item><item>a</item><item>b</item><item>c</item><total/>"},
         {"1 div 0", "after", "<item>a</item><item>b</item><item>c</item><item>c</item><total/>"},
     };
     for (const InsertCase& test : cases) {
         SCOPED_TRACE(std::string(test.at) + " " + test.position);
-        FormPage form(Form(std::string(R"x(<xforms:insert ev:event="DOMActivate" nodeset="items/item" at=")x") +
-                           test.at + "\" position=\"" + test.position + "\"/>"));
+        FormPage form(
+            Form(std::string(R"x(<xforms:insert ev:event="DOMActivate" nodeset="items/item" at=")x") +
+                 test.at + "\" position=\"" + test.position + "\"/>"));
         Activate(form);
         EXPECT_EQ(Items(form), test.items);
         EXPECT_EQ(EventsNamed(form, "xforms-insert").size(), 1u);
@@ -275,9 +291,10 @@ TEST(Insert, PlacesACopyOfTheLastNodeBeforeOrAfterTheNodeAtAt)
 
 TEST(Insert, TheCopyIsOfTheLastNodeAsFirstSeenAndTheFormIsRebuilt)
 {
-    FormPage form(Form(R"x(<xforms:setvalue ev:event="DOMActivate" ref="items/item[3]" value="'z'"/>)x"
-                       R"x(<xforms:insert ev:event="DOMActivate" nodeset="items/item" at="1" position="before"/>)x",
-                       R"x(<xforms:output id="o" value="count(items/item)"/>)x"));
+    FormPage form(
+        Form(R"x(<xforms:setvalue ev:event="DOMActivate" ref="items/item[3]" value="'z'"/>)x"
+             R"x(<xforms:insert ev:event="DOMActivate" nodeset="items/item" at="1" position="before"/>)x",
+             R"x(<xforms:output id="o" value="count(items/item)"/>)x"));
     EXPECT_EQ(Shown(form, "o"), "3");
     Activate(form);
     EXPECT_EQ(Items(form), "<item>c</item><item>a</item><item>b</item><item>z</item><total/>");
@@ -286,7 +303,8 @@ TEST(Insert, TheCopyIsOfTheLastNodeAsFirstSeenAndTheFormIsRebuilt)
     std::vector<std::string> order;
     for (const std::string& line : events) {
         const std::string name = line.substr(0, line.find('\t'));
-        if (name == "xforms-insert" || name == "xforms-rebuild" || name == "xforms-refresh") order.push_back(name);
+        if (name == "xforms-insert" || name == "xforms-rebuild" || name == "xforms-refresh")
+            order.push_back(name);
     }
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(order.end() - 3, order.end()),
@@ -295,8 +313,9 @@ TEST(Insert, TheCopyIsOfTheLastNodeAsFirstSeenAndTheFormIsRebuilt)
 
 TEST(Insert, IntoAnEmptyNodeSetOrWithoutPositionNothingHappens)
 {
-    for (const char* action : {R"x(<xforms:insert ev:event="DOMActivate" nodeset="empty/x" at="1" position="after"/>)x",
-                               R"x(<xforms:insert ev:event="DOMActivate" nodeset="items/item" at="1"/>)x"}) {
+    for (const char* action :
+         {R"x(<xforms:insert ev:event="DOMActivate" nodeset="empty/x" at="1" position="after"/>)x",
+          R"x(<xforms:insert ev:event="DOMActivate" nodeset="items/item" at="1"/>)x"}) {
         SCOPED_TRACE(action);
         FormPage form(Form(action));
         Activate(form);
@@ -327,8 +346,9 @@ TEST(Delete, RemovesTheNodeAtAtAndNothingOutsideTheNodeSet)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.at);
-        FormPage form(Form(std::string(R"x(<xforms:delete ev:event="DOMActivate" nodeset="items/item" at=")x") +
-                           test.at + "\"/>"));
+        FormPage form(
+            Form(std::string(R"x(<xforms:delete ev:event="DOMActivate" nodeset="items/item" at=")x") +
+                 test.at + "\"/>"));
         Activate(form);
         EXPECT_EQ(Items(form), test.items);
         EXPECT_EQ(EventsNamed(form, "xforms-delete").size(), test.deleted ? 1u : 0u);
@@ -388,7 +408,8 @@ TEST(Duplicate, AnAttributeIsCopiedOntoTheBoundElement)
 
 TEST(Duplicate, WithoutOriginTheRunStopsWithAComputeException)
 {
-    FormPage form(Form(R"x(<xforms:action ev:event="DOMActivate"><xforms:duplicate ref="items"/></xforms:action>)x"));
+    FormPage form(
+        Form(R"x(<xforms:action ev:event="DOMActivate"><xforms:duplicate ref="items"/></xforms:action>)x"));
     Activate(form);
     EXPECT_EQ(Items(form), "<item>a</item><item>b</item><item>c</item><total/>");
     EXPECT_EQ(Errors(form), std::vector<std::string>{"xforms-compute-exception"});
@@ -410,7 +431,8 @@ TEST(Destroy, RemovesTheBoundNodeOfEachKindThatCanBeRemoved)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.ref);
-        FormPage form(Form(std::string(R"x(<xforms:destroy ev:event="DOMActivate" ref=")x") + test.ref + "\"/>"));
+        FormPage form(
+            Form(std::string(R"x(<xforms:destroy ev:event="DOMActivate" ref=")x") + test.ref + "\"/>"));
         Activate(form);
         EXPECT_EQ(Items(form), test.items);
         EXPECT_EQ(EventsNamed(form, "xforms-destroy").size(), test.events);
@@ -429,26 +451,29 @@ TEST(Destroy, AnAttributeLeavesItsElement)
 
 TEST(Message, ModalShowsTheTextOrTheBoundValueInTheWindowsAlert)
 {
-    FormPage form(Form(R"x(<xforms:message ev:event="DOMActivate" level="modal">Saved <b>now</b></xforms:message>)x"
-                       R"x(<xforms:message ev:event="DOMActivate" level="modal" ref="items/item[2]"/>)x"));
+    FormPage form(
+        Form(R"x(<xforms:message ev:event="DOMActivate" level="modal">Saved <b>now</b></xforms:message>)x"
+             R"x(<xforms:message ev:event="DOMActivate" level="modal" ref="items/item[2]"/>)x"));
     Activate(form);
     EXPECT_EQ(form.messages, (std::vector<std::string>{"alert: Saved now", "alert: b"}));
 }
 
 std::string MessagesOnPage(FormPage& form, const std::string& level)
 {
-    return form.script("(function(){var all=document.getElementsByTagName('div'),text=[];"
-                       "for(var i=0;i<all.length;i++)if((' '+all[i].className+' ').indexOf(' vq-" +
-                       level +
-                       " ')>=0&&all[i].style.display!='none')text.push(all[i].firstChild.innerText);"
-                       "return text.join('|');})()");
+    return form.script(
+        "(function(){var all=document.getElementsByTagName('div'),text=[];"
+        "for(var i=0;i<all.length;i++)if((' '+all[i].className+' ').indexOf(' vq-" +
+        level +
+        " ')>=0&&all[i].style.display!='none')text.push(all[i].firstChild.innerText);"
+        "return text.join('|');})()");
 }
 
 TEST(Message, ModelessStaysOnThePageUntilClosedAndWaitsForNobody)
 {
-    FormPage form(Form(R"x(<xforms:message ev:event="DOMActivate" level="modeless" ref="note"/>)x"
-                       R"x(<xforms:setvalue ev:event="DOMActivate" ref="count" value="1"/>)x"
-                       R"x(<xforms:message ev:event="DOMActivate" level="modeless">&lt;b&gt;x&lt;/b&gt;</xforms:message>)x"));
+    FormPage form(Form(
+        R"x(<xforms:message ev:event="DOMActivate" level="modeless" ref="note"/>)x"
+        R"x(<xforms:setvalue ev:event="DOMActivate" ref="count" value="1"/>)x"
+        R"x(<xforms:message ev:event="DOMActivate" level="modeless">&lt;b&gt;x&lt;/b&gt;</xforms:message>)x"));
     Activate(form);
     EXPECT_TRUE(form.messages.empty());
     EXPECT_EQ(ValueOf(form, "count"), "1");
@@ -471,4 +496,3 @@ TEST(Message, EphemeralGoesAwayByItselfAndOtherLevelsShowNothing)
 }
 
 }  // namespace
-
