@@ -2,6 +2,8 @@
 
 #include "common/ServerObject.h"
 #include "engine/framework/XFormsExceptions.h"
+#include "engine/model/IMDGraph.h"
+#include "engine/model/IXFormsModel.h"
 #include "platform/com/ClassTable.h"
 
 namespace {
@@ -37,5 +39,26 @@ HRESULT CSetValue::Perform(IDOMEventObject*)
         htmlElement()->get_innerText(&text);
         value = Variant(text);
     }
-    return SetValue(value);
+    return WriteValue(value);
+}
+
+// A value that differs from the node's is written through the graph; the
+// model then recalculates, revalidates and refreshes when the action run
+// ends. A write the graph refuses (a readonly node) asks for nothing.
+HRESULT CSetValue::WriteValue(const Variant& value)
+{
+    ComPtr<IMDGraph> dependencies = graph();
+    ComPtr<IXFormsModel> owner = model();
+    if (!dependencies || !owner) return E_FAIL;
+    Variant text;
+    if (FAILED(value.changeType(VT_BSTR, text))) return DISP_E_TYPEMISMATCH;
+    Variant current;
+    Variant currentText;
+    dependencies->getNodeValue(contextNode(), &current);
+    current.changeType(VT_BSTR, currentText);
+    if (text.asString().str() == currentText.asString().str()) return S_OK;
+    HRESULT hr = dependencies->setNodeValueAndMark(contextNode(), text);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
+    return owner->RequestUpdates(IXFormsModel::kRecalculate | IXFormsModel::kRevalidate |
+                                 IXFormsModel::kRefresh);
 }

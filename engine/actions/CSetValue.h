@@ -10,5 +10,7 @@ public:
     HRESULT Perform(IDOMEventObject* event);
 
 private:
+    HRESULT WriteValue(const Variant& value);
+
     ComPtr<IUnknown> compiledValue_;
 };

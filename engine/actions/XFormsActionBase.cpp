@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "engine/framework/ElementLookup.h"
-#include "engine/framework/EventSystemAccess.h"
 #include "engine/framework/XFormsExceptions.h"
 #include "engine/model/IXFormsBind.h"
 #include "engine/model/IXFormsInstance.h"
@@ -230,8 +229,8 @@ void XFormsActionBase::RaiseComputeError(const std::string& description, const c
 
 void XFormsActionBase::RequestRebuild(IXFormsModel* model)
 {
-    for (const char* name : {"xforms-rebuild", "xforms-recalculate", "xforms-revalidate", "xforms-refresh"})
-        DispatchXFormsEvent(model, BStr(name), nullptr);
+    model->RequestUpdates(IXFormsModel::kRebuild | IXFormsModel::kRecalculate | IXFormsModel::kRevalidate |
+                          IXFormsModel::kRefresh);
 }
 
 std::optional<XFormsActionBase::SelectedNodes> XFormsActionBase::SelectNodeset(

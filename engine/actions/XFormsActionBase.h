@@ -43,7 +43,8 @@ protected:
     static std::optional<Variant> EvaluateIn(IXFormsEvaluationContext* context, IUnknown* compiled);
     // A compute exception at the model naming the attribute and its text.
     void RaiseComputeError(const std::string& description, const char* attribute);
-    // The requests after a change of instance structure, at the model.
+    // The operations a change of instance structure needs, asked of the
+    // model: their events follow when the outermost action run ends.
     static void RequestRebuild(IXFormsModel* model);
 
     // The node-set of insert and delete ("bind" before "nodeset", evaluated

@@ -311,6 +311,26 @@ TEST(Insert, TheCopyIsOfTheLastNodeAsFirstSeenAndTheFormIsRebuilt)
               (std::vector<std::string>{"xforms-insert", "xforms-rebuild", "xforms-refresh"}));
 }
 
+// The model's events follow the whole run, not each action: a listener of
+// xforms-rebuild hears it after the run's last action.
+TEST(ActionFramework, TheModelsEventsFollowTheOutermostRunOnce)
+{
+    FormPage form(
+        R"x(<div xmlns:ev="http://www.w3.org/2001/xml-events"><xforms:model id="m"><xforms:instance>)x" +
+        std::string(kData) +
+        R"x(</xforms:instance><xforms:message level="modal" ev:event="xforms-rebuild">rebuild</xforms:message>)x"
+        R"x(<xforms:message level="modal" ev:event="xforms-recalculate">recalculate</xforms:message>)x"
+        R"x(</xforms:model><xforms:trigger id="t"><xforms:label>Go</xforms:label>)x"
+        R"x(<xforms:action ev:event="DOMActivate"><xforms:insert nodeset="items/item" at="1" position="after"/>)x"
+        R"x(<xforms:setvalue ref="count" value="1"/><xforms:delete nodeset="items/item" at="1"/>)x"
+        R"x(<xforms:message level="modal">done</xforms:message></xforms:action></xforms:trigger></div>)x");
+    form.messages.clear();
+    Activate(form);
+    EXPECT_EQ(form.messages,
+              (std::vector<std::string>{"alert: done", "alert: rebuild", "alert: recalculate"}));
+    EXPECT_EQ(Items(form), "<item>c</item><item>b</item><item>c</item><total/>");
+}
+
 TEST(Insert, IntoAnEmptyNodeSetOrWithoutPositionNothingHappens)
 {
     for (const char* action :
