@@ -6,6 +6,7 @@
 #include "engine/errors/HtmlText.h"
 #include "engine/framework/ElementLookup.h"
 #include "platform/browser/IHTMLDocument2.h"
+#include "platform/browser/IHTMLElementCollection.h"
 #include "platform/browser/IHTMLWindow2.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
@@ -50,9 +51,26 @@ std::string CMessageAction::MessageText()
         if (!contextNode() || FAILED(GetValue(&value)) || FAILED(value.changeType(VT_BSTR, text))) return {};
         return text.asString().str();
     }
+    RefreshShownValues();
     BStr text;
     htmlElement()->get_innerText(&text);
     return text.str();
+}
+
+// The model refreshes when the action run ends, after the message is shown:
+// the outputs inside the message show the data as it is now.
+void CMessageAction::RefreshShownValues()
+{
+    ComPtr<IHTMLElementCollection> inside;
+    std::int32_t length = 0;
+    if (FAILED(htmlElement()->get_all(inside.put())) || !inside || FAILED(inside->get_length(&length)))
+        return;
+    for (std::int32_t index = 0; index < length; ++index) {
+        ComPtr<IDispatch> item;
+        inside->item(Variant(index), item.put());
+        if (ComPtr<IXFormsEvaluationContext> context = item.query<IXFormsEvaluationContext>())
+            context->StaticChange();
+    }
 }
 
 // The text goes at the end of the page's body in an element of its own,

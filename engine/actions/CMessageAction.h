@@ -20,6 +20,7 @@ public:
 
 private:
     std::string MessageText();
+    void RefreshShownValues();
     std::optional<std::string> ShowOnPage(const std::string& text, const char* levelClass,
                                           const char* controls);
     void RemoveLater(const std::string& id);
