@@ -53,7 +53,14 @@ void FormPage::RegisterEngine()
                                                       {"value", CLSID_SelectValue},
                                                       {"copy", CLSID_SelectCopy},
                                                       {"choices", CLSID_SelectChoices},
-                                                      {"erdicotr", CLSID_WindowCommunication}};
+                                                      {"erdicotr", CLSID_WindowCommunication},
+                                                      {"action", CLSID_ActionAction},
+                                                      {"setvalue", CLSID_SetValue},
+                                                      {"insert", CLSID_Insert},
+                                                      {"delete", CLSID_Delete},
+                                                      {"duplicate", CLSID_DuplicateAction},
+                                                      {"destroy", CLSID_DestroyAction},
+                                                      {"message", CLSID_MessageAction}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));
