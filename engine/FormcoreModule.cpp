@@ -10,6 +10,8 @@
 #include "engine/controls/CMediatype.h"
 #include "engine/controls/COutput.h"
 #include "engine/controls/CRange.h"
+#include "engine/controls/CRepeat.h"
+#include "engine/controls/CRepeatItem.h"
 #include "engine/controls/CSecret.h"
 #include "engine/controls/CSubmit.h"
 #include "engine/controls/CTextArea.h"
@@ -58,6 +60,8 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_Secret, &ServerObject<CSecret>::Create},
     {CLSID_Submit, &ServerObject<CSubmit>::Create},
     {CLSID_TextArea, &ServerObject<CTextArea>::Create},
+    {CLSID_Repeat, &ServerObject<CRepeat>::Create},
+    {CLSID_RepeatItem, &ServerObject<CRepeatItem>::Create},
     {CLSID_Trigger, &ServerObject<CTrigger>::Create},
     {CLSID_Upload, &ServerObject<CUpload>::Create},
     {CLSID_XFormsHelp, &ServerObject<CXFormsHelp>::Create},

@@ -134,6 +134,7 @@ private:
     void ProcessPendingActions();
     void RequestAction(int& pending);
     void HaltWithException(IDOMEventObject* event);
+    void ForgetIndexObjects();
     void FullRefresh(const std::vector<ModelElement>& elements);
     void IncrementalRefresh(const std::vector<ModelElement>& elements,
                             const std::vector<ComPtr<IUnknown>>& changed);

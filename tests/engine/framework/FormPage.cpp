@@ -47,7 +47,9 @@ void FormPage::RegisterEngine()
                                                       {"hint", CLSID_Hint},
                                                       {"help", CLSID_XFormsHelp},
                                                       {"alert", CLSID_Alert},
-{"erdicotr", CLSID_WindowCommunication}};
+                                                      {"repeat", CLSID_Repeat},
+                                                      {"repeat-item", CLSID_RepeatItem},
+                                                      {"erdicotr", CLSID_WindowCommunication}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));
