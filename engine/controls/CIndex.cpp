@@ -153,8 +153,8 @@ HRESULT CIndex::SetIndexByIndex(std::int32_t index, VARIANT_BOOL adjustChildren)
     } else {
         // Past the last item: the page is told, and the last item becomes
         // current so that the index still names an item.
-        DispatchXFormsEvent(repeatElement.get(), BStr(index == 1 ? "xforms-scroll-first" : "xforms-scroll-last"),
-                            nullptr);
+        DispatchXFormsEvent(repeatElement.get(),
+                            BStr(index == 1 ? "xforms-scroll-first" : "xforms-scroll-last"), nullptr);
         if (!items.empty()) {
             IXFormsRepeatItem* last = items.back().get();
             if (IsTrue(adjustChildren))

@@ -149,7 +149,8 @@ HRESULT CRepeat::OnContentReady()
     startIndex_ = 0;
     if (!EnclosingBehavior<IXFormsRepeat>(element)) {
         if (std::optional<std::string> start = attribute("startindex"))
-            if (std::optional<double> value = number_text::ParseDecimal(*start); value && std::isfinite(*value))
+            if (std::optional<double> value = number_text::ParseDecimal(*start);
+                value && std::isfinite(*value))
                 startIndex_ = StartIndexOf(*value);
     }
     return S_OK;

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/controls/ItemRenderPass.h"
 #include "engine/controls/IXFormsRepeat.h"
+#include "engine/controls/ItemRenderPass.h"
 #include "engine/framework/CXFormsContextElement.h"
 #include "engine/framework/ElementClassIds.h"
 

@@ -13,7 +13,8 @@ bool IsSpace(char c)
 // from; npos when the class text has none.
 std::size_t FindWord(const std::string& classes, std::string_view word, std::size_t from)
 {
-    for (std::size_t at = classes.find(word, from); at != std::string::npos; at = classes.find(word, at + 1)) {
+    for (std::size_t at = classes.find(word, from); at != std::string::npos;
+         at = classes.find(word, at + 1)) {
         const bool startsWord = at == 0 || IsSpace(classes[at - 1]);
         const std::size_t end = at + word.size();
         const bool endsWord = end == classes.size() || IsSpace(classes[end]);

@@ -69,8 +69,9 @@ TEST(Repeat, OneItemPerNodeWithControlsBoundToItsNode)
 TEST(Repeat, ControlInsideAnItemWritesItsOwnNode)
 {
     FormPage form(Form(Entries({"a", "b", "c"}), kRepeat));
-    Page(form, "var inputs=items('r')[1].getElementsByTagName('input');"
-              "for(var i=0;i<inputs.length;i++)if(inputs[i].setValue){inputs[i].setValue('B2');break;}");
+    Page(form,
+         "var inputs=items('r')[1].getElementsByTagName('input');"
+         "for(var i=0;i<inputs.length;i++)if(inputs[i].setValue){inputs[i].setValue('B2');break;}");
     EXPECT_EQ(Page(form, "doc().selectSingleNode('/list/e[2]/name').text"), "B2");
     EXPECT_EQ(Page(form, "texts('r')"), "a,a|B2,B2|c,c");
 }
@@ -79,20 +80,24 @@ TEST(Repeat, FollowsNodesAddedAndRemovedThroughTheInstance)
 {
     FormPage form(Form(Entries({"a", "b"}), kRepeat));
     ASSERT_EQ(Count(form, "r"), "2");
-    Page(form, "var d=doc();for(var i=0;i<2;i++){var e=d.createElement('e'),n=d.createElement('name');"
-              "n.text='n'+i;e.appendChild(n);d.documentElement.appendChild(e);}cycle();");
+    Page(form,
+         "var d=doc();for(var i=0;i<2;i++){var e=d.createElement('e'),n=d.createElement('name');"
+         "n.text='n'+i;e.appendChild(n);d.documentElement.appendChild(e);}cycle();");
     EXPECT_EQ(Count(form, "r"), "4");
     EXPECT_EQ(Page(form, "texts('r')"), "a,a|b,b|n0,n0|n1,n1");
     // Shrinking: the last items go with their content; the rest keep their
     // nodes.
-    Page(form, "var d=doc(),l=d.documentElement;l.removeChild(l.selectSingleNode('e[1]'));"
-              "l.removeChild(l.selectSingleNode('e[3]'));cycle();");
+    Page(form,
+         "var d=doc(),l=d.documentElement;l.removeChild(l.selectSingleNode('e[1]'));"
+         "l.removeChild(l.selectSingleNode('e[3]'));cycle();");
     EXPECT_EQ(Count(form, "r"), "2");
     EXPECT_EQ(Page(form, "texts('r')"), "b,b|n0,n0");
-    EXPECT_EQ(Page(form, "String(document.getElementById('r').getElementsByTagName('*').length > 0)"), "true");
+    EXPECT_EQ(Page(form, "String(document.getElementById('r').getElementsByTagName('*').length > 0)"),
+              "true");
     // Down to none: no item, no current item, index 0.
-    Page(form, "var l=doc().documentElement;while(l.selectSingleNode('e'))l.removeChild(l.selectSingleNode('e'));"
-              "cycle();");
+    Page(form,
+         "var l=doc().documentElement;while(l.selectSingleNode('e'))l.removeChild(l.selectSingleNode('e'));"
+         "cycle();");
     EXPECT_EQ(Count(form, "r"), "0");
     EXPECT_EQ(Page(form, "shown(document.getElementById('at'))"), "0");
 }
@@ -100,8 +105,8 @@ TEST(Repeat, FollowsNodesAddedAndRemovedThroughTheInstance)
 TEST(Repeat, IndexFollowsTheLastItemWhenTheNodeSetShrinksBelowIt)
 {
     FormPage form(Form(Entries({"a", "b", "c"}), R"(<xforms:repeat id="r" nodeset="e" startindex="3">)"
-                                                R"(<xforms:output ref="name"/></xforms:repeat>)"
-                                                R"(<xforms:output id="at" value='index("r")'/>)"));
+                                                 R"(<xforms:output ref="name"/></xforms:repeat>)"
+                                                 R"(<xforms:output id="at" value='index("r")'/>)"));
     ASSERT_EQ(Page(form, "current('r')"), "3");
     Page(form, "var l=doc().documentElement;l.removeChild(l.selectSingleNode('e[3]'));cycle();");
     EXPECT_EQ(Page(form, "current('r')"), "2");
@@ -115,13 +120,13 @@ struct StartCase {
 
 TEST(Repeat, StartIndexPicksTheFirstCurrentItem)
 {
-    const StartCase cases[] = {{"2", "2"},  {"0", "1"},    {"-3", "1"},  {"4", "3"},
-                               {"99", "3"}, {"1e30", "3"}, {"x", "1"},   {"2.7", "2"}};
+    const StartCase cases[] = {{"2", "2"},  {"0", "1"},    {"-3", "1"}, {"4", "3"},
+                               {"99", "3"}, {"1e30", "3"}, {"x", "1"},  {"2.7", "2"}};
     for (const StartCase& c : cases) {
-        FormPage form(Form(Entries({"a", "b", "c"}), std::string(R"(<xforms:repeat id="r" nodeset="e" startindex=")") +
-                                                         c.startindex +
-                                                         R"("><xforms:output ref="name"/></xforms:repeat>)"
-                                                         R"(<xforms:output id="at" value='index("r")'/>)"));
+        FormPage form(Form(Entries({"a", "b", "c"}),
+                           std::string(R"(<xforms:repeat id="r" nodeset="e" startindex=")") + c.startindex +
+                               R"("><xforms:output ref="name"/></xforms:repeat>)"
+                               R"(<xforms:output id="at" value='index("r")'/>)"));
         EXPECT_EQ(Page(form, "current('r')"), c.current) << c.startindex;
         EXPECT_EQ(Page(form, "shown(document.getElementById('at'))"), c.current) << c.startindex;
     }
@@ -136,22 +141,25 @@ TEST(Repeat, NestedRepeatsBindEachInnerItemToItsOwnNode)
     FormPage form("<div><xforms:model id=\"m\"><xforms:instance id=\"i\"><list>" + data +
                   "</list></xforms:instance></xforms:model>" + body + "</div>");
     EXPECT_EQ(Count(form, "outer"), "3");
-    const std::string perGroup = Page(
-        form, "var r=[],it=items('outer');for(var i=0;i<it.length;i++){var inner=it[i].children[0];"
-              "var s=[];for(var j=0;j<inner.children.length;j++)s.push(shown(inner.children[j]));"
-              "r.push(s.join(','));}r.join('|')");
+    const std::string perGroup =
+        Page(form,
+             "var r=[],it=items('outer');for(var i=0;i<it.length;i++){var inner=it[i].children[0];"
+             "var s=[];for(var j=0;j<inner.children.length;j++)s.push(shown(inner.children[j]));"
+             "r.push(s.join(','));}r.join('|')");
     EXPECT_EQ(perGroup, "1,2|3|");
     // Only the inner repeat of the current outer item keeps the shared index
     // object; the first outer item and its first inner item are current.
     EXPECT_EQ(Page(form, "current('outer')"), "1");
     EXPECT_EQ(Page(form, "shown(document.getElementById('at'))"), "1:1");
     // A node added to the second group shows up there only.
-    Page(form, "var d=doc(),g=d.documentElement.selectSingleNode('g[2]'),n=d.createElement('n');n.text='4';"
-              "g.appendChild(n);cycle();");
-    const std::string after = Page(
-        form, "var r=[],it=items('outer');for(var i=0;i<it.length;i++){var inner=it[i].children[0];"
-              "var s=[];for(var j=0;j<inner.children.length;j++)s.push(shown(inner.children[j]));"
-              "r.push(s.join(','));}r.join('|')");
+    Page(form,
+         "var d=doc(),g=d.documentElement.selectSingleNode('g[2]'),n=d.createElement('n');n.text='4';"
+         "g.appendChild(n);cycle();");
+    const std::string after =
+        Page(form,
+             "var r=[],it=items('outer');for(var i=0;i<it.length;i++){var inner=it[i].children[0];"
+             "var s=[];for(var j=0;j<inner.children.length;j++)s.push(shown(inner.children[j]));"
+             "r.push(s.join(','));}r.join('|')");
     EXPECT_EQ(after, "1,2|3,4|");
 }
 
@@ -160,7 +168,8 @@ TEST(Repeat, ItemsCarryTheStateTokensOfTheirNodes)
     const std::string model = R"(<div><xforms:model id="m"><xforms:instance id="i"><list>)" +
                               Entries({"a", "b"}) +
                               R"(</list></xforms:instance><xforms:bind nodeset="e[2]" readonly='true()'/>)"
-                              R"(</xforms:model>)" + kRepeat + "</div>";
+                              R"(</xforms:model>)" +
+                              kRepeat + "</div>";
     FormPage form(model);
     EXPECT_EQ(Page(form, "items('r')[0].className.indexOf('vq-readwrite')>=0"), "true");
     EXPECT_EQ(Page(form, "items('r')[1].className.indexOf('vq-readonly')>=0"), "true");
