@@ -3,6 +3,13 @@
 // script is resources/RegistryScript.txt.
 #include "common/ServedClass.h"
 #include "common/ServerObject.h"
+#include "engine/actions/CActionAction.h"
+#include "engine/actions/CDelete.h"
+#include "engine/actions/CDestroyAction.h"
+#include "engine/actions/CDuplicateAction.h"
+#include "engine/actions/CInsert.h"
+#include "engine/actions/CMessageAction.h"
+#include "engine/actions/CSetValue.h"
 #include "engine/controls/CAlert.h"
 #include "engine/controls/CFilename.h"
 #include "engine/controls/CHint.h"
@@ -76,6 +83,13 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_SchemaWrapper, &ServerObject<CSchemaWrapper>::Create},
     {CLSID_Extension, &ServerObject<CExtension>::Create},
     {CLSID_WindowCommunication, &ServerObject<CWindowCommunication>::Create},
+    {CLSID_ActionAction, &ServerObject<CActionAction>::Create},
+    {CLSID_SetValue, &ServerObject<CSetValue>::Create},
+    {CLSID_Insert, &ServerObject<CInsert>::Create},
+    {CLSID_Delete, &ServerObject<CDelete>::Create},
+    {CLSID_DuplicateAction, &ServerObject<CDuplicateAction>::Create},
+    {CLSID_DestroyAction, &ServerObject<CDestroyAction>::Create},
+    {CLSID_MessageAction, &ServerObject<CMessageAction>::Create},
 };
 
 }  // namespace

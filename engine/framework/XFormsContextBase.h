@@ -79,6 +79,9 @@ protected:
     // Forgets the compiled binding expression and the UI binding, so that the
     // next refresh binds the element afresh.
     void dropBinding();
+    // The next UpdateEvaluationContext resolves the binding again, even in
+    // the release cycle it last resolved it in.
+    void resetReleaseCycle() { releaseCycle_ = kUnknown; }
 
 private:
     HRESULT ResolveBindAttribute(const std::string& bindId, Variant* nodeset);

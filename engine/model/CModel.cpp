@@ -339,8 +339,31 @@ HRESULT CModel::DeferredAction(VARIANT_BOOL push)
         return S_OK;
     }
     if (deferredDepth_ == 0) return S_FALSE;
-    if (--deferredDepth_ == 0) ProcessPendingActions();
+    if (--deferredDepth_ > 0) return S_OK;
+    DispatchUpdateEvents(std::exchange(deferredUpdates_, 0));
+    ProcessPendingActions();
     return S_OK;
+}
+
+// Inside a deferred update the requests wait, so that listeners hear their
+// events once, after the actions that changed the data.
+HRESULT CModel::RequestUpdates(std::uint32_t operations)
+{
+    if (deferredDepth_ > 0)
+        deferredUpdates_ |= operations;
+    else
+        DispatchUpdateEvents(operations);
+    return S_OK;
+}
+
+void CModel::DispatchUpdateEvents(std::uint32_t operations)
+{
+    const std::pair<std::uint32_t, const char*> events[] = {{kRebuild, "xforms-rebuild"},
+                                                            {kRecalculate, "xforms-recalculate"},
+                                                            {kRevalidate, "xforms-revalidate"},
+                                                            {kRefresh, "xforms-refresh"}};
+    for (const auto& [operation, name] : events)
+        if (operations & operation) DispatchXFormsEvent(htmlElement(), BStr(name), nullptr);
 }
 
 // Page script reached from an expression of the running computation (a

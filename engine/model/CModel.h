@@ -58,6 +58,7 @@ public:
     HRESULT GetGraph(IUnknown** graph) override;
     HRESULT IsConstructed(VARIANT_BOOL* constructed) override;
     HRESULT DeferredAction(VARIANT_BOOL push) override;
+    HRESULT RequestUpdates(std::uint32_t operations) override;
     HRESULT LoadSchemas() override;
     HRESULT getDefaultInstance(IDispatch** document) override;
     HRESULT get_schemas(IDispatch** schemas) override;
@@ -133,6 +134,7 @@ private:
     void AddElementsForDefaultInstance();
     void ProcessPendingActions();
     void RequestAction(int& pending);
+    void DispatchUpdateEvents(std::uint32_t operations);
     void HaltWithException(IDOMEventObject* event);
     void ForgetIndexObjects();
     void FullRefresh(const std::vector<ModelElement>& elements);
@@ -175,6 +177,8 @@ private:
     bool constructed_ = false;
     std::uint32_t releaseCycle_ = 0;
     int deferredDepth_ = 0;
+    // The operations asked for inside the deferred update (RequestUpdates).
+    std::uint32_t deferredUpdates_ = 0;
     int recalculatePending_ = 0;
     int revalidatePending_ = 0;
     int refreshPending_ = 0;

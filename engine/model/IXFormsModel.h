@@ -38,6 +38,15 @@ struct IXFormsModel : IXFormsEvaluationContext {
     // push true opens a deferred update, false closes it; closing the
     // outermost one runs what was asked for meanwhile.
     virtual HRESULT DeferredAction(VARIANT_BOOL push) = 0;
+    // Asks for the operations of the cycle a change of instance data needs
+    // (kRebuild | kRecalculate | kRevalidate | kRefresh): their events are
+    // dispatched at the model at once, or, inside a deferred update, when
+    // the outermost one closes.
+    static constexpr std::uint32_t kRebuild = 1;
+    static constexpr std::uint32_t kRecalculate = 2;
+    static constexpr std::uint32_t kRevalidate = 4;
+    static constexpr std::uint32_t kRefresh = 8;
+    virtual HRESULT RequestUpdates(std::uint32_t operations) = 0;
     virtual HRESULT LoadSchemas() = 0;
     virtual HRESULT getDefaultInstance(IDispatch** document) = 0;
     virtual HRESULT get_schemas(IDispatch** schemas) = 0;

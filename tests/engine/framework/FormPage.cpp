@@ -49,7 +49,14 @@ void FormPage::RegisterEngine()
                                                       {"alert", CLSID_Alert},
                                                       {"repeat", CLSID_Repeat},
                                                       {"repeat-item", CLSID_RepeatItem},
-                                                      {"erdicotr", CLSID_WindowCommunication}};
+                                                      {"erdicotr", CLSID_WindowCommunication},
+                                                      {"action", CLSID_ActionAction},
+                                                      {"setvalue", CLSID_SetValue},
+                                                      {"insert", CLSID_Insert},
+                                                      {"delete", CLSID_Delete},
+                                                      {"duplicate", CLSID_DuplicateAction},
+                                                      {"destroy", CLSID_DestroyAction},
+                                                      {"message", CLSID_MessageAction}};
     for (const auto& [name, clsid] : elements) {
         machine.create(std::string(CElementFactory::kElementTableKey) + "\\" + name, &key);
         key.setValue("clsid", RegistryValue::String(clsid.toString()));

@@ -23,6 +23,8 @@ public:
     ~FormPage();
 
     HtmlPage& page() { return *page_; }
+    // The page's event loop, on a virtual clock that moves only when told.
+    EventLoop& loop() { return loop_; }
     ComPtr<IHTMLElement> element(const std::string& id);
     template <class I>
     ComPtr<I> behavior(const std::string& id)

@@ -136,7 +136,7 @@ TEST(CustomControlConfiguration, PagesMayNameOnlyTheEnginesRendererClasses)
         Component(
             "<cc:tag>output</cc:tag><cc:datatype>date</cc:datatype><cc:clsid>formcore.Instance</cc:clsid>")));
     const RenderingRegistry& registry = RenderingsOf(form);
-    // The shipped renderer of secret stays.
+    // The renders table's own entry stays.
     EXPECT_EQ(RenderOf(registry, "secret", ""), CLSID_FullSecretRender.toString());
     EXPECT_EQ(RenderOf(registry, "output", "date" + kXsd), "(none)");
 }
@@ -160,11 +160,11 @@ TEST(CustomControlConfiguration, LibrariesRunOnceInOrderAndStyleSheetsAreAddedIn
                                     "<cc:styles>a.css m.css</cc:styles>")),
                   "file://" + folder.file("form.html"));
     EXPECT_EQ(form.script("log.join(',')"), "a,b,c");
-    // The engine's own style sheet (a res: URL) goes first once the form is constructed.
+    // The engine's default style sheet (a res: URL) comes before the page's.
     EXPECT_EQ(form.script("var links = document.getElementsByTagName('link'), hrefs = [];"
                           "for (var i = 0; i < links.length; i++) hrefs.push(links[i].getAttribute('href'));"
-                          "hrefs.shift().indexOf('res:') + ':' + hrefs.join(',')"),
-              "0:z.css,m.css,a.css");
+                          "hrefs.shift().indexOf('res:') == 0 ? hrefs.join(',') : 'no default sheet first'"),
+              "z.css,m.css,a.css");
 }
 
 // A library is decoded as a whole: a character split across the reading

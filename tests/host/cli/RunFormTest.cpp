@@ -186,3 +186,23 @@ TEST(RunForm, TheErrorWindowOpensFromALibraryWhosePathHasUrlCharacters)
 }
 
 }  // namespace
+
+// A button's actions change the instance; its modal message (with the
+// value the actions wrote) is an alert the run reports, its modeless
+// message a panel the page's text shows.
+TEST(RunForm, ActionsChangeTheInstanceAndShowTheirMessages)
+{
+    TemporaryFolder folder("vqrunform");
+    const std::string out = folder.path() + "/out";
+    const std::string command = std::string("'") + VQ_PROGRAM + "' run '" + kForms +
+                                "actions.xhtml' --do 'click button' --dump instance --dump text >'" + out +
+                                "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream file(out);
+    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_NE(output.find("alert: Added bread\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("<line>tea</line><line>milk</line><line>bread</line><total/>"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Lines: 3"), std::string::npos) << output;
+    EXPECT_NE(output.find("The order has 3 lines"), std::string::npos) << output;
+}
