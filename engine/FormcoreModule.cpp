@@ -9,6 +9,7 @@
 #include "engine/actions/CDuplicateAction.h"
 #include "engine/actions/CInsert.h"
 #include "engine/actions/CMessageAction.h"
+#include "engine/actions/CSetIndex.h"
 #include "engine/actions/CSetValue.h"
 #include "engine/controls/CAlert.h"
 #include "engine/controls/CFilename.h"
@@ -84,6 +85,7 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_Extension, &ServerObject<CExtension>::Create},
     {CLSID_WindowCommunication, &ServerObject<CWindowCommunication>::Create},
     {CLSID_ActionAction, &ServerObject<CActionAction>::Create},
+    {CLSID_SetIndex, &ServerObject<CSetIndex>::Create},
     {CLSID_SetValue, &ServerObject<CSetValue>::Create},
     {CLSID_Insert, &ServerObject<CInsert>::Create},
     {CLSID_Delete, &ServerObject<CDelete>::Create},

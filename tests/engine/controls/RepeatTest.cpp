@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/IXFormsRepeat.h"
+#include "host/page/CHTMLWindow.h"
+#include "platform/xml/dom/IXMLDOMDocument.h"
+#include "platform/xml/dom/IXMLDOMNode.h"
 #include "tests/engine/framework/FormPage.h"
 
 namespace {
@@ -10,8 +14,8 @@ namespace {
 // A model over a list of entries and whatever markup is given after it.
 std::string Form(const std::string& entries, const std::string& body)
 {
-    return R"(<div><xforms:model id="m"><xforms:instance id="i"><list>)" + entries +
-           R"(</list></xforms:instance></xforms:model>)" + body + "</div>";
+    return R"(<div xmlns:ev="http://www.w3.org/2001/xml-events"><xforms:model id="m"><xforms:instance id="i"><list>)" +
+           entries + R"(</list></xforms:instance></xforms:model>)" + body + "</div>";
 }
 
 std::string Entries(const std::vector<std::string>& names)
@@ -174,6 +178,127 @@ TEST(Repeat, ItemsCarryTheStateTokensOfTheirNodes)
     EXPECT_EQ(Page(form, "items('r')[0].className.indexOf('vq-readwrite')>=0"), "true");
     EXPECT_EQ(Page(form, "items('r')[1].className.indexOf('vq-readonly')>=0"), "true");
     EXPECT_EQ(Page(form, "items('r')[1].className.indexOf('vq-repeat-item')>=0"), "true");
+}
+
+struct SetIndexCase {
+    const char* index;
+    const char* current;
+    const char* scrolled;  // the scroll event the repeat heard, if any
+};
+
+// setindex moves the current item; out of range it tells the repeat and
+// stays on an item: below 1 the first, past the end the last.
+TEST(Repeat, SetIndexMovesTheCurrentItem)
+{
+    const SetIndexCase cases[] = {
+        {"2", "2", ""},
+        {"3", "3", ""},
+        {"0", "1", "xforms-scroll-first"},
+        {"-5", "1", "xforms-scroll-first"},
+        {"100", "3", "xforms-scroll-last"},
+        {"99999999999", "3", "xforms-scroll-last"},
+        {"'x'", "2", ""},
+        {"2.9", "2", ""},
+    };
+    for (const SetIndexCase& c : cases) {
+        FormPage form(Form(Entries({"a", "b", "c"}),
+                           std::string(R"(<xforms:repeat id="r" nodeset="e" startindex="2">)"
+                                       R"(<xforms:output ref="name"/></xforms:repeat>)"
+                                       R"(<xforms:output id="at" value='index("r")'/>)"
+                                       R"(<xforms:trigger id="t"><xforms:label>go</xforms:label>)"
+                                       R"(<xforms:setindex ev:event="DOMActivate" repeat="r" index=")") +
+                               c.index + R"("/></xforms:trigger>)"));
+        Page(form,
+             "window.heard='';var r=document.getElementById('r');"
+             "r.addEventListener('xforms-scroll-first',function(){heard+='xforms-scroll-first';},false);"
+             "r.addEventListener('xforms-scroll-last',function(){heard+='xforms-scroll-last';},false);"
+             "document.getElementById('t').dispatchXFormsEvent('DOMActivate')");
+        EXPECT_EQ(Page(form, "current('r')"), c.current) << c.index;
+        EXPECT_EQ(Page(form, "shown(document.getElementById('at'))"), c.current) << c.index;
+        EXPECT_EQ(Page(form, "heard"), c.scrolled) << c.index;
+    }
+}
+
+TEST(Repeat, SetIndexOnAnUnknownRepeatIsABindingException)
+{
+    FormPage form(
+        Form(Entries({"a"}), kRepeat + R"(<xforms:trigger id="t"><xforms:label>go</xforms:label>)"
+                                       R"(<xforms:setindex ev:event="DOMActivate" repeat="nope" index="1"/>)"
+                                       R"(</xforms:trigger>)"));
+    Page(form, "document.getElementById('t').dispatchXFormsEvent('DOMActivate')");
+    bool raised = false;
+    for (const std::string& line : form.report("events"))
+        if (line.find("xforms-binding-exception") != std::string::npos) raised = true;
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(Page(form, "current('r')"), "1");
+}
+
+// The seam insert and delete use: after an insert the item of the new node
+// is current; before the last node goes, the index steps back from it, and
+// with the only node going there is no current item.
+TEST(Repeat, IndexAdjustsAroundInsertAndDelete)
+{
+    FormPage form(Form(Entries({"a", "b", "c"}), kRepeat));
+    ComPtr<IXFormsRepeat> repeat = form.behavior<IXFormsRepeat>("r");
+    ASSERT_TRUE(repeat);
+    ComPtr<IXFormsIndex> index;
+    ASSERT_EQ(repeat->GetIndexObject(index.put()), S_OK);
+    ASSERT_TRUE(index);
+    auto node = [&](const std::string& path) {
+        form.script("window.picked=doc().selectSingleNode('" + path + "')");
+        ComPtr<IXMLDOMNode> found;
+        Variant value;
+        form.page().windowObject().execScript(BStr("picked"), BStr("JavaScript"), &value);
+        if (value.type() == VT_DISPATCH && value.asDispatch())
+            found = ComPtr<IDispatch>(value.asDispatch()).query<IXMLDOMNode>();
+        return found;
+    };
+    auto at = [&] {
+        std::int32_t n = -1;
+        index->GetIndex(&n);
+        return n;
+    };
+    VARIANT_BOOL skip = VARIANT_TRUE;
+    // A new fourth entry, then the seam: the fourth item appears and is current.
+    Page(form,
+         "var d=doc(),e=d.createElement('e'),n=d.createElement('name');n.text='d';e.appendChild(n);"
+         "d.documentElement.appendChild(e);");
+    ComPtr<IXMLDOMNode> fourth = node("/list/e[4]");
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(repeat->AdjustIndexAfterInsert(fourth.get(), &skip), S_OK);
+    EXPECT_FALSE(IsTrue(skip));
+    form.page().loop().settle();
+    EXPECT_EQ(at(), 4);
+    EXPECT_EQ(Page(form, "current('r')"), "4");
+    // The node inside an entry counts for its entry: inserting a name into the
+    // second entry makes the second item current.
+    EXPECT_EQ(repeat->AdjustIndexAfterInsert(node("/list/e[2]").get(), &skip), S_OK);
+    EXPECT_EQ(at(), 2);
+    // Deleting the last entry while it is current: the index steps back.
+    repeat->AdjustIndexAfterInsert(node("/list/e[4]").get(), &skip);
+    ASSERT_EQ(at(), 4);
+    EXPECT_EQ(repeat->AdjustIndexBeforeDelete(node("/list/e[4]").get(), &skip), S_OK);
+    EXPECT_EQ(at(), 3);
+    // Deleting an entry that is not the last leaves the index alone.
+    repeat->AdjustIndexBeforeDelete(node("/list/e[1]").get(), &skip);
+    EXPECT_EQ(at(), 3);
+    // Down to one entry: deleting it leaves no current item.
+    Page(form,
+         "var "
+         "l=doc().documentElement;while(l.selectNodes('e').length>1)l.removeChild(l.selectSingleNode('e'));"
+         "cycle();");
+    ASSERT_EQ(Count(form, "r"), "1");
+    // As a delete action does it: inside one deferred update, the seam, then
+    // the removal.
+    form.script("model().DeferredAction(true)");
+    repeat->AdjustIndexBeforeDelete(node("/list/e[1]").get(), &skip);
+    EXPECT_EQ(at(), 0);
+    Page(form,
+         "var l=doc().documentElement;l.removeChild(l.selectSingleNode('e'));model().DeferredAction(false);"
+         "cycle();");
+    EXPECT_EQ(Count(form, "r"), "0");
+    EXPECT_EQ(at(), 0);
+    EXPECT_EQ(Page(form, "shown(document.getElementById('at'))"), "0");
 }
 
 }  // namespace

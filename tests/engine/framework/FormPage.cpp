@@ -52,6 +52,7 @@ void FormPage::RegisterEngine()
                                                       {"erdicotr", CLSID_WindowCommunication},
                                                       {"action", CLSID_ActionAction},
                                                       {"setvalue", CLSID_SetValue},
+                                                      {"setindex", CLSID_SetIndex},
                                                       {"insert", CLSID_Insert},
                                                       {"delete", CLSID_Delete},
                                                       {"duplicate", CLSID_DuplicateAction},
