@@ -29,8 +29,8 @@ HRESULT CSetIndex::Perform(IDOMEventObject*)
     ComPtr<IXFormsIndex> index;
     owner->GetIndexObject(BStr(repeatId), index.put());
     if (!index) {
-        xforms_exceptions::RaiseXFormsException(contextSelf(), htmlElement(), xforms_exceptions::kBindingException,
-                                                1213, {repeatId});
+        xforms_exceptions::RaiseXFormsException(contextSelf(), htmlElement(),
+                                                xforms_exceptions::kBindingException, 1213, {repeatId});
         return S_OK;
     }
     if (!expression) return S_OK;
