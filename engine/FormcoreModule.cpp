@@ -9,6 +9,7 @@
 #include "engine/actions/CDuplicateAction.h"
 #include "engine/actions/CInsert.h"
 #include "engine/actions/CMessageAction.h"
+#include "engine/actions/CSetIndex.h"
 #include "engine/actions/CSetValue.h"
 #include "engine/controls/CAlert.h"
 #include "engine/controls/CFilename.h"
@@ -17,6 +18,8 @@
 #include "engine/controls/CMediatype.h"
 #include "engine/controls/COutput.h"
 #include "engine/controls/CRange.h"
+#include "engine/controls/CRepeat.h"
+#include "engine/controls/CRepeatItem.h"
 #include "engine/controls/CSecret.h"
 #include "engine/controls/CSelectChoices.h"
 #include "engine/controls/CSelectCopy.h"
@@ -81,6 +84,8 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_SelectValue, &ServerObject<CSelectValue>::Create},
     {CLSID_Submit, &ServerObject<CSubmit>::Create},
     {CLSID_TextArea, &ServerObject<CTextArea>::Create},
+    {CLSID_Repeat, &ServerObject<CRepeat>::Create},
+    {CLSID_RepeatItem, &ServerObject<CRepeatItem>::Create},
     {CLSID_Trigger, &ServerObject<CTrigger>::Create},
     {CLSID_Upload, &ServerObject<CUpload>::Create},
     {CLSID_XFormsHelp, &ServerObject<CXFormsHelp>::Create},
@@ -100,6 +105,7 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_Extension, &ServerObject<CExtension>::Create},
     {CLSID_WindowCommunication, &ServerObject<CWindowCommunication>::Create},
     {CLSID_ActionAction, &ServerObject<CActionAction>::Create},
+    {CLSID_SetIndex, &ServerObject<CSetIndex>::Create},
     {CLSID_SetValue, &ServerObject<CSetValue>::Create},
     {CLSID_Insert, &ServerObject<CInsert>::Create},
     {CLSID_Delete, &ServerObject<CDelete>::Create},

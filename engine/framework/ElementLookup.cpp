@@ -91,9 +91,23 @@ HRESULT FindModel(IHTMLElement* element, ComPtr<IXFormsModel>* model)
     *model = ComPtr<IHTMLElement>(element).query<IXFormsModel>();
     if (*model) return S_OK;
     HRESULT status = S_OK;
+    bool first = true;
     WalkXFormsElements(element, [&](IHTMLElement* candidate) {
         *model = ComPtr<IHTMLElement>(candidate).query<IXFormsModel>();
         if (*model) return false;
+        // An enclosing XForms element found its model by these same rules
+        // from where it stands: it serves for what it holds, without a
+        // search of the whole page (which costs the page's size for every
+        // element generated inside a repeat).
+        if (!std::exchange(first, false) && !GetAttributeValue(candidate, "bind") &&
+            !GetAttributeValue(candidate, "model")) {
+            ComPtr<IDispatch> enclosing;
+            if (ComPtr<IXFormsElement> xforms = ComPtr<IHTMLElement>(candidate).query<IXFormsElement>();
+                xforms && SUCCEEDED(xforms->GetModel(enclosing.put())) && enclosing) {
+                *model = enclosing.query<IXFormsModel>();
+                if (*model) return false;
+            }
+        }
         if (std::optional<std::string> bindId = GetAttributeValue(candidate, "bind")) {
             if (ModelOfBind(candidate, *bindId, model, &status)) return !*model && SUCCEEDED(status);
             return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/controls/CIndex.h"
 #include "engine/controls/IXFormsControl.h"
 #include "engine/controls/IXFormsIndex.h"
 #include "engine/expr/CXPathCompiler.h"
@@ -105,7 +106,18 @@ CModel::CModel()
     renderings_.ReadRendersTable();
 }
 
-CModel::~CModel() = default;
+CModel::~CModel()
+{
+    ForgetIndexObjects();
+}
+
+// Index objects that repeats still hold no longer reach the model.
+void CModel::ForgetIndexObjects()
+{
+    for (auto& [id, entry] : indexObjects_)
+        if (entry.index) static_cast<CIndex*>(entry.index.get())->ForgetModel();
+    indexObjects_.clear();
+}
 
 const CModel::Table& CModel::Members()
 {
@@ -164,7 +176,7 @@ HRESULT CModel::OnDetach()
     graph_.reset();
     uiBindings_.clear();
     changedNodes_.clear();
-    indexObjects_.clear();
+    ForgetIndexObjects();
     errorWindow_.Detach(htmlElement());
     return XFormsContextBase::OnDetach();
 }
@@ -799,14 +811,21 @@ HRESULT CModel::GetIndexObject(const BStr& repeatId, IXFormsIndex** index)
     return S_OK;
 }
 
-// Index objects are made for repeats, which register theirs here.
+// One index object per repeat id, shared by every repeat that asks for it
+// and kept while one of them holds it.
 HRESULT CModel::AddIndexObject(const BStr& repeatId, IXFormsIndex** index)
 {
     if (!index) return E_POINTER;
     *index = nullptr;
+    if (repeatId.str().empty())
+        return error_info::Fail(E_INVALIDARG, "A repeat needs an id to keep an index");
     auto entry = indexObjects_.find(repeatId.str());
     if (entry == indexObjects_.end())
-        return error_info::Fail(E_NOTIMPL, "This form has no repeat to keep an index for");
+        entry =
+            indexObjects_
+                .emplace(repeatId.str(),
+                         IndexEntry{0, MakeObject<CIndex>(static_cast<IXFormsModel*>(this), repeatId.str())})
+                .first;
     ++entry->second.references;
     *index = ComPtr<IXFormsIndex>(entry->second.index).detach();
     return S_OK;
@@ -815,7 +834,10 @@ HRESULT CModel::AddIndexObject(const BStr& repeatId, IXFormsIndex** index)
 HRESULT CModel::ReleaseIndexObject(const BStr& repeatId)
 {
     auto entry = indexObjects_.find(repeatId.str());
-    if (entry != indexObjects_.end() && --entry->second.references <= 0) indexObjects_.erase(entry);
+    if (entry != indexObjects_.end() && --entry->second.references <= 0) {
+        if (entry->second.index) static_cast<CIndex*>(entry->second.index.get())->ForgetModel();
+        indexObjects_.erase(entry);
+    }
     return S_OK;
 }
 

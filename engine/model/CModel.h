@@ -137,6 +137,7 @@ private:
     void RequestAction(int& pending);
     void DispatchUpdateEvents(std::uint32_t operations);
     void HaltWithException(IDOMEventObject* event);
+    void ForgetIndexObjects();
     void FullRefresh(const std::vector<ModelElement>& elements);
     void IncrementalRefresh(const std::vector<ModelElement>& elements,
                             const std::vector<ComPtr<IUnknown>>& changed);

@@ -132,8 +132,8 @@ std::int32_t BehaviorAttacher::attach(CHTMLElement& element, IElementBehaviorFac
     const std::int32_t cookie = nextCookie_++;
     element.behaviors().push_back({cookie, behavior, site});
     element.pin();
-    if (std::find(attachOrder_.begin(), attachOrder_.end(), keep) == attachOrder_.end())
-        attachOrder_.push_back(keep);
+    if (attachedElements_.insert(keep.get()).second) attachOrder_.push_back(keep);
+    awaitingDocumentReady_.push_back(keep);
     behavior->Init(site.get());
     return cookie;
 }
@@ -159,7 +159,8 @@ void BehaviorAttacher::scheduleDocumentReady()
 void BehaviorAttacher::sendDocumentReady()
 {
     documentReadyScheduled_ = false;
-    const std::vector<ComPtr<CHTMLElement>> elements = attachOrder_;
+    const std::vector<ComPtr<CHTMLElement>> elements = std::move(awaitingDocumentReady_);
+    awaitingDocumentReady_.clear();
     for (const ComPtr<CHTMLElement>& element : elements) {
         for (std::size_t i = 0; i < element->behaviors().size(); ++i) {
             CHTMLElement::AttachedBehavior& attached = element->behaviors()[i];
@@ -217,6 +218,8 @@ void BehaviorAttacher::detachAll()
 {
     const std::vector<ComPtr<CHTMLElement>> elements = std::move(attachOrder_);
     attachOrder_.clear();
+    attachedElements_.clear();
+    awaitingDocumentReady_.clear();
     for (const ComPtr<CHTMLElement>& element : elements) {
         std::vector<CHTMLElement::AttachedBehavior> behaviors = std::move(element->behaviors());
         element->behaviors().clear();

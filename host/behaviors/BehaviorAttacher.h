@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/browser/IElementBehaviorFactory.h"
@@ -56,6 +57,12 @@ private:
     std::map<std::string, ComPtr<IElementBehaviorFactory>> factoriesByImplementation_;
     std::map<std::string, ComPtr<IElementBehaviorFactory>> factoriesByPrefix_;  // lower-case prefix
     std::vector<ComPtr<CHTMLElement>> attachOrder_;
+    // The elements in attachOrder_, so that attaching stays constant time
+    // however many elements the page holds.
+    std::unordered_set<CHTMLElement*> attachedElements_;
+    // Elements attached since document ready was last sent, in attach order:
+    // a later send visits only these.
+    std::vector<ComPtr<CHTMLElement>> awaitingDocumentReady_;
     std::int32_t nextCookie_ = 1;
     bool documentReadyScheduled_ = false;
 };
