@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/controls/IXFormsRepeat.h"
 #include "engine/framework/ElementLookup.h"
 #include "engine/framework/XFormsExceptions.h"
 #include "engine/model/IXFormsBind.h"
@@ -273,6 +274,21 @@ std::optional<XFormsActionBase::SelectedNodes> XFormsActionBase::SelectNodeset(
         error_info::Take();
     }
     return selected;
+}
+
+void XFormsActionBase::AdjustRepeatIndexes(IXFormsModel* model, StructureChange change, IXMLDOMNode* node)
+{
+    if (!model || !node) return;
+    element_lookup::ForEachElementOfPage(htmlElement(), [&](IHTMLElement* element) {
+        ComPtr<IXFormsRepeat> repeat = ComPtr<IHTMLElement>(element).query<IXFormsRepeat>();
+        ComPtr<IDispatch> owner;
+        if (!repeat || FAILED(repeat->GetModel(owner.put())) || !SameIdentity(owner.get(), model)) return;
+        VARIANT_BOOL skipChildren = VARIANT_FALSE;
+        if (change == StructureChange::Inserted)
+            repeat->AdjustIndexAfterInsert(node, &skipChildren);
+        else
+            repeat->AdjustIndexBeforeDelete(node, &skipChildren);
+    });
 }
 
 ComPtr<IHTMLElement> XFormsActionBase::InstanceElementHolding(IXFormsModel* model, IXMLDOMNode* node)

@@ -60,11 +60,10 @@ protected:
                                                ComPtr<IUnknown>& at);
     // The instance element of the model whose document holds `node`.
     ComPtr<IHTMLElement> InstanceElementHolding(IXFormsModel* model, IXMLDOMNode* node);
-    // The seam through which repeats of the model keep their index on the
-    // node a change moves: after a node is inserted, before one is removed.
-    // The page has no repeat element yet, so there is nothing to adjust.
+    // Every repeat of the model keeps its index on the node a change moves:
+    // after a node is inserted, before one is removed.
     enum class StructureChange { Inserted, Removing };
-    static void AdjustRepeatIndexes(IXFormsModel*, StructureChange, IXMLDOMNode*) {}
+    void AdjustRepeatIndexes(IXFormsModel* model, StructureChange change, IXMLDOMNode* node);
 
     // Insert and delete are bound while they hold a context node.
     virtual bool boundByContextNode() const { return false; }

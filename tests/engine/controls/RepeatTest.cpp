@@ -236,6 +236,27 @@ TEST(Repeat, SetIndexOnAnUnknownRepeatIsABindingException)
 // The seam insert and delete use: after an insert the item of the new node
 // is current; before the last node goes, the index steps back from it, and
 // with the only node going there is no current item.
+// Insert and delete actions move the index through the repeats of their
+// model: the inserted entry's item becomes current; deleting the current last
+// entry steps the index back.
+TEST(Repeat, InsertAndDeleteActionsMoveTheIndex)
+{
+    FormPage form(Form(
+        Entries({"a", "b", "c"}),
+        kRepeat + R"(<xforms:trigger id="add"><xforms:label>Add</xforms:label>)"
+                  R"(<xforms:insert ev:event="DOMActivate" nodeset="e" at="1" position="after"/>)"
+                  R"(</xforms:trigger><xforms:trigger id="drop"><xforms:label>Drop</xforms:label>)"
+                  R"x(<xforms:delete ev:event="DOMActivate" nodeset="e" at="last()"/></xforms:trigger>)x"));
+    auto activate = [&](const std::string& id) {
+        Page(form, "document.getElementById('" + id + "').dispatchXFormsEvent('DOMActivate')");
+        return Page(form, "String(items('r').length)+':'+current('r')");
+    };
+    EXPECT_EQ(activate("add"), "4:2");
+    EXPECT_EQ(activate("drop"), "3:2");
+    EXPECT_EQ(activate("drop"), "2:2");
+    EXPECT_EQ(activate("drop"), "1:1");
+}
+
 TEST(Repeat, IndexAdjustsAroundInsertAndDelete)
 {
     FormPage form(Form(Entries({"a", "b", "c"}), kRepeat));
