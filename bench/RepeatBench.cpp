@@ -3,7 +3,9 @@
 // its values, and the time of one edit inside it: a value typed into the
 // first input of the middle item written to the instance, the model's
 // recalculate, revalidate and refresh, and the output of that item showing
-// it. The edit should cost what it changes, not what the repeat holds.
+// it; and the time of one insert: a trigger's insert action adding an entry
+// after the first, until the repeat shows the new item. An edit and an
+// insert should cost what they change, not what the repeat holds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,14 +18,17 @@ namespace {
 
 std::string FormBody(int items)
 {
-    std::string body = "<xforms:model id=\"m\"><xforms:instance><data>";
+    std::string body =
+        "<div xmlns:ev=\"http://www.w3.org/2001/xml-events\"><xforms:model id=\"m\"><xforms:instance><data>";
     for (int i = 1; i <= items; ++i)
         body += "<e><name>n" + std::to_string(i) + "</name><qty>" + std::to_string(i) + "</qty></e>";
     body +=
         "</data></xforms:instance></xforms:model>"
         "<xforms:repeat id=\"r\" nodeset=\"e\"><xforms:input ref=\"name\"></xforms:input>"
         "<xforms:input ref=\"qty\"></xforms:input><xforms:output ref=\"name\"></xforms:output>"
-        "</xforms:repeat>";
+        "</xforms:repeat><xforms:trigger id=\"add\"><xforms:label>Add</xforms:label>"
+        "<xforms:insert ev:event=\"DOMActivate\" nodeset=\"e\" at=\"1\" position=\"after\"></xforms:insert>"
+        "</xforms:trigger></div>";
     return body;
 }
 
@@ -80,8 +85,30 @@ void EditTime(benchmark::State& state)
     }
 }
 
+std::string ItemCount(FormPage& form)
+{
+    return form.script("String(document.getElementById('r').getElementsByTagName('repeat-item').length)");
+}
+
+void InsertTime(benchmark::State& state)
+{
+    int items = static_cast<int>(state.range(0));
+    FormPage form(FormBody(items), "file:///tmp/form.html", {});
+    Settle(form);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        form.script("document.getElementById('add').dispatchXFormsEvent('DOMActivate')");
+        Settle(form);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (ItemCount(form) != std::to_string(++items))
+            state.SkipWithError("the repeat did not show the new item");
+    }
+}
+
 }  // namespace
 
 BENCHMARK(ReadyTime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(EditTime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(InsertTime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK_MAIN();
