@@ -3,13 +3,13 @@
 #include <atomic>
 
 #include "common/ServerObject.h"
-#include "engine/errors/HtmlText.h"
 #include "engine/framework/ElementLookup.h"
 #include "platform/browser/IHTMLDocument2.h"
 #include "platform/browser/IHTMLElementCollection.h"
 #include "platform/browser/IHTMLWindow2.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/text/HtmlText.h"
 
 namespace {
 

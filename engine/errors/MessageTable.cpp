@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "engine/errors/HtmlText.h"
 #include "platform/com/ClassTable.h"
+#include "platform/text/HtmlText.h"
 #include "platform/text/NumberText.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"
 

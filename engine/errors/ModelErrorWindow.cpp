@@ -3,7 +3,6 @@
 #include "common/ServerObject.h"
 #include "engine/errors/CErrorWindowListener.h"
 #include "engine/errors/ErrorWindowRegistry.h"
-#include "engine/errors/HtmlText.h"
 #include "engine/framework/IDOMEventContextInfo.h"
 #include "engine/framework/IDOMEventObject.h"
 #include "platform/browser/IHTMLDocument2.h"
@@ -13,6 +12,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/ModuleResources.h"
+#include "platform/text/HtmlText.h"
 #include "platform/xml/dom/IXMLDOMNode.h"
 
 namespace {

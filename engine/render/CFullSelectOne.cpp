@@ -4,12 +4,12 @@
 #include "engine/controls/IXFormsAbstractSelect.h"
 #include "engine/controls/IXFormsSelectItem.h"
 #include "engine/controls/IXFormsSelectOne.h"
-#include "engine/errors/HtmlText.h"
 #include "engine/render/SelectRenderItems.h"
 #include "platform/browser/IHTMLDOMNode.h"
 #include "platform/browser/IHTMLDocument3.h"
 #include "platform/com/ClassTable.h"
 #include "platform/com/IDispatch.h"
+#include "platform/text/HtmlText.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include "engine/controls/IXFormsAbstractSelect.h"
 #include "engine/controls/IXFormsSelectItem.h"
-#include "engine/errors/HtmlText.h"
 #include "engine/render/SelectRenderItems.h"
 #include "platform/browser/IHTMLDOMNode.h"
 #include "platform/browser/IHTMLElement2.h"
 #include "platform/browser/IHTMLStyle.h"
 #include "platform/com/IDispatch.h"
+#include "platform/text/HtmlText.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "host/live/JsonText.h"
 #include "host/live/LiveClientScript.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/HtmlText.h"
 
 namespace {
 
@@ -33,30 +34,6 @@ std::string RandomToken()
         for (int shift = 0; shift < 32; shift += 4) token.push_back(kDigits[(value >> shift) & 0xF]);
     }
     return token;
-}
-
-std::string HtmlEscaped(std::string_view text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped.push_back(c);
-        }
-    }
-    return escaped;
 }
 
 // A URL path with every byte outside the unreserved set and "/" escaped.
@@ -378,11 +355,11 @@ int LiveServer::serveFolder(mg_connection* connection, const std::string& urlPat
     }
     std::sort(names.begin(), names.end());
     const std::string base = urlPath.ends_with("/") ? urlPath : urlPath + "/";
-    std::string body = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<title>" + HtmlEscaped(base) +
-                       "</title>\n<h1>" + HtmlEscaped(base) + "</h1>\n<ul>\n";
+    std::string body = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<title>" + html_text::Escape(base) +
+                       "</title>\n<h1>" + html_text::Escape(base) + "</h1>\n<ul>\n";
     for (const std::string& name : names)
-        body += "<li><a href=\"" + HtmlEscaped(PathEscaped(base + name)) + "\">" + HtmlEscaped(name) +
-                "</a></li>\n";
+        body += "<li><a href=\"" + html_text::Escape(PathEscaped(base + name)) + "\">" +
+                html_text::Escape(name) + "</a></li>\n";
     body += "</ul>\n";
     SendText(connection, 200, "OK", "text/html; charset=utf-8", body, cookie);
     return 200;

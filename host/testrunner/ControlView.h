@@ -18,6 +18,9 @@ class ControlView {
 public:
     ControlView(HtmlPage& page, DomElement& control) : page_(page), control_(control) {}
 
+    HtmlPage& page() const { return page_; }
+    DomElement& control() const { return control_; }
+
     // The shown value; nullopt when the control has no value element.
     std::optional<std::string> value() const;
     bool isShown() const;

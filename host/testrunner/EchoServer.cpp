@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/text/AsciiCase.h"
+#include "platform/text/HtmlText.h"
 
 namespace {
 
@@ -15,31 +16,6 @@ constexpr std::array<const char*, 3> kEchoServices{
     "http://www.xformstest.org/cgi-bin/echo.sh",
 };
 constexpr const char* kEchoPath = "/cgi-bin/echo.sh";
-
-std::string EscapedHtml(const std::string& text)
-{
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
 
 // A header's CGI variable: HTTP_ and its name in capitals with "_" for "-".
 std::string CgiName(const std::string& header)
@@ -127,7 +103,7 @@ std::string EchoServer::ResultsPage(const std::string& method, const std::string
     variables += "CONTENT_TYPE=" + contentType + "\nCONTENT_LENGTH=" + std::to_string(body.size()) + "\n";
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Results from echo.sh</title></head>\n"
            "<body><h1>Results from echo.sh</h1>\n<pre id=\"environment\">" +
-           EscapedHtml(variables) + "</pre>\n<pre id=\"body\">" + EscapedHtml(body) +
+           html_text::Escape(variables) + "</pre>\n<pre id=\"body\">" + html_text::Escape(body) +
            "</pre>\n</body></html>\n";
 }
 

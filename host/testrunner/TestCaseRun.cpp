@@ -192,37 +192,31 @@ std::string TestCaseRun::assertTitle(const std::string& title)
 std::string TestCaseRun::assertPresence(const TestStep& step, bool present)
 {
     std::string why;
-    HtmlPage* shown = page(why);
-    if (!shown) return why;
-    DomElement* control = locate(*shown, step, why);
-    const bool isShown = control && ControlView(*shown, *control).isShown();
+    const std::optional<ControlView> view = locate(step, why);
+    const bool isShown = view && view->isShown();
     if (isShown == present) return {};
-    if (present) return control ? step.attribute("locator") + " is not shown" : why;
+    if (present) return view ? step.attribute("locator") + " is not shown" : why;
     return step.attribute("locator") + " is shown";
 }
 
 std::string TestCaseRun::assertState(const TestStep& step)
 {
     std::string why;
-    HtmlPage* shown = page(why);
-    if (!shown) return why;
-    DomElement* control = locate(*shown, step, why);
-    if (!control) return why;
+    const std::optional<ControlView> view = locate(step, why);
+    if (!view) return why;
     const std::string token = StateToken(step.kind);
-    if (ControlView(*shown, *control).hasStateToken(token)) return {};
+    if (view->hasStateToken(token)) return {};
     return step.attribute("locator") + " lacks the class " + token +
-           " (its classes: " + Quoted(Collapsed(control->className())) + ")";
+           " (its classes: " + Quoted(Collapsed(view->control().className())) + ")";
 }
 
 std::string TestCaseRun::assertValue(const TestStep& step)
 {
     std::string why;
-    HtmlPage* shown = page(why);
-    if (!shown) return why;
-    DomElement* control = locate(*shown, step, why);
-    if (!control) return why;
+    const std::optional<ControlView> view = locate(step, why);
+    if (!view) return why;
     const std::string& locator = step.attribute("locator");
-    const std::optional<std::string> value = ControlView(*shown, *control).value();
+    const std::optional<std::string> value = view->value();
     if (!value) return locator + " shows no value (nothing in it has the class vq-value)";
     if (step.kind == "assert-control-value-contains") {
         if (value->find(step.attribute("value")) != std::string::npos) return {};
@@ -250,11 +244,9 @@ std::string TestCaseRun::assertValue(const TestStep& step)
 std::string TestCaseRun::assertOptions(const TestStep& step)
 {
     std::string why;
-    HtmlPage* shown = page(why);
-    if (!shown) return why;
-    DomElement* control = locate(*shown, step, why);
-    if (!control) return why;
-    const std::optional<std::vector<std::string>> options = ControlView(*shown, *control).options();
+    const std::optional<ControlView> view = locate(step, why);
+    if (!view) return why;
+    const std::optional<std::vector<std::string>> options = view->options();
     const std::string& locator = step.attribute("locator");
     if (!options) return locator + " shows no list of options";
     const std::string offered = Joined(*options, ",");
@@ -326,14 +318,11 @@ std::string TestCaseRun::assertText(const std::string& text, bool present)
 std::string TestCaseRun::click(const TestStep& step)
 {
     std::string why;
-    HtmlPage* shown = page(why);
-    if (!shown) return why;
-    DomElement* control = locate(*shown, step, why);
-    if (!control) return why;
-    const ControlView view(*shown, *control);
-    if (!view.isShown()) return step.attribute("locator") + " is not shown, so it cannot be clicked";
-    ComPtr<CHTMLElement> target = shown->objects().elementObject(view.clickTarget());
-    UserInput(*shown).click(*target);
+    const std::optional<ControlView> view = locate(step, why);
+    if (!view) return why;
+    if (!view->isShown()) return step.attribute("locator") + " is not shown, so it cannot be clicked";
+    ComPtr<CHTMLElement> target = view->page().objects().elementObject(view->clickTarget());
+    UserInput(view->page()).click(*target);
     settle();
     return {};
 }
@@ -341,16 +330,13 @@ std::string TestCaseRun::click(const TestStep& step)
 std::string TestCaseRun::type(const TestStep& step)
 {
     std::string why;
-    HtmlPage* shown = page(why);
-    if (!shown) return why;
-    DomElement* control = locate(*shown, step, why);
-    if (!control) return why;
-    const ControlView view(*shown, *control);
-    if (!view.isShown()) return step.attribute("locator") + " is not shown, so nobody can type in it";
-    DomElement* field = view.field();
+    const std::optional<ControlView> view = locate(step, why);
+    if (!view) return why;
+    if (!view->isShown()) return step.attribute("locator") + " is not shown, so nobody can type in it";
+    DomElement* field = view->field();
     if (!field) return step.attribute("locator") + " has no field to type in";
-    ComPtr<CHTMLElement> target = shown->objects().elementObject(*field);
-    UserInput user(*shown);
+    ComPtr<CHTMLElement> target = view->page().objects().elementObject(*field);
+    UserInput user(view->page());
     user.editValue(*target, "");
     user.typeText(*target, step.attribute("value"));
     settle();
@@ -360,27 +346,24 @@ std::string TestCaseRun::type(const TestStep& step)
 std::string TestCaseRun::selectOption(const TestStep& step)
 {
     std::string why;
-    HtmlPage* shown = page(why);
-    if (!shown) return why;
-    DomElement* control = locate(*shown, step, why);
-    if (!control) return why;
-    const ControlView view(*shown, *control);
+    const std::optional<ControlView> view = locate(step, why);
+    if (!view) return why;
     const std::string& locator = step.attribute("locator");
-    if (!view.isShown()) return locator + " is not shown, so nothing can be chosen in it";
-    DomElement* list = view.list();
+    if (!view->isShown()) return locator + " is not shown, so nothing can be chosen in it";
+    DomElement* list = view->list();
     if (!list) return locator + " shows no list of options";
     const std::string wanted = step.attribute("option");
     for (DomElement* option : list->getElementsByTagName("option")) {
         const bool named = Collapsed(option->innerText()) == Collapsed(wanted) ||
                            (option->hasAttribute("value") && option->getAttribute("value") == wanted);
         if (!named) continue;
-        ComPtr<CHTMLElement> listObject = shown->objects().elementObject(*list);
-        UserInput(*shown).chooseOptions(*listObject, {option});
+        ComPtr<CHTMLElement> listObject = view->page().objects().elementObject(*list);
+        UserInput(view->page()).chooseOptions(*listObject, {option});
         settle();
         return {};
     }
     return locator + " offers no option " + Quoted(wanted) + " (it offers " +
-           Quoted(Joined(view.options().value_or(std::vector<std::string>{}), ",")) + ")";
+           Quoted(Joined(view->options().value_or(std::vector<std::string>{}), ",")) + ")";
 }
 
 std::string TestCaseRun::waitForPageToLoad()
@@ -404,9 +387,13 @@ HtmlPage* TestCaseRun::page(std::string& why) const
     return window_->page();
 }
 
-DomElement* TestCaseRun::locate(HtmlPage& page, const TestStep& step, std::string& why) const
+std::optional<ControlView> TestCaseRun::locate(const TestStep& step, std::string& why) const
 {
-    return ControlLocator::Parse(step.attribute("locator")).find(page.document(), why);
+    HtmlPage* shown = page(why);
+    if (!shown) return std::nullopt;
+    DomElement* control = ControlLocator::Parse(step.attribute("locator")).find(shown->document(), why);
+    if (!control) return std::nullopt;
+    return ControlView(*shown, *control);
 }
 
 void TestCaseRun::settle()

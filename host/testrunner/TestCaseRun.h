@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
+#include "host/testrunner/ControlView.h"
 #include "host/testrunner/TestOutcome.h"
 #include "host/testrunner/TestScript.h"
 #include "platform/com/ComPtr.h"
@@ -58,8 +60,9 @@ private:
 
     // The page the script works on; null (with `why`) when none is open.
     HtmlPage* page(std::string& why) const;
-    // The control the step's locator names, shown or not.
-    DomElement* locate(HtmlPage& page, const TestStep& step, std::string& why) const;
+    // The control the step's locator names on the open page, shown or not;
+    // nothing (with `why`) when no page is open or it has no such control.
+    std::optional<ControlView> locate(const TestStep& step, std::string& why) const;
     void settle();
 
     Browser& browser_;

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-// Text from a page made safe to place inside the engine's own HTML: every
+// Text made safe to place inside HTML that the product writes: every
 // character that could open markup, an entity or an attribute value is
 // written as its character reference, so the text shows as written.
 namespace html_text {

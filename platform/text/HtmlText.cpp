@@ -1,4 +1,4 @@
-#include "engine/errors/HtmlText.h"
+#include "platform/text/HtmlText.h"
 
 namespace html_text {
 
