@@ -2,13 +2,18 @@
 // rows where each row's quantity field updates a total through page script:
 //   edit:       from the key event in chromium to the batch it causes applied
 //               in chromium (ms, median and 90th percentile of 30 edits);
-//   round trip: the part of it from the tab sending the field's text to the
-//               batch applied (the socket, the host running the page script,
-//               the mirror);
+//   its parts:  the tab's own editing (key event to the field's text sent:
+//               chromium's keystroke, which lays the page out again), the
+//               host (its page script, behaviours and the batch's encoding,
+//               as the host tells it), the socket with the wait for the
+//               tab's thread (chromium draws the typed character before it
+//               takes the batch), and the client applying the batch;
 //   navigation: from asking chromium for the page to the page shown (ms,
 //               median of 5).
 // Beside them, chromium alone on the same page opened as a file, its script
 // running in chromium: key event to total shown, and navigation to load.
+// Each measured key is pressed when the tab is idle (two frames drawn since
+// the last change), so that no edit pays for the drawing of the one before.
 // Run by scripts/bench-live.sh; never part of the test suite.
 'use strict';
 const fs = require('node:fs');
@@ -36,6 +41,12 @@ function plainPage(rows) {
 document.addEventListener('keydown', function () { window.benchKeyAt = performance.now(); }, true);
 document.addEventListener('input', function () { window.benchShownAt = performance.now(); });
 </script>`);
+}
+
+// Resolves when the tab has drawn two frames since now and is idle.
+function idle(tab) {
+  return tab.evaluate(() => new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 20)))));
 }
 
 function median(values) {
@@ -70,22 +81,25 @@ async function measure(browser, rows) {
       window.benchKeyAt = 0;
       document.addEventListener('keydown', () => { window.benchKeyAt = performance.now(); }, true);
     });
-    const edits = [];
-    const roundTrips = [];
+    const parts = { edit: [], editing: [], host: [], socket: [], apply: [] };
     for (let i = 0; i < 30; i++) {
       const expected = String((i % 9) + 1);
       await tab.keyboard.press('Backspace');
       await tab.waitForFunction(() => window.vqLiveState.ack >= window.vqLiveState.sent);
+      await idle(tab);
       await tab.keyboard.press(expected);
       await tab.waitForFunction((total) => window.vqLiveState.ack >= window.vqLiveState.sent &&
         document.getElementById('total').textContent === total, expected);
-      const [edit, roundTrip] = await tab.evaluate(() => [window.vqLiveState.appliedAt - window.benchKeyAt,
-        window.vqLiveState.appliedAt - window.vqLiveState.sentAt]);
-      edits.push(edit);
-      roundTrips.push(roundTrip);
+      const times = await tab.evaluate(() => {
+        const s = window.vqLiveState;
+        return { edit: s.appliedAt - window.benchKeyAt, editing: s.sentAt - window.benchKeyAt, host: s.hostMs,
+          socket: s.receivedAt - s.sentAt - s.hostMs, apply: s.appliedAt - s.receivedAt };
+      });
+      for (const [name, value] of Object.entries(times)) parts[name].push(value);
     }
-    return { rows, edit: median(edits), edit90: percentile(edits, 0.9), roundTrip: median(roundTrips),
-      navigation: median(navigation), ...await measurePlain(context, folder, rows) };
+    const medians = Object.fromEntries(Object.entries(parts).map(([name, values]) => [name, median(values)]));
+    return { rows, ...medians, edit90: percentile(parts.edit, 0.9), navigation: median(navigation),
+      ...await measurePlain(context, folder, rows) };
   } finally {
     await context.close();
     await server.stop();
@@ -109,6 +123,7 @@ async function measurePlain(context, folder, rows) {
   for (let i = 0; i < 30; i++) {
     const expected = String((i % 9) + 1);
     await tab.keyboard.press('Backspace');
+    await idle(tab);
     await tab.keyboard.press(expected);
     await tab.waitForFunction((total) => document.getElementById('total').textContent === total, expected);
     edits.push(await tab.evaluate(() => window.benchShownAt - window.benchKeyAt));
@@ -120,12 +135,17 @@ async function measurePlain(context, folder, rows) {
 (async () => {
   const browser = await launch();
   try {
-    console.log(['rows', 'edit ms', 'edit p90', 'round trip', 'navigation', 'chromium alone: edit', 'navigation']
-      .map((title, i) => title.padStart(i === 5 ? 22 : 11)).join(''));
+    const columns = [['rows', (r) => r.rows], ['edit ms', (r) => r.edit], ['edit p90', (r) => r.edit90],
+      ['tab editing', (r) => r.editing], ['host', (r) => r.host], ['socket+wait', (r) => r.socket],
+      ['apply', (r) => r.apply], ['navigation', (r) => r.navigation], ['alone: edit', (r) => r.plainEdit],
+      ['navigation', (r) => r.plainNavigation]];
+    console.log(columns.map(([title]) => title.padStart(12)).join(''));
     for (const rows of [1000, 10000]) {
       const r = await measure(browser, rows);
-      console.log([rows, r.edit.toFixed(1), r.edit90.toFixed(1), r.roundTrip.toFixed(1), r.navigation,
-        r.plainEdit.toFixed(1), r.plainNavigation].map((value, i) => String(value).padStart(i === 5 ? 22 : 11)).join(''));
+      console.log(columns.map(([title, value]) => {
+        const v = value(r);
+        return (title === 'rows' || title === 'navigation' ? String(v) : v.toFixed(1)).padStart(12);
+      }).join(''));
     }
   } finally {
     await browser.close();

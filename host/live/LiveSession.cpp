@@ -178,13 +178,27 @@ void LiveSession::handle(const LiveServer::Event& event)
         sendPage(event.client, "resync");
         return;
     }
+    inputArrived_ = std::chrono::steady_clock::now();
     perform(*input);
     tabs_[event.client].lastInput = input->number;
     loop_.settle();
     // The tab hears that its input was done even when the page did not change.
     if (!mirror())
-        server_.send(event.client,
-                     "{\"t\":\"batch\",\"ack\":" + std::to_string(input->number) + ",\"c\":[]}");
+        server_.send(event.client, "{\"t\":\"batch\",\"ack\":" + std::to_string(input->number) +
+                                       ",\"host\":" + hostMilliseconds() + ",\"c\":[]}");
+    inputArrived_.reset();
+}
+
+// How long the host has worked on the input being done (its page script,
+// behaviours and the batch's encoding), in milliseconds: the tab tells it
+// apart from the time the socket and the tab take.
+std::string LiveSession::hostMilliseconds() const
+{
+    if (!inputArrived_) return "0";
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                            *inputArrived_);
+    return std::to_string(took.count() / 1000) + "." + std::to_string(took.count() / 100 % 10) +
+           std::to_string(took.count() / 10 % 10);
 }
 
 // A tab that opens another page of a served folder takes the host there.
@@ -277,7 +291,8 @@ bool LiveSession::mirror()
     }
     if (log.entries().empty()) return false;
     const std::vector<DomChange> changes = log.takeEntries();
-    broadcast("{\"t\":\"batch\"", ",\"c\":" + DomMirror::Changes(shown->document(), changes) + "}");
+    const std::string encoded = DomMirror::Changes(shown->document(), changes);
+    broadcast("{\"t\":\"batch\"", ",\"host\":" + hostMilliseconds() + ",\"c\":" + encoded + "}");
     return true;
 }
 

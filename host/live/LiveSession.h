@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -93,6 +94,7 @@ private:
     void sendPage(std::uint64_t client, const std::string& reason);
     std::string pageMessage(const std::string& reason);
     void broadcast(const std::string& prefix, const std::string& suffix);
+    std::string hostMilliseconds() const;
     void publishPage();
     void watchFiles();
     bool filesChanged() const;
@@ -110,4 +112,6 @@ private:
     std::string pendingDialog_;  // the question the tabs are asked, "" when none
     std::uint64_t dialogNumber_ = 0;
     std::map<std::filesystem::path, std::filesystem::file_time_type> watched_;
+    // When the input being done arrived; none between inputs.
+    std::optional<std::chrono::steady_clock::time_point> inputArrived_;
 };

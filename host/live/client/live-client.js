@@ -10,7 +10,9 @@
   const idOf = new WeakMap();     // node shown here -> host node id
   const styles = new WeakMap();   // element -> {own, runtime}
   const pending = new WeakMap();  // field -> number of the last input sent for it
-  const state = { pages: 0, batches: 0, ack: 0, sent: 0, appliedAt: 0, sentAt: 0, dialogs: 0, log: [] };
+  // The times (performance.now()) of the last input sent, message received and
+  // batch applied, and the host's own time for the last batch, for benchmarks.
+  const state = { pages: 0, batches: 0, ack: 0, sent: 0, appliedAt: 0, sentAt: 0, receivedAt: 0, hostMs: 0, dialogs: 0, log: [] };
   window.vqLiveState = state;
   let socket = null;
   let ui = null;
@@ -217,6 +219,7 @@
     }
     state.batches++;
     state.ack = ack;
+    state.hostMs = message.host || 0;
     state.appliedAt = performance.now();
     if (message.c.length) note('batch of ' + message.c.length + ' change(s), input ' + ack + ' done');
   }
@@ -429,7 +432,7 @@
       encodeURIComponent(live.token) + '&path=' + encodeURIComponent(live.path);
     socket = new WebSocket(address);
     socket.onopen = () => showStatus('');
-    socket.onmessage = (event) => receive(JSON.parse(event.data));
+    socket.onmessage = (event) => { state.receivedAt = performance.now(); receive(JSON.parse(event.data)); };
     socket.onclose = () => {
       showStatus('The connection to vqforms is lost; trying again…');
       setTimeout(connect, 500);
