@@ -130,6 +130,12 @@ HtmlPage* LiveSession::page() const
     return first ? first->page() : nullptr;
 }
 
+HtmlPage* LiveSession::pageOf(std::size_t index) const
+{
+    const auto& windows = browser_.windows();
+    return index < windows.size() ? windows[index]->page() : nullptr;
+}
+
 void LiveSession::run(const std::atomic<bool>& stop)
 {
     stop_ = &stop;
@@ -176,6 +182,7 @@ void LiveSession::handle(const LiveServer::Event& event)
     if (!input || !tabs_.contains(event.client)) return;
     if (input->kind == "resync") {
         sendPage(event.client, "resync");
+        sendOtherPages(event.client);
         return;
     }
     inputArrived_ = std::chrono::steady_clock::now();
@@ -220,6 +227,7 @@ void LiveSession::connect(std::uint64_t client, const std::string& path)
         }
     }
     sendPage(client, "load");
+    sendOtherPages(client);
     if (!pendingDialog_.empty()) server_.send(client, pendingDialog_);
 }
 
@@ -231,8 +239,14 @@ std::optional<LiveSession::Input> LiveSession::ParseInput(const std::string& tex
     const std::size_t third = text.find('\t', second + 1);
     Input input;
     const auto number = NumberOf(std::string_view(text).substr(0, first));
-    const std::string_view node = std::string_view(text).substr(
+    std::string_view node = std::string_view(text).substr(
         second + 1, (third == std::string::npos ? text.size() : third) - second - 1);
+    if (const std::size_t colon = node.find(':'); colon != std::string_view::npos) {
+        const auto window = NumberOf(node.substr(0, colon));
+        if (!window) return std::nullopt;
+        input.window = static_cast<std::size_t>(*window);
+        node = node.substr(colon + 1);
+    }
     const auto nodeId = NumberOf(node);
     if (!number || !nodeId) return std::nullopt;
     input.number = *number;
@@ -244,8 +258,14 @@ std::optional<LiveSession::Input> LiveSession::ParseInput(const std::string& tex
 
 void LiveSession::perform(const Input& input)
 {
-    HtmlPage* shown = page();
+    HtmlPage* shown = pageOf(input.window);
     if (!shown) return;
+    if (input.kind == "close") {
+        // The user closed another window or dialog in the tab; the first
+        // window stays, as it is the page the tabs show.
+        if (input.window != 0) browser_.close(*shown);
+        return;
+    }
     UserInput user(*shown);
     if (input.kind == "blur") {
         user.blur();
@@ -265,12 +285,94 @@ void LiveSession::perform(const Input& input)
 
 bool LiveSession::mirror()
 {
+    const bool first = mirrorFirst();
+    const bool others = mirrorOthers();
+    return first || others;
+}
+
+// The windows and dialogs the pages opened, each shown in the tabs beside
+// the first window's page (an overlay of its own) until the host closes it.
+bool LiveSession::mirrorOthers()
+{
+    bool sent = false;
+    bool newPages = false;
+    const auto& windows = browser_.windows();
+    for (std::size_t index = 1; index < windows.size(); ++index) {
+        HtmlPage* shown = windows[index]->page();
+        const auto found = others_.find(index);
+        const std::string window = std::to_string(index);
+        if (!shown) {
+            if (found == others_.end()) continue;
+            others_.erase(found);
+            broadcast("{\"t\":\"closed\",\"w\":" + window, "}");
+            sent = true;
+            continue;
+        }
+        DomChangeLog& log = shown->document().changeLog();
+        if (found == others_.end() || found->second.get() != &shown->windowObject() || log.overflowed()) {
+            others_[index] = &shown->windowObject();
+            log.takeEntries();
+            const std::string message = otherPageMessage(index, "load");
+            for (const auto& [client, tab] : tabs_) server_.send(client, message);
+            sent = newPages = true;
+            continue;
+        }
+        if (log.entries().empty()) continue;
+        const std::vector<DomChange> changes = log.takeEntries();
+        const std::string encoded = DomMirror::Changes(shown->document(), changes);
+        broadcast("{\"t\":\"batch\",\"w\":" + window,
+                  ",\"host\":" + hostMilliseconds() + ",\"c\":" + encoded + "}");
+        sent = true;
+    }
+    if (newPages) publishStyleSheets();
+    return sent;
+}
+
+std::string LiveSession::otherPageMessage(std::size_t index, const std::string& reason)
+{
+    const BrowserWindow& shown = *browser_.windows()[index];
+    HtmlPage& page = *shown.page();
+    // Its files come from its own place: its path in the served folder, or
+    // its own server's address; a page of neither shows without them.
+    std::string base = PathUnderRoot(server_.root(), page.url());
+    const Url address = Url::Parse(page.url());
+    if (base.empty() && (address.hasScheme("http") || address.hasScheme("https"))) base = page.url();
+    return "{\"t\":\"page\",\"w\":" + std::to_string(index) +
+           ",\"kind\":" + Quoted(shown.kind() == BrowserWindow::Kind::Dialog ? "dialog" : "window") +
+           ",\"reason\":" + Quoted(reason) + ",\"base\":" + Quoted(base) +
+           ",\"tree\":" + DomMirror::Tree(page.document()) + "}";
+}
+
+void LiveSession::sendOtherPages(std::uint64_t client)
+{
+    for (const auto& [index, window] : others_)
+        if (pageOf(index)) server_.send(client, otherPageMessage(index, "load"));
+}
+
+// The style sheets of every window's page that lie in the served folder, as
+// the host read them.
+void LiveSession::publishStyleSheets()
+{
+    std::map<std::string, std::string> sheets;
+    for (const auto& window : browser_.windows()) {
+        if (!window->page()) continue;
+        for (const HtmlPage::StyleSheet& sheet : window->page()->styleSheets()) {
+            const std::string path = PathUnderRoot(server_.root(), sheet.url);
+            if (!path.empty()) sheets.emplace(path, sheet.text);
+        }
+    }
+    server_.showPage(shellPath_, std::move(sheets));
+}
+
+bool LiveSession::mirrorFirst()
+{
     HtmlPage* shown = page();
     if (!shown) {
         if (!mirrored_) return false;
         mirrored_ = nullptr;
         mirroredPath_.clear();
         broadcast("{\"t\":\"closed\"", "}");
+        others_.clear();  // a tab's other windows go with its page: they are sent again
         return true;
     }
     DomChangeLog& log = shown->document().changeLog();
@@ -281,12 +383,14 @@ bool LiveSession::mirror()
         log.takeEntries();
         const std::string message = pageMessage(reloading ? "reload" : "load");
         for (const auto& [client, tab] : tabs_) server_.send(client, message);
+        others_.clear();
         return true;
     }
     if (log.overflowed()) {
         log.takeEntries();
         const std::string message = pageMessage("resync");
         for (const auto& [client, tab] : tabs_) server_.send(client, message);
+        others_.clear();
         return true;
     }
     if (log.entries().empty()) return false;
@@ -313,12 +417,8 @@ void LiveSession::publishPage()
     std::string shellPath = PathUnderRoot(server_.root(), shown->url());
     if (shellPath.empty() && server_.root().empty()) shellPath = "/";
     mirroredPath_ = shellPath.empty() ? "/" : shellPath;
-    std::map<std::string, std::string> sheets;
-    for (const HtmlPage::StyleSheet& sheet : shown->styleSheets()) {
-        const std::string path = PathUnderRoot(server_.root(), sheet.url);
-        if (!path.empty()) sheets[path] = sheet.text;
-    }
-    server_.showPage(shellPath, std::move(sheets));
+    shellPath_ = shellPath;
+    publishStyleSheets();
     watchFiles();
 }
 
@@ -419,6 +519,7 @@ std::optional<std::string> LiveSession::ask(const std::string& kind, const std::
             if (event->kind == LiveServer::EventKind::Connected) {
                 tabs_[event->client] = Tab{};
                 sendPage(event->client, "load");
+                sendOtherPages(event->client);
                 server_.send(event->client, pendingDialog_);
             } else {
                 tabs_.erase(event->client);
@@ -434,6 +535,7 @@ std::optional<std::string> LiveSession::ask(const std::string& kind, const std::
         }
         if (input && input->kind == "resync") {
             sendPage(event->client, "resync");
+            sendOtherPages(event->client);
             server_.send(event->client, pendingDialog_);
             continue;
         }

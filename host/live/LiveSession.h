@@ -27,14 +27,20 @@ class HtmlPage;
 // tab as batches of the change log; what a user does in a tab comes back
 // and is done in the host as user input, and the batch it causes goes out
 // with the number of the tab's last input done (so a tab keeps what was
-// typed since). Alerts, confirms and prompts are put to the tabs and the
+// typed since). The windows and modeless dialogs the pages open are
+// mirrored the same way, each beside the page in every tab, until the host
+// closes them (or the user does in a tab). Alerts, confirms and prompts are put to the tabs and the
 // page waits for the first answer. When the page's file, or a style sheet
 // or script file of the page, changes on disk, the page loads again, in the
 // host and in every tab.
 //
 // Messages from a tab are lines of tab-separated fields: a number the tab
 // counts up, a kind, a node id, and the rest of the line as its text:
+// The node id is that of the first window's page, or WINDOW:NODE for a
+// window or dialog the pages opened (WINDOW counts the browser's windows in
+// the order they were opened, the first being 0).
 //   click, focus, blur, change: the node
+//   close: the user closed the window (node 0)
 //   input: the field's whole text is now the rest
 //   key: the rest names a key (Enter, Escape, Up, a character…)
 //   select: the rest lists the node ids of the chosen options, comma-separated
@@ -68,6 +74,7 @@ private:
     struct Input {
         std::uint64_t number = 0;
         std::string kind;
+        std::size_t window = 0;
         std::uint64_t node = 0;
         std::string text;
     };
@@ -87,10 +94,16 @@ private:
 
     BrowserWindow* window() const;
     HtmlPage* page() const;
+    HtmlPage* pageOf(std::size_t window) const;
     // Sends what changed since the last time: the whole page to every tab
     // when another page is shown or the change log overflowed, else a batch.
     // False when there was nothing to send.
     bool mirror();
+    bool mirrorFirst();
+    bool mirrorOthers();
+    std::string otherPageMessage(std::size_t window, const std::string& reason);
+    void sendOtherPages(std::uint64_t client);
+    void publishStyleSheets();
     void sendPage(std::uint64_t client, const std::string& reason);
     std::string pageMessage(const std::string& reason);
     void broadcast(const std::string& prefix, const std::string& suffix);
@@ -109,6 +122,9 @@ private:
     std::deque<LiveServer::Event> held_;  // what came while a dialog waited
     ComPtr<CHTMLWindow> mirrored_;        // the window object of the page the tabs show
     std::string mirroredPath_;
+    std::string shellPath_;  // where the server shows the first window's page
+    // The window objects of the pages the other windows show, by the window's number.
+    std::map<std::size_t, ComPtr<CHTMLWindow>> others_;
     std::string pendingDialog_;  // the question the tabs are asked, "" when none
     std::uint64_t dialogNumber_ = 0;
     std::map<std::filesystem::path, std::filesystem::file_time_type> watched_;

@@ -179,6 +179,44 @@ test('alert, confirm and prompt are answered in the browser and the answers reac
   });
 });
 
+test('windows and modeless dialogs the page opens are shown beside it, used there and closed with the host', async () => {
+  await withPage(`<!DOCTYPE html><html><body><p id="out">-</p>
+    <button id="open" onclick="side = window.open('second.html', 'side')">Open</button>
+    <button id="note" onclick="noteWindow = showModelessDialog('note.html', 'from the page')">Note</button>
+    </body></html>`, async (tab) => {
+    await tab.click('#open');
+    const second = tab.locator('vq-live-ui .window', { hasText: 'Second' });
+    await second.waitFor();
+    assert.equal(await second.frameLocator('iframe').locator('#which').textContent(), 'second window');
+    await tab.click('#note');
+    const note = tab.locator('vq-live-ui .window.dialog', { hasText: 'Note' });
+    await note.waitFor();
+    const noteFrame = note.frameLocator('iframe');
+    await noteFrame.locator('#args', { hasText: 'from the page' }).waitFor();
+    await noteFrame.locator('#answer').click();
+    await noteFrame.locator('#args', { hasText: 'clicked with from the page' }).waitFor();
+    assert.equal(await tab.evaluate(() => window.vqLiveState.windows), 2);
+    await noteFrame.locator('#done').click();
+    await note.waitFor({ state: 'detached' });
+    await second.locator('.close').click();
+    await second.waitFor({ state: 'detached' });
+    assert.equal(await tab.evaluate(() => window.vqLiveState.windows), 0);
+    await tab.click('#open');
+    await second.waitFor();
+    await tab.reload();
+    await shown(tab);
+    await second.waitFor();
+    assert.equal(await second.frameLocator('iframe').locator('#which').textContent(), 'second window',
+      'a tab that connects again gets the windows the host shows');
+  }, {
+    'second.html': '<!DOCTYPE html><html><head><title>Second</title></head><body><p id="which">second window</p></body></html>',
+    'note.html': `<!DOCTYPE html><html><head><title>Note</title></head><body><p id="args"></p>
+      <button id="answer" onclick="args.innerText = 'clicked with ' + window.dialogArguments">Answer</button>
+      <button id="done" onclick="window.close()">Done</button>
+      <script>args.innerText = window.dialogArguments;</script></body></html>`,
+  });
+});
+
 test('two tabs show the same page and each sees what the other does', async () => {
   await withPage(`<!DOCTYPE html><html><body><p id="shown">0</p>
     <button id="more" onclick="shown.innerText = Number(shown.innerText) + 1">More</button></body></html>`,

@@ -6,32 +6,220 @@
   const live = window.vqLive;
   if (!live || window.top !== window) return;
 
-  const nodes = new Map();        // host node id -> node shown here
-  const idOf = new WeakMap();     // node shown here -> host node id
-  const styles = new WeakMap();   // element -> {own, runtime}
-  const pending = new WeakMap();  // field -> number of the last input sent for it
   // The times (performance.now()) of the last input sent, message received and
   // batch applied, and the host's own time for the last batch, for benchmarks.
-  const state = { pages: 0, batches: 0, ack: 0, sent: 0, appliedAt: 0, sentAt: 0, receivedAt: 0, hostMs: 0, dialogs: 0, log: [] };
+  const state = { pages: 0, batches: 0, ack: 0, sent: 0, appliedAt: 0, sentAt: 0, receivedAt: 0, hostMs: 0, dialogs: 0, windows: 0, log: [] };
   window.vqLiveState = state;
   let socket = null;
   let ui = null;
   let dialog = null;
 
-  // --- what the host sends ---------------------------------------------
+  // One mirrored page: the first window's in this tab's own document, every
+  // other window's and dialog's in a frame of its own overlay.
+  class View {
+    constructor(windowId, doc) {
+      this.windowId = windowId;
+      this.doc = doc;
+      this.nodes = new Map();        // host node id -> node shown here
+      this.idOf = new WeakMap();     // node shown here -> host node id
+      this.styles = new WeakMap();   // element -> {own, runtime}
+      this.pending = new WeakMap();  // field -> number of the last input sent for it
+    }
 
-  function remember(id, node) {
-    const old = nodes.get(id);
-    if (old && old !== node && old.parentNode) old.parentNode.removeChild(old);
-    nodes.set(id, node);
-    idOf.set(node, id);
-  }
+    // How an input names a node of this view to the host.
+    hostName(id) {
+      return this.windowId ? this.windowId + ':' + id : String(id);
+    }
 
-  function forgetSubtree(root) {
-    const walker = document.createTreeWalker(root, NodeFilter.SHOW_ALL);
-    for (let node = root; node; node = walker.nextNode()) {
-      const id = idOf.get(node);
-      if (id !== undefined && nodes.get(id) === node) nodes.delete(id);
+    remember(id, node) {
+      const old = this.nodes.get(id);
+      if (old && old !== node && old.parentNode) old.parentNode.removeChild(old);
+      this.nodes.set(id, node);
+      this.idOf.set(node, id);
+    }
+
+    forgetSubtree(root) {
+      const walker = this.doc.createTreeWalker(root, NodeFilter.SHOW_ALL);
+      for (let node = root; node; node = walker.nextNode()) {
+        const id = this.idOf.get(node);
+        if (id !== undefined && this.nodes.get(id) === node) this.nodes.delete(id);
+      }
+    }
+
+    applyStyle(element) {
+      const style = this.styles.get(element) || { own: null, runtime: '' };
+      const text = [style.own || '', style.runtime || ''].filter(Boolean).join(';');
+      if (text) element.setAttribute('style', text);
+      else element.removeAttribute('style');
+    }
+
+    waitingForHost(element, ack) {
+      const number = this.pending.get(element);
+      return number !== undefined && number > ack;
+    }
+
+    setAttribute(element, name, value, ack) {
+      if (!element || element.nodeType !== 1 || isInert(element)) return;
+      const lower = name.toLowerCase();
+      if (lower === 'style') {
+        const style = this.styles.get(element) || { own: null, runtime: '' };
+        style.own = value;
+        this.styles.set(element, style);
+        this.applyStyle(element);
+        return;
+      }
+      if (lower === 'http-equiv') return;
+      try { element.setAttribute(name, value); } catch (e) { return; }
+      if (lower === 'value' && element.localName === 'input' && !this.waitingForHost(element, ack)) element.value = value;
+      if (lower === 'checked' && element.localName === 'input') element.checked = true;
+      if (lower === 'selected' && element.localName === 'option') element.selected = true;
+    }
+
+    removeAttribute(element, name) {
+      if (!element || element.nodeType !== 1 || isInert(element)) return;
+      const lower = name.toLowerCase();
+      if (lower === 'style') {
+        const style = this.styles.get(element) || { own: null, runtime: '' };
+        style.own = null;
+        this.styles.set(element, style);
+        this.applyStyle(element);
+        return;
+      }
+      element.removeAttribute(name);
+      if (lower === 'value' && element.localName === 'input') element.value = '';
+      if (lower === 'checked' && element.localName === 'input') element.checked = false;
+      if (lower === 'selected' && element.localName === 'option') element.selected = false;
+    }
+
+    makeNode(encoded) {
+      const id = encoded[0];
+      const name = encoded[1];
+      let node;
+      if (name === '#text') {
+        node = this.doc.createTextNode(encoded[2]);
+      } else if (name === '#comment') {
+        node = this.doc.createComment(encoded[2]);
+      } else {
+        try { node = this.doc.createElement(name); } catch (e) { node = this.doc.createElement('vq-unknown'); }
+        if (isInert(node)) {
+          node.type = 'vq/inert';
+        } else {
+          const attributes = encoded[2];
+          for (const attribute of Object.keys(attributes)) this.setAttribute(node, attribute, attributes[attribute], Infinity);
+          if (encoded[3]) {
+            this.styles.set(node, { own: attributes.style !== undefined ? attributes.style : null, runtime: encoded[3] });
+            this.applyStyle(node);
+          }
+        }
+      }
+      this.remember(id, node);
+      return node;
+    }
+
+    // Builds a node and its subtree without recursion.
+    build(encoded) {
+      const root = this.makeNode(encoded);
+      const stack = [];
+      if (encoded.length === 5 && !isInert(root)) stack.push([root, encoded[4], 0]);
+      while (stack.length) {
+        const top = stack[stack.length - 1];
+        if (top[2] >= top[1].length) {
+          stack.pop();
+          continue;
+        }
+        const childEncoded = top[1][top[2]++];
+        const child = this.makeNode(childEncoded);
+        top[0].appendChild(child);
+        if (childEncoded.length === 5 && childEncoded[4].length && !isInert(child)) stack.push([child, childEncoded[4], 0]);
+      }
+      if (root.localName === 'textarea') root.value = root.textContent;
+      return root;
+    }
+
+    insert(parent, node, nextId) {
+      const next = nextId ? this.nodes.get(nextId) : null;
+      if (next && next.parentNode === parent) parent.insertBefore(node, next);
+      else parent.appendChild(node);
+    }
+
+    // Replaces what the document shows with the host's tree; base: the
+    // address the page's files are named relative to ("" for none).
+    show(tree, base) {
+      const doc = this.doc;
+      this.nodes.clear();
+      this.nodes.set(1, doc);
+      this.idOf.set(doc, 1);
+      for (const child of Array.from(doc.childNodes)) if (child.nodeType !== 10) doc.removeChild(child);
+      const built = tree.map((encoded) => this.build(encoded)).filter((node) => node.nodeType !== 3);
+      // A page from another place names its files relative to its own
+      // address: the base goes in before anything loads.
+      if (base) {
+        const root = built.find((node) => node.nodeType === 1);
+        const head = root && (root.querySelector('head') || root);
+        if (head) {
+          const element = doc.createElement('base');
+          element.href = new URL(base, location.href).href;
+          head.prepend(element);
+        }
+      }
+      for (const node of built) doc.appendChild(node);
+      if (!doc.documentElement) doc.appendChild(doc.createElement('html'));
+    }
+
+    applyBatch(changes, ack) {
+      for (const change of changes) {
+        const node = this.nodes.get(change[1]);
+        switch (change[0]) {
+          case 'a': {
+            const parent = node;
+            if (!parent || change[3] === null || isInert(parent)) break;
+            const added = this.build(change[3]);
+            this.insert(parent, added, change[2]);
+            const area = textAreaOf(added);
+            if (area && !this.waitingForHost(area, ack)) area.value = area.textContent;
+            break;
+          }
+          case 'r':
+            if (node && node.parentNode) {
+              const area = textAreaOf(node);
+              node.parentNode.removeChild(node);
+              this.forgetSubtree(node);
+              if (area && !this.waitingForHost(area, ack)) area.value = area.textContent;
+            }
+            break;
+          case 'm': {
+            const parent = this.nodes.get(change[2]);
+            if (node && parent) this.insert(parent, node, change[3]);
+            break;
+          }
+          case 's': this.setAttribute(node, change[2], change[3], ack); break;
+          case 'x': this.removeAttribute(node, change[2]); break;
+          case 't':
+            if (node && node.nodeType !== 1) {
+              node.data = change[2];
+              const area = textAreaOf(node);
+              if (area && !this.waitingForHost(area, ack)) area.value = area.textContent;
+            }
+            break;
+          case 'y':
+            if (node && node.nodeType === 1 && !isInert(node)) {
+              const style = this.styles.get(node) || { own: node.getAttribute('style'), runtime: '' };
+              style.runtime = change[2];
+              this.styles.set(node, style);
+              this.applyStyle(node);
+            }
+            break;
+        }
+      }
+    }
+
+    // The nearest node (itself or an ancestor) the host knows.
+    hostNode(target) {
+      for (let node = target; node; node = node.parentNode) {
+        const id = this.idOf.get(node);
+        if (id !== undefined && id !== 1) return { node, id };
+      }
+      return null;
     }
   }
 
@@ -39,104 +227,8 @@
     return node && node.nodeType === 1 && node.localName === 'script';
   }
 
-  function applyStyle(element) {
-    const style = styles.get(element) || { own: null, runtime: '' };
-    const text = [style.own || '', style.runtime || ''].filter(Boolean).join(';');
-    if (text) element.setAttribute('style', text);
-    else element.removeAttribute('style');
-  }
-
   function isField(element) {
     return element.localName === 'input' || element.localName === 'textarea' || element.localName === 'select';
-  }
-
-  function waitingForHost(element, ack) {
-    const number = pending.get(element);
-    return number !== undefined && number > ack;
-  }
-
-  function setAttribute(element, name, value, ack) {
-    if (!element || element.nodeType !== 1 || isInert(element)) return;
-    const lower = name.toLowerCase();
-    if (lower === 'style') {
-      const style = styles.get(element) || { own: null, runtime: '' };
-      style.own = value;
-      styles.set(element, style);
-      applyStyle(element);
-      return;
-    }
-    if (lower === 'http-equiv') return;
-    try { element.setAttribute(name, value); } catch (e) { return; }
-    if (lower === 'value' && element.localName === 'input' && !waitingForHost(element, ack)) element.value = value;
-    if (lower === 'checked' && element.localName === 'input') element.checked = true;
-    if (lower === 'selected' && element.localName === 'option') element.selected = true;
-  }
-
-  function removeAttribute(element, name) {
-    if (!element || element.nodeType !== 1 || isInert(element)) return;
-    const lower = name.toLowerCase();
-    if (lower === 'style') {
-      const style = styles.get(element) || { own: null, runtime: '' };
-      style.own = null;
-      styles.set(element, style);
-      applyStyle(element);
-      return;
-    }
-    element.removeAttribute(name);
-    if (lower === 'value' && element.localName === 'input') element.value = '';
-    if (lower === 'checked' && element.localName === 'input') element.checked = false;
-    if (lower === 'selected' && element.localName === 'option') element.selected = false;
-  }
-
-  function makeNode(encoded) {
-    const id = encoded[0];
-    const name = encoded[1];
-    let node;
-    if (name === '#text') {
-      node = document.createTextNode(encoded[2]);
-    } else if (name === '#comment') {
-      node = document.createComment(encoded[2]);
-    } else {
-      try { node = document.createElement(name); } catch (e) { node = document.createElement('vq-unknown'); }
-      if (isInert(node)) {
-        node.type = 'vq/inert';
-      } else {
-        const attributes = encoded[2];
-        for (const attribute of Object.keys(attributes)) setAttribute(node, attribute, attributes[attribute], Infinity);
-        if (encoded[3]) {
-          styles.set(node, { own: attributes.style !== undefined ? attributes.style : null, runtime: encoded[3] });
-          applyStyle(node);
-        }
-      }
-    }
-    remember(id, node);
-    return node;
-  }
-
-  // Builds a node and its subtree without recursion.
-  function build(encoded) {
-    const root = makeNode(encoded);
-    const stack = [];
-    if (encoded.length === 5 && !isInert(root)) stack.push([root, encoded[4], 0]);
-    while (stack.length) {
-      const top = stack[stack.length - 1];
-      if (top[2] >= top[1].length) {
-        stack.pop();
-        continue;
-      }
-      const childEncoded = top[1][top[2]++];
-      const child = makeNode(childEncoded);
-      top[0].appendChild(child);
-      if (childEncoded.length === 5 && childEncoded[4].length && !isInert(child)) stack.push([child, childEncoded[4], 0]);
-    }
-    if (root.localName === 'textarea') root.value = root.textContent;
-    return root;
-  }
-
-  function insert(parent, node, nextId) {
-    const next = nextId ? nodes.get(nextId) : null;
-    if (next && next.parentNode === parent) parent.insertBefore(node, next);
-    else parent.appendChild(node);
   }
 
   function textAreaOf(node) {
@@ -144,25 +236,20 @@
     return parent && parent.nodeType === 1 && parent.localName === 'textarea' ? parent : null;
   }
 
+  // --- what the host sends ---------------------------------------------
+
+  const main = new View(0, document);
+  const others = new Map();  // window number -> {view, box, frame}
+
   function showPage(message) {
-    nodes.clear();
-    nodes.set(1, document);
-    idOf.set(document, 1);
-    for (const child of Array.from(document.childNodes)) if (child.nodeType !== 10) document.removeChild(child);
-    const built = message.tree.map(build).filter((node) => node.nodeType !== 3);
-    // A page from another server names its files relative to its own address:
-    // the base goes in before anything loads.
-    if (message.base) {
-      const root = built.find((node) => node.nodeType === 1);
-      const head = root && (root.querySelector('head') || root);
-      if (head) {
-        const base = document.createElement('base');
-        base.href = message.base;
-        head.prepend(base);
-      }
+    if (message.w) {
+      showOtherWindow(message);
+      return;
     }
-    for (const node of built) document.appendChild(node);
-    if (!document.documentElement) document.appendChild(document.createElement('html'));
+    // The page's frames go with the document; the host sends the other
+    // windows' pages again after the first window's.
+    for (const windowId of Array.from(others.keys())) closeOtherWindow(windowId);
+    main.show(message.tree, message.base);
     if (message.path && message.path !== location.pathname) history.replaceState(null, '', message.path + location.search);
     live.path = message.path;
     state.pages++;
@@ -173,50 +260,9 @@
 
   function applyBatch(message) {
     const ack = message.ack;
-    for (const change of message.c) {
-      const node = nodes.get(change[1]);
-      switch (change[0]) {
-        case 'a': {
-          const parent = node;
-          if (!parent || change[3] === null || isInert(parent)) break;
-          const added = build(change[3]);
-          insert(parent, added, change[2]);
-          const area = textAreaOf(added);
-          if (area && !waitingForHost(area, ack)) area.value = area.textContent;
-          break;
-        }
-        case 'r':
-          if (node && node.parentNode) {
-            const area = textAreaOf(node);
-            node.parentNode.removeChild(node);
-            forgetSubtree(node);
-            if (area && !waitingForHost(area, ack)) area.value = area.textContent;
-          }
-          break;
-        case 'm': {
-          const parent = nodes.get(change[2]);
-          if (node && parent) insert(parent, node, change[3]);
-          break;
-        }
-        case 's': setAttribute(node, change[2], change[3], ack); break;
-        case 'x': removeAttribute(node, change[2]); break;
-        case 't':
-          if (node && node.nodeType !== 1) {
-            node.data = change[2];
-            const area = textAreaOf(node);
-            if (area && !waitingForHost(area, ack)) area.value = area.textContent;
-          }
-          break;
-        case 'y':
-          if (node && node.nodeType === 1 && !isInert(node)) {
-            const style = styles.get(node) || { own: node.getAttribute('style'), runtime: '' };
-            style.runtime = change[2];
-            styles.set(node, style);
-            applyStyle(node);
-          }
-          break;
-      }
-    }
+    const other = message.w ? others.get(message.w) : null;
+    if (message.w && !other) return;
+    (other ? other.view : main).applyBatch(message.c, ack);
     state.batches++;
     state.ack = ack;
     state.hostMs = message.host || 0;
@@ -232,11 +278,62 @@
       case 'message': note('message: ' + message.text); showToast(message.text); break;
       case 'dialog-closed': if (dialog && dialog.id === message.id) { dialog = null; hideDialog(); } break;
       case 'closed':
+        if (message.w) {
+          closeOtherWindow(message.w);
+          break;
+        }
+        for (const windowId of Array.from(others.keys())) closeOtherWindow(windowId);
         for (const child of Array.from(document.childNodes)) if (child.nodeType !== 10) document.removeChild(child);
         document.appendChild(document.createElement('html')).textContent = 'The page closed its window.';
         attachUi();
         break;
     }
+  }
+
+  // A window or dialog the host's pages opened: an overlay over the page
+  // with the window's title, a close button and its page in a frame.
+  function showOtherWindow(message) {
+    attachUi();
+    let other = others.get(message.w);
+    if (!other) {
+      const box = document.createElement('div');
+      box.className = 'window ' + message.kind;
+      box.dataset.window = String(message.w);
+      const offset = 24 * (others.size % 8);
+      box.style.bottom = (16 + offset) + 'px';
+      box.style.right = (16 + offset) + 'px';
+      const bar = box.appendChild(document.createElement('div'));
+      bar.className = 'title';
+      bar.appendChild(document.createElement('span')).className = 'caption';
+      const close = bar.appendChild(document.createElement('button'));
+      close.className = 'close';
+      close.title = 'Close';
+      close.textContent = '\u00d7';
+      const frame = box.appendChild(document.createElement('iframe'));
+      part('.windows').appendChild(box);
+      // An empty frame of this tab's own origin, in standards mode, made at once.
+      const doc = frame.contentDocument;
+      doc.open();
+      doc.write('<!DOCTYPE html>');
+      doc.close();
+      other = { view: new View(message.w, doc), box };
+      listen(other.view);
+      close.addEventListener('click', () => send('close', other.view.hostName(0)));
+      others.set(message.w, other);
+      state.windows = others.size;
+    }
+    other.view.show(message.tree, message.base);
+    other.box.querySelector('.caption').textContent = other.view.doc.title || (message.kind === 'dialog' ? 'Dialog' : 'Window');
+    note(message.kind + ' ' + message.w + ' ' + message.reason + (other.view.doc.title ? ': ' + other.view.doc.title : ''));
+  }
+
+  function closeOtherWindow(windowId) {
+    const other = others.get(windowId);
+    if (!other) return;
+    other.box.remove();
+    others.delete(windowId);
+    state.windows = others.size;
+    note('window ' + windowId + ' closed');
   }
 
   // --- what the user does ----------------------------------------------
@@ -249,15 +346,6 @@
     return number;
   }
 
-  // The nearest node (itself or an ancestor) the host knows.
-  function hostNode(target) {
-    for (let node = target; node; node = node.parentNode) {
-      const id = idOf.get(node);
-      if (id !== undefined && id !== 1) return { node, id };
-    }
-    return null;
-  }
-
   const keyNames = {
     Enter: 'Enter', Escape: 'Escape', Tab: 'Tab', Backspace: 'Backspace', Delete: 'Delete',
     ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
@@ -268,65 +356,72 @@
     return ui && event.composedPath().includes(ui);
   }
 
-  document.addEventListener('click', (event) => {
-    if (fromUi(event)) return;
-    const found = hostNode(event.target);
-    if (!found) return;
-    const element = found.node;
-    const checkable = element.localName === 'input' && (element.type === 'checkbox' || element.type === 'radio');
-    if (checkable || element.closest('a[href]') || element.type === 'submit') event.preventDefault();
-    send('click', found.id);
-  }, true);
+  // What the user does in a view's document goes to the host, naming the
+  // view's nodes.
+  function listen(view) {
+    const doc = view.doc;
+    doc.addEventListener('click', (event) => {
+      if (fromUi(event)) return;
+      const found = view.hostNode(event.target);
+      if (!found) return;
+      const element = found.node;
+      const checkable = element.localName === 'input' && (element.type === 'checkbox' || element.type === 'radio');
+      if (checkable || element.closest('a[href]') || element.type === 'submit') event.preventDefault();
+      send('click', view.hostName(found.id));
+    }, true);
 
-  document.addEventListener('submit', (event) => event.preventDefault(), true);
+    doc.addEventListener('submit', (event) => event.preventDefault(), true);
 
-  document.addEventListener('keydown', (event) => {
-    if (event.ctrlKey && event.shiftKey && (event.key === 'L' || event.key === 'l')) {
-      event.preventDefault();
-      togglePanel();
-      return;
-    }
-    if (fromUi(event) || dialog) return;
-    const found = hostNode(event.target);
-    if (!found) return;
-    const name = keyNames[event.key] || (event.key.length === 1 ? event.key : null);
-    if (name) send('key', found.id, name);
-  }, true);
+    doc.addEventListener('keydown', (event) => {
+      if (event.ctrlKey && event.shiftKey && (event.key === 'L' || event.key === 'l')) {
+        event.preventDefault();
+        togglePanel();
+        return;
+      }
+      if (fromUi(event) || dialog) return;
+      const found = view.hostNode(event.target);
+      if (!found) return;
+      const name = keyNames[event.key] || (event.key.length === 1 ? event.key : null);
+      if (name) send('key', view.hostName(found.id), name);
+    }, true);
 
-  document.addEventListener('input', (event) => {
-    if (fromUi(event)) return;
-    const found = hostNode(event.target);
-    if (!found || !isField(found.node) || found.node.localName === 'select') return;
-    const element = found.node;
-    if (element.type === 'checkbox' || element.type === 'radio') return;
-    pending.set(element, send('input', found.id, element.value));
-  }, true);
+    doc.addEventListener('input', (event) => {
+      if (fromUi(event)) return;
+      const found = view.hostNode(event.target);
+      if (!found || !isField(found.node) || found.node.localName === 'select') return;
+      const element = found.node;
+      if (element.type === 'checkbox' || element.type === 'radio') return;
+      view.pending.set(element, send('input', view.hostName(found.id), element.value));
+    }, true);
 
-  document.addEventListener('change', (event) => {
-    if (fromUi(event)) return;
-    const found = hostNode(event.target);
-    if (!found) return;
-    const element = found.node;
-    if (element.localName === 'select') {
-      const chosen = Array.from(element.options).filter((option) => option.selected)
-        .map((option) => idOf.get(option)).filter((id) => id !== undefined);
-      send('select', found.id, chosen.join(','));
-      return;
-    }
-    if (element.type === 'checkbox' || element.type === 'radio') return;
-    send('change', found.id);
-  }, true);
+    doc.addEventListener('change', (event) => {
+      if (fromUi(event)) return;
+      const found = view.hostNode(event.target);
+      if (!found) return;
+      const element = found.node;
+      if (element.localName === 'select') {
+        const chosen = Array.from(element.options).filter((option) => option.selected)
+          .map((option) => view.idOf.get(option)).filter((id) => id !== undefined);
+        send('select', view.hostName(found.id), chosen.join(','));
+        return;
+      }
+      if (element.type === 'checkbox' || element.type === 'radio') return;
+      send('change', view.hostName(found.id));
+    }, true);
 
-  document.addEventListener('focusin', (event) => {
-    if (fromUi(event)) return;
-    const found = hostNode(event.target);
-    if (found) send('focus', found.id);
-  }, true);
+    doc.addEventListener('focusin', (event) => {
+      if (fromUi(event)) return;
+      const found = view.hostNode(event.target);
+      if (found) send('focus', view.hostName(found.id));
+    }, true);
 
-  document.addEventListener('focusout', (event) => {
-    if (fromUi(event) || event.relatedTarget) return;
-    send('blur', 0);
-  }, true);
+    doc.addEventListener('focusout', (event) => {
+      if (fromUi(event) || event.relatedTarget) return;
+      send('blur', view.hostName(0));
+    }, true);
+  }
+
+  listen(main);
 
   // --- dialogs, status and the author's panel -------------------------
 
@@ -345,8 +440,12 @@
         '.panel{position:fixed;top:0;right:0;bottom:0;width:340px;background:#f7f7f7;color:#000;border-left:1px solid #999;font:12px monospace;overflow:auto;display:none;z-index:2147483645;padding:6px}' +
         '.toast{position:fixed;bottom:8px;left:8px;max-width:70vw;background:#333;color:#fff;font:13px sans-serif;padding:6px 10px;border-radius:4px;display:none;z-index:2147483647;white-space:pre-wrap}' +
         '.panel h2{font:bold 13px sans-serif;margin:8px 0 4px}' +
+        '.window{position:fixed;width:480px;height:360px;display:flex;flex-direction:column;background:#fff;border:1px solid #666;box-shadow:0 4px 18px rgba(0,0,0,.35);resize:both;overflow:hidden;z-index:2147483640}' +
+        '.window .title{display:flex;align-items:center;background:#dde3ea;font:13px sans-serif;padding:3px 6px;cursor:default}' +
+        '.window .caption{flex:1;overflow:hidden;white-space:nowrap;text-overflow:ellipsis}' +
+        '.window iframe{flex:1;border:0;width:100%}' +
         '</style>' +
-        '<div class="status" part="status"></div><div class="toast"></div>' +
+        '<div class="status" part="status"></div><div class="toast"></div><div class="windows"></div>' +
         '<div class="overlay" role="dialog"><div class="box"><div class="text"></div><input class="answer">' +
         '<div class="buttons"><button class="ok">OK</button><button class="cancel">Cancel</button></div></div></div>' +
         '<div class="panel"><h2>Events</h2><div class="events"></div>' +
