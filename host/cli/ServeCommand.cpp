@@ -121,6 +121,8 @@ int Serve(const ServeOptions& options, std::ostream& out, std::ostream& errors)
         EventLoop::Clock::Real);
     headless.reportMissingComponents(true);
     Browser& browser = headless.browser();
+    // The author's side panel shows what the pages report on these channels.
+    browser.recordReportChannels({"events", "errors", "instance"});
     if (!options.scriptTimeout.empty())
         browser.setScriptTimeBudget(std::chrono::milliseconds(
             command_line::ParseMilliseconds("--script-timeout", options.scriptTimeout)));

@@ -93,6 +93,22 @@ void FollowLink(HtmlPage& page, DomElement& clicked)
         page.showMessage("cannot follow the link to " + href + ": " + error_info::Take());
 }
 
+// The report channels whose lines the side panel shows as they come.
+constexpr const char* kLineChannels[] = {"events", "errors"};
+
+// The lines of a window's channel from `from` on, as a message to the tabs.
+std::string ReportLines(std::size_t window, const char* channel, const std::vector<std::string>& lines,
+                        std::size_t from)
+{
+    std::string message = "{\"t\":\"report\",\"w\":" + std::to_string(window) +
+                          ",\"channel\":" + Quoted(channel) + ",\"lines\":[";
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (i != from) message.push_back(',');
+        message += Quoted(lines[i]);
+    }
+    return message + "]}";
+}
+
 }  // namespace
 
 LiveSession::LiveSession(Browser& browser, HeadlessDialogs& dialogs, EventLoop& loop, LiveServer& server)
@@ -143,6 +159,7 @@ void LiveSession::run(const std::atomic<bool>& stop)
     while (!stop) {
         loop_.settle();
         mirror();
+        report();
         std::optional<LiveServer::Event> event;
         if (!held_.empty()) {
             event = std::move(held_.front());
@@ -185,6 +202,15 @@ void LiveSession::handle(const LiveServer::Event& event)
         sendOtherPages(event.client);
         return;
     }
+    if (input->kind == "panel") {
+        tabs_[event.client].panel = input->text == "open";
+        // A panel that opens gets the instance documents as they are now.
+        if (tabs_[event.client].panel) {
+            for (auto& [index, sent] : reported_) sent.instances.clear();
+            nextInstanceReport_ = {};
+        }
+        return;
+    }
     inputArrived_ = std::chrono::steady_clock::now();
     perform(*input);
     tabs_[event.client].lastInput = input->number;
@@ -212,6 +238,7 @@ std::string LiveSession::hostMilliseconds() const
 void LiveSession::connect(std::uint64_t client, const std::string& path)
 {
     mirror();
+    report();
     tabs_[client] = Tab{};
     if (!path.empty() && path != mirroredPath_ && !server_.root().empty()) {
         const std::string file = server_.root() + path;
@@ -228,6 +255,7 @@ void LiveSession::connect(std::uint64_t client, const std::string& path)
     }
     sendPage(client, "load");
     sendOtherPages(client);
+    sendReports(client);
     if (!pendingDialog_.empty()) server_.send(client, pendingDialog_);
 }
 
@@ -477,6 +505,57 @@ void LiveSession::reload()
     first->show(url);
     loop_.settle();
     mirror();
+}
+
+// A tab that connects gets every line reported so far.
+void LiveSession::sendReports(std::uint64_t client)
+{
+    const auto& windows = browser_.windows();
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        HtmlPage* shown = windows[index]->page();
+        if (!shown) continue;
+        for (const char* channel : kLineChannels) {
+            const std::vector<std::string>& lines = shown->diagnostics().lines(channel);
+            if (!lines.empty()) server_.send(client, ReportLines(index, channel, lines, 0));
+        }
+    }
+}
+
+void LiveSession::report()
+{
+    bool panelShown = false;
+    for (const auto& [client, tab] : tabs_) panelShown = panelShown || tab.panel;
+    const bool instancesDue = panelShown && std::chrono::steady_clock::now() >= nextInstanceReport_;
+    if (instancesDue)
+        nextInstanceReport_ =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(fileCheckMilliseconds);
+    const auto& windows = browser_.windows();
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        HtmlPage* shown = windows[index]->page();
+        if (!shown) {
+            reported_.erase(index);
+            continue;
+        }
+        Reported& sent = reported_[index];
+        if (sent.window != &shown->windowObject()) sent = Reported{&shown->windowObject(), {}, {}};
+        const std::string window = std::to_string(index);
+        for (const char* channel : kLineChannels) {
+            const std::vector<std::string>& lines = shown->diagnostics().lines(channel);
+            std::size_t& count = sent.lines[channel];
+            if (lines.size() <= count) continue;
+            const std::string message = ReportLines(index, channel, lines, count);
+            count = lines.size();
+            for (const auto& [client, tab] : tabs_) server_.send(client, message);
+        }
+        if (!instancesDue) continue;
+        std::string instances = shown->diagnostics().report("instance", "");
+        if (instances == sent.instances) continue;
+        sent.instances = std::move(instances);
+        const std::string message = "{\"t\":\"report\",\"w\":" + window +
+                                    ",\"channel\":\"instance\",\"text\":" + Quoted(sent.instances) + "}";
+        for (const auto& [client, tab] : tabs_)
+            if (tab.panel) server_.send(client, message);
+    }
 }
 
 void LiveSession::showMessage(const std::string& text)

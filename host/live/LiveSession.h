@@ -46,6 +46,8 @@ class HtmlPage;
 //   select: the rest lists the node ids of the chosen options, comma-separated
 //   answer: the node is the dialog's number; the rest "ok", "ok\tTEXT" or "cancel"
 //   resync: the tab asks for the whole page again
+//   panel: the rest is "open" or "closed": whether the tab shows the side
+//          panel, which gets the instance documents while it is open
 class LiveSession : private DialogPresenter {
 public:
     // Serves the folder's pages when the first window shows none of it.
@@ -70,6 +72,7 @@ public:
 private:
     struct Tab {
         std::uint64_t lastInput = 0;  // the number of the tab's last input done
+        bool panel = false;           // the tab shows the side panel
     };
     struct Input {
         std::uint64_t number = 0;
@@ -104,6 +107,11 @@ private:
     std::string otherPageMessage(std::size_t window, const std::string& reason);
     void sendOtherPages(std::uint64_t client);
     void publishStyleSheets();
+    // Sends the tabs what each window's page wrote on its report channels
+    // since the last time, and its instance documents when a tab's panel
+    // shows them and they changed.
+    void report();
+    void sendReports(std::uint64_t client);
     void sendPage(std::uint64_t client, const std::string& reason);
     std::string pageMessage(const std::string& reason);
     void broadcast(const std::string& prefix, const std::string& suffix);
@@ -130,4 +138,13 @@ private:
     std::map<std::filesystem::path, std::filesystem::file_time_type> watched_;
     // When the input being done arrived; none between inputs.
     std::optional<std::chrono::steady_clock::time_point> inputArrived_;
+    // What the tabs have of each window's report channels: the page reported
+    // on, the lines sent per channel and the instance documents last sent.
+    struct Reported {
+        const CHTMLWindow* window = nullptr;
+        std::map<std::string, std::size_t> lines;
+        std::string instances;
+    };
+    std::map<std::size_t, Reported> reported_;
+    std::chrono::steady_clock::time_point nextInstanceReport_{};
 };

@@ -315,6 +315,29 @@ test('the example page renders in the browser with the text the host shows', asy
   }
 });
 
+test('the side panel shows the report channels of the page live: its events and its instance documents', async () => {
+  const example = path.resolve(__dirname, '../../examples/order-form.xhtml');
+  const server = await serve(example);
+  const context = await browser.newContext();
+  try {
+    const tab = await context.newPage();
+    await tab.goto(server.address + '&panel=1');
+    await shown(tab);
+    const events = tab.locator('vq-live-ui .channel[data-channel="events"]');
+    const instances = tab.locator('vq-live-ui .instances');
+    await events.filter({ hasText: 'xforms-model-construct-done' }).waitFor();
+    await instances.filter({ hasText: '<total>10.5</total>' }).waitFor();
+    const field = tab.locator('input').first();
+    await field.fill('3');
+    await field.press('Tab');
+    await instances.filter({ hasText: '<total>15.5</total>' }).waitFor();
+    assert.match(await events.textContent(), /xforms-value-changed/);
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+});
+
 test('a folder is listed and any page in it opens in the host', async () => {
   const folder = folderWith({ 'a.html': '<!DOCTYPE html><p id="which">page a</p>',
     'forms/b.html': '<!DOCTYPE html><p id="which">page b</p>' });

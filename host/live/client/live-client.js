@@ -276,6 +276,7 @@
       case 'batch': applyBatch(message); break;
       case 'dialog': dialog = message; state.dialogs++; showDialog(message); note(message.kind + ': ' + message.text); break;
       case 'message': note('message: ' + message.text); showToast(message.text); break;
+      case 'report': showReport(message); break;
       case 'dialog-closed': if (dialog && dialog.id === message.id) { dialog = null; hideDialog(); } break;
       case 'closed':
         if (message.w) {
@@ -440,6 +441,7 @@
         '.panel{position:fixed;top:0;right:0;bottom:0;width:340px;background:#f7f7f7;color:#000;border-left:1px solid #999;font:12px monospace;overflow:auto;display:none;z-index:2147483645;padding:6px}' +
         '.toast{position:fixed;bottom:8px;left:8px;max-width:70vw;background:#333;color:#fff;font:13px sans-serif;padding:6px 10px;border-radius:4px;display:none;z-index:2147483647;white-space:pre-wrap}' +
         '.panel h2{font:bold 13px sans-serif;margin:8px 0 4px}' +
+        '.panel .events,.panel .channel,.panel .instances{white-space:pre-wrap}' +
         '.window{position:fixed;width:480px;height:360px;display:flex;flex-direction:column;background:#fff;border:1px solid #666;box-shadow:0 4px 18px rgba(0,0,0,.35);resize:both;overflow:hidden;z-index:2147483640}' +
         '.window .title{display:flex;align-items:center;background:#dde3ea;font:13px sans-serif;padding:3px 6px;cursor:default}' +
         '.window .caption{flex:1;overflow:hidden;white-space:nowrap;text-overflow:ellipsis}' +
@@ -448,7 +450,9 @@
         '<div class="status" part="status"></div><div class="toast"></div><div class="windows"></div>' +
         '<div class="overlay" role="dialog"><div class="box"><div class="text"></div><input class="answer">' +
         '<div class="buttons"><button class="ok">OK</button><button class="cancel">Cancel</button></div></div></div>' +
-        '<div class="panel"><h2>Events</h2><div class="events"></div>' +
+        '<div class="panel"><h2>Live view</h2><div class="events"></div>' +
+        '<h2>Page events</h2><div class="channel" data-channel="events"></div>' +
+        '<h2>Errors</h2><div class="channel" data-channel="errors"></div>' +
         '<h2>Instance documents</h2><div class="instances">The page reports none.</div></div>';
       shadow.querySelector('.ok').addEventListener('click', () => answer(true));
       shadow.querySelector('.cancel').addEventListener('click', () => answer(false));
@@ -456,10 +460,14 @@
         if (event.key === 'Enter') answer(true);
         if (event.key === 'Escape') answer(false);
       });
-      if (new URLSearchParams(location.search).get('panel') === '1') shadow.querySelector('.panel').style.display = 'block';
+      if (new URLSearchParams(location.search).get('panel') === '1') {
+        shadow.querySelector('.panel').style.display = 'block';
+        panelChanged(true);
+      }
     }
     document.documentElement.appendChild(ui);
     renderLog();
+    renderReports();
   }
 
   function part(selector) {
@@ -493,6 +501,40 @@
     attachUi();
     const panel = part('.panel');
     panel.style.display = panel.style.display === 'block' ? 'none' : 'block';
+    panelChanged(panel.style.display === 'block');
+  }
+
+  // The host sends the instance documents only while the panel shows them.
+  let panelOpen = false;
+  function panelChanged(open) {
+    panelOpen = open;
+    send('panel', '0', open ? 'open' : 'closed');
+  }
+
+  // What the pages report on their channels, by channel: the last lines of
+  // each window's "events" and "errors", and each window's instance documents.
+  const reports = { events: [], errors: [], instance: new Map() };
+  function showReport(message) {
+    const prefix = message.w ? '[window ' + message.w + '] ' : '';
+    if (message.channel === 'instance') {
+      reports.instance.set(message.w, message.text);
+    } else if (reports[message.channel]) {
+      const lines = reports[message.channel];
+      for (const line of message.lines) lines.push(prefix + line);
+      if (lines.length > 500) lines.splice(0, lines.length - 500);
+    }
+    renderReports();
+  }
+
+  function renderReports() {
+    if (!ui) return;
+    for (const channel of ['events', 'errors']) {
+      const element = part('.channel[data-channel="' + channel + '"]');
+      element.textContent = reports[channel].length ? reports[channel].join('\n') : 'none';
+    }
+    const texts = Array.from(reports.instance.entries()).filter(([, text]) => text)
+      .map(([windowId, text]) => (windowId ? '[window ' + windowId + ']\n' : '') + text);
+    part('.instances').textContent = texts.length ? texts.join('\n') : 'The page reports none.';
   }
 
   function note(line) {
@@ -530,7 +572,10 @@
     const address = (location.protocol === 'https:' ? 'wss:' : 'ws:') + '//' + location.host + '/.live/socket?token=' +
       encodeURIComponent(live.token) + '&path=' + encodeURIComponent(live.path);
     socket = new WebSocket(address);
-    socket.onopen = () => showStatus('');
+    socket.onopen = () => {
+      showStatus('');
+      if (panelOpen) send('panel', '0', 'open');
+    };
     socket.onmessage = (event) => { state.receivedAt = performance.now(); receive(JSON.parse(event.data)); };
     socket.onclose = () => {
       showStatus('The connection to vqforms is lost; trying again…');
