@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 // Where the client script and the socket live, apart from the page's files.
 constexpr std::string_view kClientScriptPath = "/.live/client.js";
 constexpr std::string_view kSocketPath = "/.live/socket";
+constexpr std::string_view kUploadPath = "/.live/upload";
 
 std::string RandomToken()
 {
@@ -269,8 +271,9 @@ int LiveServer::serve(mg_connection* connection, bool setCookie)
 {
     const mg_request_info* request = mg_get_request_info(connection);
     const std::string_view method = request->request_method ? request->request_method : "";
-    if (method != "GET" && method != "HEAD") return Refuse(connection, 405, "Method Not Allowed", "only GET");
     const std::string urlPath = request->local_uri ? request->local_uri : "/";
+    if (method == "POST" && urlPath == kUploadPath) return receiveUpload(connection);
+    if (method != "GET" && method != "HEAD") return Refuse(connection, 405, "Method Not Allowed", "only GET");
     const std::string cookie = setCookie ? cookieHeader() : std::string();
     if (urlPath == kClientScriptPath) {
         SendText(connection, 200, "OK", "text/javascript; charset=utf-8", kLiveClientScript, cookie);
@@ -375,6 +378,48 @@ int LiveServer::serveShell(mg_connection* connection, const std::string& urlPath
         json_text::Quoted(token_) + ", path: " + json_text::Quoted(urlPath) + "};</script>\n<script src=\"" +
         std::string(kClientScriptPath) + "\"></script>\n</head><body></body></html>\n";
     SendText(connection, 200, "OK", "text/html; charset=utf-8", body, cookie);
+    return 200;
+}
+
+// The file a tab chose in the host's open-file dialog: read whole (at most
+// maxFileBytes) and handed to the host as an event; refused when no such
+// dialog waits for it.
+int LiveServer::receiveUpload(mg_connection* connection)
+{
+    const mg_request_info* request = mg_get_request_info(connection);
+    // A file goes only where a page of this server sends it.
+    if (!mg_get_header(connection, "Origin"))
+        return Refuse(connection, 403, "Forbidden", "files come from the server's own pages");
+    const char* query = request->query_string ? request->query_string : "";
+    std::array<char, 32> dialogText{};
+    std::array<char, 1024> name{};
+    if (mg_get_var(query, std::strlen(query), "dialog", dialogText.data(), dialogText.size()) <= 0)
+        return Refuse(connection, 400, "Bad Request", "which dialog the file answers is missing");
+    if (mg_get_var(query, std::strlen(query), "name", name.data(), name.size()) < 0) name[0] = '\0';
+    char* end = nullptr;
+    const std::uint64_t dialog = std::strtoull(dialogText.data(), &end, 10);
+    if (dialog == 0 || *end != '\0' || dialog != expectedUpload_)
+        return Refuse(connection, 409, "Conflict", "no file dialog waits for this file");
+    if (request->content_length < 0)
+        return Refuse(connection, 411, "Length Required", "the file's length is missing");
+    if (static_cast<std::uintmax_t>(request->content_length) > maxFileBytes)
+        return Refuse(connection, 413, "Content Too Large", "the file is too large");
+    std::string bytes(static_cast<std::size_t>(request->content_length), '\0');
+    std::size_t read = 0;
+    while (read < bytes.size()) {
+        const int got = mg_read(connection, bytes.data() + read, bytes.size() - read);
+        if (got <= 0) return Refuse(connection, 400, "Bad Request", "the file ended early");
+        read += static_cast<std::size_t>(got);
+    }
+    // One file per dialog.
+    std::uint64_t expected = dialog;
+    if (!expectedUpload_.compare_exchange_strong(expected, 0))
+        return Refuse(connection, 409, "Conflict", "no file dialog waits for this file");
+    Event event{EventKind::Upload, 0, std::move(bytes)};
+    event.dialog = dialog;
+    event.name = name.data();
+    push(std::move(event));
+    SendText(connection, 200, "OK", "text/plain; charset=utf-8", "received\n");
     return 200;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,12 +31,16 @@ public:
         bool listFolders = false;  // a folder was given: its folders are listed
         int port = 0;              // 0: a free port
     };
-    enum class EventKind { Connected, Message, Disconnected };
+    enum class EventKind { Connected, Message, Disconnected, Upload };
     struct Event {
         EventKind kind;
         std::uint64_t client = 0;
-        // Connected: the path of the page the tab opened; Message: the text.
+        // Connected: the path of the page the tab opened; Message: the text;
+        // Upload: the file's bytes.
         std::string text;
+        // Upload: the file dialog it answers and the file's name in the browser.
+        std::uint64_t dialog = 0;
+        std::string name;
     };
     // Files larger than this are not served.
     static constexpr std::uintmax_t maxFileBytes = std::uintmax_t{64} << 20;
@@ -68,6 +73,10 @@ public:
     std::optional<Event> nextEvent(std::chrono::steady_clock::time_point deadline);
     // Wakes a waiting nextEvent (after stop was asked for from a signal handler's flag).
     void wake();
+    // The file dialog whose file a tab may send now (POST /.live/upload?dialog=N
+    // with the file as the body and its name as name=…); 0: none. A file that
+    // comes for no open dialog is refused unread.
+    void expectUpload(std::uint64_t dialog) { expectedUpload_ = dialog; }
 
 private:
     static int HandleRequest(mg_connection* connection, void* server);
@@ -88,6 +97,7 @@ private:
     int serveFolder(mg_connection* connection, const std::string& urlPath, const std::string& folder,
                     const std::string& cookie);
     int serveShell(mg_connection* connection, const std::string& urlPath, const std::string& cookie);
+    int receiveUpload(mg_connection* connection);
     // The file under the folder a URL path names, resolved; "" when there is
     // none or it lies outside the folder.
     std::string confinedPath(const std::string& urlPath) const;
@@ -100,6 +110,7 @@ private:
     int requestedPort_;
     int port_ = 0;
     std::string token_;
+    std::atomic<std::uint64_t> expectedUpload_{0};
     std::string cookieName_;
     mg_context* context_ = nullptr;
 

@@ -1,7 +1,10 @@
 #include "host/live/LiveSession.h"
 
+#include <stdlib.h>
+
 #include <charconv>
 #include <chrono>
+#include <fstream>
 
 #include "host/dom/DomDocument.h"
 #include "host/dom/DomElement.h"
@@ -93,6 +96,18 @@ void FollowLink(HtmlPage& page, DomElement& clicked)
         page.showMessage("cannot follow the link to " + href + ": " + error_info::Take());
 }
 
+// A file name a tab gave, safe as one name in a folder: its last part, no
+// control characters, never empty, "." or "..".
+std::string SafeFileName(const std::string& name)
+{
+    std::string base = name.substr(std::min(name.find_last_of("/\\") + 1, name.size()));
+    for (char& c : base)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    if (base.size() > 200) base.erase(0, base.size() - 200);
+    if (base.empty() || base == "." || base == "..") base = "file";
+    return base;
+}
+
 // The report channels whose lines the side panel shows as they come.
 constexpr const char* kLineChannels[] = {"events", "errors"};
 
@@ -120,6 +135,8 @@ LiveSession::LiveSession(Browser& browser, HeadlessDialogs& dialogs, EventLoop& 
 LiveSession::~LiveSession()
 {
     dialogs_.setPresenter(nullptr);
+    std::error_code error;
+    if (!uploads_.empty()) fs::remove_all(uploads_, error);
 }
 
 std::string LiveSession::PathUnderRoot(const std::string& root, const std::string& url)
@@ -192,6 +209,8 @@ void LiveSession::handle(const LiveServer::Event& event)
         case LiveServer::EventKind::Disconnected:
             tabs_.erase(event.client);
             return;
+        case LiveServer::EventKind::Upload:
+            return;  // a file for a dialog that is no longer open
         case LiveServer::EventKind::Message:
             break;
     }
@@ -213,12 +232,16 @@ void LiveSession::handle(const LiveServer::Event& event)
     }
     inputArrived_ = std::chrono::steady_clock::now();
     perform(*input);
-    tabs_[event.client].lastInput = input->number;
+    // A dialog the input opened may have been answered (a later input) meanwhile,
+    // or the tab gone.
+    if (const auto tab = tabs_.find(event.client); tab != tabs_.end())
+        tab->second.lastInput = std::max(tab->second.lastInput, input->number);
     loop_.settle();
     // The tab hears that its input was done even when the page did not change.
-    if (!mirror())
-        server_.send(event.client, "{\"t\":\"batch\",\"ack\":" + std::to_string(input->number) +
-                                       ",\"host\":" + hostMilliseconds() + ",\"c\":[]}");
+    if (!mirror() && tabs_.contains(event.client))
+        server_.send(event.client,
+                     "{\"t\":\"batch\",\"ack\":" + std::to_string(tabs_[event.client].lastInput) +
+                         ",\"host\":" + hostMilliseconds() + ",\"c\":[]}");
     inputArrived_.reset();
 }
 
@@ -521,6 +544,44 @@ void LiveSession::sendReports(std::uint64_t client)
     }
 }
 
+HRESULT LiveSession::chooseFile(const dialog_service::FileDialogRequest& request, std::string& chosen)
+{
+    if (request.kind != dialog_service::FileDialogKind::Open) {
+        showMessage("saving a file from the page is not offered in the browser yet");
+        return S_FALSE;
+    }
+    const std::optional<std::string> path =
+        ask("open-file", request.title.empty() ? std::string("Choose a file") : request.title, "");
+    if (!path || path->empty()) return S_FALSE;
+    chosen = *path;
+    return S_OK;
+}
+
+std::string LiveSession::keepUpload(const std::string& name, const std::string& bytes)
+{
+    std::error_code error;
+    if (uploads_.empty()) {
+        std::string pattern = (fs::temp_directory_path(error) / "vqforms-live-XXXXXX").string();
+        if (error || !mkdtemp(pattern.data())) {
+            showMessage("cannot keep the file sent: no temporary folder");
+            return {};
+        }
+        uploads_ = pattern;
+    }
+    // Each file in a folder of its own, so that it keeps the name it had.
+    const fs::path folder = uploads_ / std::to_string(++uploadCount_);
+    fs::create_directory(folder, error);
+    const fs::path path = folder / SafeFileName(name);
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (error || !file) {
+        showMessage("cannot keep the file sent: " + path.string() + " cannot be written");
+        return {};
+    }
+    return path.string();
+}
+
 void LiveSession::report()
 {
     bool panelShown = false;
@@ -587,6 +648,7 @@ std::optional<std::string> LiveSession::ask(const std::string& kind, const std::
     mirror();
     pendingDialog_ = "{\"t\":\"dialog\",\"id\":" + std::to_string(number) + ",\"kind\":" + Quoted(kind) +
                      ",\"text\":" + Quoted(text) + ",\"value\":" + Quoted(defaultAnswer) + "}";
+    if (kind == "open-file") server_.expectUpload(number);
     for (const auto& [client, tab] : tabs_) server_.send(client, pendingDialog_);
     std::optional<std::string> answer;
     bool answered = false;
@@ -594,6 +656,13 @@ std::optional<std::string> LiveSession::ask(const std::string& kind, const std::
         const std::optional<LiveServer::Event> event =
             server_.nextEvent(std::chrono::steady_clock::now() + kLongestWait);
         if (!event) continue;
+        if (event->kind == LiveServer::EventKind::Upload) {
+            if (event->dialog != number) continue;
+            const std::string path = keepUpload(event->name, event->text);
+            answered = true;
+            if (!path.empty()) answer = path;
+            continue;
+        }
         if (event->kind != LiveServer::EventKind::Message) {
             if (event->kind == LiveServer::EventKind::Connected) {
                 tabs_[event->client] = Tab{};
@@ -621,6 +690,7 @@ std::optional<std::string> LiveSession::ask(const std::string& kind, const std::
         held_.push_back(*event);
     }
     pendingDialog_.clear();
+    server_.expectUpload(0);
     const std::string closed = "{\"t\":\"dialog-closed\",\"id\":" + std::to_string(number) + "}";
     for (const auto& [client, tab] : tabs_) server_.send(client, closed);
     return answer;

@@ -85,6 +85,12 @@ private:
     void alert(const std::string& text) override;
     bool confirm(const std::string& question) override;
     std::optional<std::string> prompt(const std::string& question, const std::string& defaultAnswer) override;
+    // Open: the tab's file picker; the file it sends is copied to a folder of
+    // the session's own and the copy's path (named as the tab's file) is the
+    // answer. Save: not offered yet (cancelled).
+    HRESULT chooseFile(const dialog_service::FileDialogRequest& request, std::string& chosen) override;
+    // Keeps a file a tab sent; its path, or "" when it cannot be written.
+    std::string keepUpload(const std::string& name, const std::string& bytes);
     // Puts a question to the tabs and waits for an answer: nullopt for
     // cancel, else the text answered (empty for a plain ok).
     std::optional<std::string> ask(const std::string& kind, const std::string& text,
@@ -147,4 +153,8 @@ private:
     };
     std::map<std::size_t, Reported> reported_;
     std::chrono::steady_clock::time_point nextInstanceReport_{};
+    // The folder of the files tabs sent (made when the first comes, removed
+    // with the session) and how many came.
+    std::filesystem::path uploads_;
+    std::uint64_t uploadCount_ = 0;
 };

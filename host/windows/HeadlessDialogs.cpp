@@ -69,6 +69,11 @@ HRESULT HeadlessDialogs::chooseFile(const dialog_service::FileDialogRequest& req
     const std::string dialog =
         std::string(request.kind == dialog_service::FileDialogKind::Open ? "open file" : "save file") +
         (request.title.empty() ? "" : ": " + request.title);
+    if (presenter_) {
+        const HRESULT answered = presenter_->chooseFile(request, chosen);
+        transcript_(dialog + " -> " + (answered == S_OK ? chosen : std::string("cancel")));
+        return answered == S_OK ? S_OK : S_FALSE;
+    }
     if (!files_.empty()) {
         chosen = files_.front();
         files_.pop_front();

@@ -14,8 +14,8 @@ class DialogPresenter;
 // for a file dialog). A dialog that needs an answer nobody gave is cancelled
 // and remembered, so the run can end with a clear message instead of
 // waiting for a user who is not there. Alerts and message boxes need none.
-// With a presenter (a person watching: the live view), alerts, confirms and
-// prompts go to the presenter instead, and its answers count.
+// With a presenter (a person watching: the live view), alerts, confirms,
+// prompts and file dialogs go to the presenter instead, and its answers count.
 class HeadlessDialogs {
 public:
     explicit HeadlessDialogs(std::function<void(const std::string&)> transcript);

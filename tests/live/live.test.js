@@ -217,6 +217,50 @@ test('windows and modeless dialogs the page opens are shown beside it, used ther
   });
 });
 
+test('the upload control asks for a file through the browser, and the host reads the bytes chosen there', async () => {
+  const form = `<?xml version="1.0" encoding="UTF-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml" xmlns:xf="http://www.w3.org/2002/xforms" xmlns:xsd="http://www.w3.org/2001/XMLSchema">
+<head><title>Upload</title><xf:model><xf:instance><data xmlns=""><file/><name/></data></xf:instance>
+<xf:bind nodeset="file" type="xsd:base64Binary"/></xf:model></head>
+<body><xf:upload ref="file"><xf:label>Attach</xf:label><xf:filename ref="../name"/></xf:upload>
+<p>Name: <xf:output id="name" ref="name"/></p><p>Bytes: <xf:output id="bytes" ref="file"/></p></body></html>`;
+  const folder = folderWith({ 'form.xhtml': form });
+  const server = await serve(path.join(folder, 'form.xhtml'));
+  const context = await browser.newContext();
+  try {
+    const tab = await context.newPage();
+    await tab.goto(server.address);
+    await shown(tab);
+    const cases = [
+      { what: 'a file chosen', name: 'hello world.txt', bytes: 'hello', shown: 'aGVsbG8=' },
+      { what: 'bytes that are no text', name: 'raw.bin', bytes: Buffer.from([0, 255, 10, 13]), shown: 'AP8KDQ==' },
+    ];
+    for (const entry of cases) {
+      await tab.click('button:has-text("Attach")');
+      await tab.locator('vq-live-ui .text').filter({ hasText: 'Choose a file' }).waitFor();
+      await tab.locator('vq-live-ui .file').setInputFiles({ name: entry.name, mimeType: 'application/octet-stream',
+        buffer: Buffer.from(entry.bytes) });
+      await tab.locator('vq-live-ui .ok').click();
+      await tab.locator('#bytes', { hasText: entry.shown }).waitFor();
+      assert.equal((await tab.locator('#name').textContent()).trim(), entry.name, entry.what);
+    }
+    await tab.click('button:has-text("Attach")');
+    await tab.locator('vq-live-ui .overlay').waitFor();
+    await tab.locator('vq-live-ui .cancel').click();
+    await tab.locator('vq-live-ui .overlay').waitFor({ state: 'hidden' });
+    await tab.waitForFunction(() => window.vqLiveState.ack >= window.vqLiveState.sent);
+    assert.equal((await tab.locator('#bytes').textContent()).trim(), 'AP8KDQ==', 'a cancelled dialog changes nothing');
+    const url = new URL(server.address);
+    const unasked = await tab.evaluate((address) => fetch(address, { method: 'POST', body: 'sneaked' }).then((r) => r.status),
+      `/.live/upload?dialog=1&name=x.txt&token=${url.searchParams.get('token')}`);
+    assert.equal(unasked, 409, 'a file that no open dialog asked for is refused');
+  } finally {
+    await context.close();
+    await server.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
 test('two tabs show the same page and each sees what the other does', async () => {
   await withPage(`<!DOCTYPE html><html><body><p id="shown">0</p>
     <button id="more" onclick="shown.innerText = Number(shown.innerText) + 1">More</button></body></html>`,

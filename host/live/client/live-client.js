@@ -274,7 +274,13 @@
     switch (message.t) {
       case 'page': showPage(message); break;
       case 'batch': applyBatch(message); break;
-      case 'dialog': dialog = message; state.dialogs++; showDialog(message); note(message.kind + ': ' + message.text); break;
+      case 'dialog':
+        if (ui && (!dialog || dialog.id !== message.id)) part('.file').value = '';
+        dialog = message;
+        state.dialogs++;
+        showDialog(message);
+        note(message.kind + ': ' + message.text);
+        break;
       case 'message': note('message: ' + message.text); showToast(message.text); break;
       case 'report': showReport(message); break;
       case 'dialog-closed': if (dialog && dialog.id === message.id) { dialog = null; hideDialog(); } break;
@@ -436,7 +442,7 @@
         '.overlay{position:fixed;inset:0;background:rgba(0,0,0,.35);display:none;align-items:center;justify-content:center;z-index:2147483646;font:14px sans-serif}' +
         '.box{background:#fff;color:#000;padding:16px;border-radius:6px;min-width:280px;max-width:60vw;box-shadow:0 4px 24px rgba(0,0,0,.4)}' +
         '.text{white-space:pre-wrap;margin-bottom:12px}.buttons{text-align:right;margin-top:12px}button{margin-left:8px}' +
-        'input{width:100%;box-sizing:border-box}' +
+        'input{width:100%;box-sizing:border-box}.file{margin-top:8px}' +
         '.status{position:fixed;top:0;left:0;right:0;background:#b00;color:#fff;font:13px sans-serif;padding:4px 8px;display:none;z-index:2147483647}' +
         '.panel{position:fixed;top:0;right:0;bottom:0;width:340px;background:#f7f7f7;color:#000;border-left:1px solid #999;font:12px monospace;overflow:auto;display:none;z-index:2147483645;padding:6px}' +
         '.toast{position:fixed;bottom:8px;left:8px;max-width:70vw;background:#333;color:#fff;font:13px sans-serif;padding:6px 10px;border-radius:4px;display:none;z-index:2147483647;white-space:pre-wrap}' +
@@ -448,7 +454,7 @@
         '.window iframe{flex:1;border:0;width:100%}' +
         '</style>' +
         '<div class="status" part="status"></div><div class="toast"></div><div class="windows"></div>' +
-        '<div class="overlay" role="dialog"><div class="box"><div class="text"></div><input class="answer">' +
+        '<div class="overlay" role="dialog"><div class="box"><div class="text"></div><input class="answer"><input class="file" type="file">' +
         '<div class="buttons"><button class="ok">OK</button><button class="cancel">Cancel</button></div></div></div>' +
         '<div class="panel"><h2>Live view</h2><div class="events"></div>' +
         '<h2>Page events</h2><div class="channel" data-channel="events"></div>' +
@@ -480,6 +486,8 @@
     const field = part('.answer');
     field.style.display = message.kind === 'prompt' ? 'block' : 'none';
     field.value = message.value || '';
+    const file = part('.file');
+    file.style.display = message.kind === 'open-file' ? 'block' : 'none';
     part('.cancel').style.display = message.kind === 'alert' ? 'none' : 'inline-block';
     part('.overlay').style.display = 'flex';
     (message.kind === 'prompt' ? field : part('.ok')).focus();
@@ -491,10 +499,31 @@
 
   function answer(accepted) {
     if (!dialog) return;
+    if (dialog.kind === 'open-file' && accepted) {
+      sendFile(dialog);
+      return;
+    }
     const text = dialog.kind === 'prompt' && accepted ? 'ok\t' + part('.answer').value : accepted ? 'ok' : 'cancel';
     send('answer', dialog.id, text);
     dialog = null;
     hideDialog();
+  }
+
+  // The file chosen for the host's open-file dialog goes to the host, which
+  // keeps a copy for the page; OK without a file does nothing.
+  function sendFile(asked) {
+    const chosen = part('.file').files[0];
+    if (!chosen) return;
+    const address = '/.live/upload?dialog=' + asked.id + '&name=' + encodeURIComponent(chosen.name);
+    dialog = null;
+    hideDialog();
+    fetch(address, { method: 'POST', body: chosen, credentials: 'same-origin' }).then((response) => {
+      if (response.ok) return;
+      return response.text().then((why) => {
+        showToast('The file was not taken: ' + why.trim());
+        send('answer', asked.id, 'cancel');
+      });
+    }, () => send('answer', asked.id, 'cancel'));
   }
 
   function togglePanel() {
