@@ -415,10 +415,7 @@ int LiveServer::receiveUpload(mg_connection* connection)
     std::uint64_t expected = dialog;
     if (!expectedUpload_.compare_exchange_strong(expected, 0))
         return Refuse(connection, 409, "Conflict", "no file dialog waits for this file");
-    Event event{EventKind::Upload, 0, std::move(bytes)};
-    event.dialog = dialog;
-    event.name = name.data();
-    push(std::move(event));
+    push({EventKind::Upload, 0, std::move(bytes), dialog, name.data()});
     SendText(connection, 200, "OK", "text/plain; charset=utf-8", "received\n");
     return 200;
 }
@@ -446,7 +443,7 @@ void LiveServer::HandleSocketReady(mg_connection* connection, void* server)
         self.clients_[id] = connection;
     }
     mg_set_user_connection_data(connection, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
-    self.push({EventKind::Connected, id, path.data()});
+    self.push({EventKind::Connected, id, path.data(), 0, {}});
 }
 
 int LiveServer::HandleSocketData(mg_connection* connection, int bits, char* data, std::size_t length,
@@ -462,7 +459,7 @@ int LiveServer::HandleSocketData(mg_connection* connection, int bits, char* data
         const std::lock_guard lock(self.eventsMutex_);
         if (self.events_.size() >= maxPendingEvents) return 0;
     }
-    self.push({EventKind::Message, id, std::string(data, length)});
+    self.push({EventKind::Message, id, std::string(data, length), 0, {}});
     return 1;
 }
 
@@ -475,5 +472,5 @@ void LiveServer::HandleSocketClose(const mg_connection* connection, void* server
         const std::lock_guard lock(self.clientsMutex_);
         self.clients_.erase(id);
     }
-    if (id != 0) self.push({EventKind::Disconnected, id, {}});
+    if (id != 0) self.push({EventKind::Disconnected, id, {}, 0, {}});
 }

@@ -111,14 +111,13 @@ std::string SafeFileName(const std::string& name)
 // The report channels whose lines the side panel shows as they come.
 constexpr const char* kLineChannels[] = {"events", "errors"};
 
-// The lines of a window's channel from `from` on, as a message to the tabs.
-std::string ReportLines(std::size_t window, const char* channel, const std::vector<std::string>& lines,
-                        std::size_t from)
+// Lines of a window's channel as a message to the tabs.
+std::string ReportLines(std::size_t window, const char* channel, const std::vector<std::string>& lines)
 {
     std::string message = "{\"t\":\"report\",\"w\":" + std::to_string(window) +
                           ",\"channel\":" + Quoted(channel) + ",\"lines\":[";
-    for (std::size_t i = from; i < lines.size(); ++i) {
-        if (i != from) message.push_back(',');
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i != 0) message.push_back(',');
         message += Quoted(lines[i]);
     }
     return message + "]}";
@@ -538,8 +537,8 @@ void LiveSession::sendReports(std::uint64_t client)
         HtmlPage* shown = windows[index]->page();
         if (!shown) continue;
         for (const char* channel : kLineChannels) {
-            const std::vector<std::string>& lines = shown->diagnostics().lines(channel);
-            if (!lines.empty()) server_.send(client, ReportLines(index, channel, lines, 0));
+            const std::vector<std::string> lines = shown->diagnostics().linesFrom(channel);
+            if (!lines.empty()) server_.send(client, ReportLines(index, channel, lines));
         }
     }
 }
@@ -601,11 +600,12 @@ void LiveSession::report()
         if (sent.window != &shown->windowObject()) sent = Reported{&shown->windowObject(), {}, {}};
         const std::string window = std::to_string(index);
         for (const char* channel : kLineChannels) {
-            const std::vector<std::string>& lines = shown->diagnostics().lines(channel);
+            const std::size_t written = shown->diagnostics().written(channel);
             std::size_t& count = sent.lines[channel];
-            if (lines.size() <= count) continue;
-            const std::string message = ReportLines(index, channel, lines, count);
-            count = lines.size();
+            if (written <= count) continue;
+            const std::string message =
+                ReportLines(index, channel, shown->diagnostics().linesFrom(channel, count));
+            count = written;
             for (const auto& [client, tab] : tabs_) server_.send(client, message);
         }
         if (!instancesDue) continue;

@@ -3,15 +3,29 @@
 bool PageDiagnostics::writeLine(const std::string& channel, std::string line)
 {
     if (!isRecording(channel)) return false;
-    lines_[channel].push_back(std::move(line));
+    Lines& lines = lines_[channel];
+    lines.kept.push_back(std::move(line));
+    if (lines.kept.size() > kKeptLines) {
+        lines.kept.pop_front();
+        ++lines.dropped;
+    }
     return true;
 }
 
-const std::vector<std::string>& PageDiagnostics::lines(const std::string& channel) const
+std::size_t PageDiagnostics::written(const std::string& channel) const
 {
-    static const std::vector<std::string> none;
     const auto found = lines_.find(channel);
-    return found == lines_.end() ? none : found->second;
+    return found == lines_.end() ? 0 : found->second.dropped + found->second.kept.size();
+}
+
+std::vector<std::string> PageDiagnostics::linesFrom(const std::string& channel, std::size_t from) const
+{
+    const auto found = lines_.find(channel);
+    if (found == lines_.end()) return {};
+    const Lines& lines = found->second;
+    const std::size_t first = from > lines.dropped ? from - lines.dropped : 0;
+    if (first >= lines.kept.size()) return {};
+    return {lines.kept.begin() + static_cast<std::ptrdiff_t>(first), lines.kept.end()};
 }
 
 std::int32_t PageDiagnostics::addSource(const std::string& channel, ComPtr<IDiagnosticSource> source)
@@ -29,8 +43,11 @@ void PageDiagnostics::removeSource(std::int32_t cookie)
 std::string PageDiagnostics::report(const std::string& channel, const std::string& argument) const
 {
     std::string text;
-    if (auto lines = lines_.find(channel); lines != lines_.end())
-        for (const std::string& line : lines->second) text += line + "\n";
+    if (auto lines = lines_.find(channel); lines != lines_.end()) {
+        if (lines->second.dropped)
+            text += "(" + std::to_string(lines->second.dropped) + " earlier lines not kept)\n";
+        for (const std::string& line : lines->second.kept) text += line + "\n";
+    }
     for (const auto& [cookie, source] : sources_) {
         if (source.channel != channel) continue;
         BStr snapshot;

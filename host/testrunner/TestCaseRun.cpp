@@ -100,7 +100,7 @@ std::string StateToken(const std::string& kind)
 std::vector<std::string> Exceptions(HtmlPage& page)
 {
     std::vector<std::string> names;
-    for (const std::string& line : page.diagnostics().lines(kErrorsChannel))
+    for (const std::string& line : page.diagnostics().linesFrom(kErrorsChannel))
         names.push_back(line.substr(0, line.find('\t')));
     return names;
 }
