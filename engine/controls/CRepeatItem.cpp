@@ -80,6 +80,13 @@ HRESULT CRepeatItem::SetContext(IXMLDOMNode* node, std::uint32_t position, std::
     return S_OK;
 }
 
+HRESULT CRepeatItem::IsFilled(VARIANT_BOOL* filled)
+{
+    if (!filled) return E_POINTER;
+    *filled = ToVariantBool(filled_);
+    return S_OK;
+}
+
 HRESULT CRepeatItem::GetRepeatItemPosition(std::int32_t* position)
 {
     if (!position) return E_POINTER;
@@ -112,6 +119,7 @@ HRESULT CRepeatItem::OnDocumentReady()
     });
     BStr prototype;
     if (repeater && SUCCEEDED(repeater->GetPrototype(&prototype))) element->put_innerHTML(prototype);
+    filled_ = true;
     RegisterNode();
     StaticChange();
     rendered_ = static_cast<bool>(contextNode());

@@ -14,10 +14,12 @@ class CRepeatItem : public CXFormsContextElement<CRepeatItem, IXFormsRepeatItem>
 public:
     static const Table& Members();
 
-    // IXFormsRepeatItem
+    // IXFormsGeneratedItem
     HRESULT SetContext(IXMLDOMNode* node, std::uint32_t position, std::uint32_t size) override;
-    HRESULT GetRepeatItemPosition(std::int32_t* position) override;
     HRESULT GetItemElement(IHTMLElement** element) override;
+    HRESULT IsFilled(VARIANT_BOOL* filled) override;
+    // IXFormsRepeatItem
+    HRESULT GetRepeatItemPosition(std::int32_t* position) override;
 
     // The item's context comes from its repeat, never from attributes.
     HRESULT IsBound(VARIANT_BOOL* bound) override;
@@ -32,4 +34,5 @@ private:
     void RegisterNode();
 
     bool rendered_ = false;
+    bool filled_ = false;
 };

@@ -12,6 +12,7 @@
 #include "host/page/CHTMLElement.h"
 #include "host/page/PageObjects.h"
 #include "platform/com/Variant.h"
+#include "platform/xml/dom/IXMLDOMNode.h"
 #include "tests/engine/framework/FormPage.h"
 
 namespace {
@@ -413,7 +414,7 @@ TEST(SelectionItems, NewContextDeselectsAndTheFlagRaisesItsEventsOnce)
 
     ComPtr<IUnknown> node;
     ASSERT_EQ(form.behavior<IXFormsControl>("c")->get_contextNode(node.put()), S_OK);
-    EXPECT_EQ(medium->SetContext(node.get(), 2, 5), S_OK);
+    EXPECT_EQ(medium->SetContext(node.query<IXMLDOMNode>().get(), 2, 5), S_OK);
     EXPECT_EQ(EventsSince(form, before), std::vector<std::string>{"xforms-deselect at i-m"});
     EXPECT_EQ(medium->IsBound(&bound), S_OK);
     EXPECT_TRUE(IsTrue(bound));
