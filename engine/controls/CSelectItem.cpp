@@ -68,15 +68,16 @@ HRESULT CSelectItem::IsFilled(VARIANT_BOOL* filled)
 
 // An item that an itemset generated (a child of the itemset) takes the
 // itemset's prototype as its content and reports back; an item written in
-// the page keeps its content. An item taken out of the page before this has
-// no itemset above it any more and reports nothing.
+// the page keeps its content. An item taken out of the page before this
+// (released, or with no itemset above it any more) reports nothing.
 HRESULT CSelectItem::OnDocumentReady()
 {
     XFormsContextBase::OnDocumentReady();
     filled_ = true;
     IHTMLElement* element = htmlElement();
+    if (!element) return S_OK;
     ComPtr<IXFormsSelectItemset> itemset = element_lookup::ParentOf(element).query<IXFormsSelectItemset>();
-    if (!element || !itemset) return S_OK;
+    if (!itemset) return S_OK;
     BStr prototype;
     if (SUCCEEDED(itemset->GetPrototype(&prototype))) element->put_innerHTML(prototype);
     itemset->ChildRendered();

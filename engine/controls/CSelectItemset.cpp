@@ -85,7 +85,8 @@ HRESULT CSelectItemset::OnDetach()
 
 bool CSelectItemset::EvaluateNodeset(ComPtr<IXMLDOMNodeList>* list)
 {
-    return repeater_parts::EvaluateNodeset(contextSelf(), htmlElement(), model().get(), compiledNodeset_, list);
+    return repeater_parts::EvaluateNodeset(contextSelf(), htmlElement(), model().get(), compiledNodeset_,
+                                           list);
 }
 
 // A fresh marker each time, so that its document ready comes after the

@@ -12,7 +12,8 @@
 // names), each bound to its node. The items fill themselves later and report
 // back; once none is left to report, the itemset places a select-end marker
 // right after itself, whose document ready has the control redraw its list.
-class CSelectItemset : public CXFormsContextElement<CSelectItemset, IXFormsSelectItemset>, public ItemRenderPass {
+class CSelectItemset : public CXFormsContextElement<CSelectItemset, IXFormsSelectItemset>,
+                       public ItemRenderPass {
 public:
     static const Table& Members();
 

@@ -30,7 +30,8 @@ void EnsureId(IHTMLElement* element)
     ComPtr<IDispatch> document;
     element->get_document(document.put());
     BStr unique;
-    if (ComPtr<IHTMLDocument3> page = document.query<IHTMLDocument3>(); page && SUCCEEDED(page->get_uniqueID(&unique)))
+    if (ComPtr<IHTMLDocument3> page = document.query<IHTMLDocument3>();
+        page && SUCCEEDED(page->get_uniqueID(&unique)))
         element->put_id(unique);
 }
 
@@ -44,7 +45,8 @@ std::string TakePrototype(IHTMLElement* element)
     EnsureId(element);
     ComPtr<IXFormsAbstractRepeater> enclosing = EnclosingRepeater(element);
     VARIANT_BOOL enclosingHasPrototype = VARIANT_TRUE;
-    if (enclosing && FAILED(enclosing->HasPrototype(&enclosingHasPrototype))) enclosingHasPrototype = VARIANT_TRUE;
+    if (enclosing && FAILED(enclosing->HasPrototype(&enclosingHasPrototype)))
+        enclosingHasPrototype = VARIANT_TRUE;
     if (!enclosing || IsTrue(enclosingHasPrototype)) element->put_innerHTML(BStr(""));
     return html.str();
 }
@@ -58,8 +60,8 @@ bool EvaluateNodeset(IXFormsEvaluationContext* repeater, IHTMLElement* element, 
     if (std::optional<std::string> bindId = element_lookup::GetAttributeValue(element, "bind")) {
         repeater->get_UICookie(&cookie);
         if (FAILED(model->UpdateUIBindBinding(cookie, BStr(*bindId), &value))) {
-            xforms_exceptions::RaiseXFormsException(repeater, element, xforms_exceptions::kBindingException, 111,
-                                                    {*bindId});
+            xforms_exceptions::RaiseXFormsException(repeater, element, xforms_exceptions::kBindingException,
+                                                    111, {*bindId});
             return false;
         }
     } else if (std::optional<std::string> nodeset = element_lookup::GetAttributeValue(element, "nodeset")) {
