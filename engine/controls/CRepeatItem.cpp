@@ -103,10 +103,15 @@ HRESULT CRepeatItem::GetItemElement(IHTMLElement** element)
     return *element ? S_OK : E_FAIL;
 }
 
-// Fills the item with its repeater's prototype, then binds it to the node
-// its repeat gave it before it was ready.
+// Listens for the focus moving into the item, fills the item with its
+// repeater's prototype, then binds it to the node its repeat gave it before
+// it was ready.
 HRESULT CRepeatItem::OnDocumentReady()
 {
+    if (IHTMLElement* element = htmlElement(); element && !focusSink_) {
+        focusSink_ = MakeObject<ServerObject<CRepeatItemFocusSink>>(*this);
+        if (FAILED(focusSink_->Connect(element))) focusSink_.reset();
+    }
     XFormsContextBase::OnDocumentReady();
     IHTMLElement* element = htmlElement();
     if (!element) return S_OK;
@@ -126,6 +131,37 @@ HRESULT CRepeatItem::OnDocumentReady()
     RefreshStateClasses();
     if (repeater) repeater->ChildRendered();
     return S_OK;
+}
+
+void CRepeatItem::OnFocusIn(IHTMLElement* focused)
+{
+    ComPtr<IHTMLElement> nearest;
+    for (ComPtr<IHTMLElement> walk(focused); walk && !nearest; walk = element_lookup::ParentOf(walk.get()))
+        if (walk.query<IXFormsRepeatItem>()) nearest = walk;
+    if (!nearest || !SameIdentity(nearest.get(), htmlElement())) return;
+    ComPtr<IXFormsRepeat> repeat = element_lookup::ParentOf(htmlElement()).query<IXFormsRepeat>();
+    ComPtr<IXFormsIndex> index;
+    if (!repeat || FAILED(repeat->GetIndexObject(index.put())) || !index) return;
+    index->SelectRepeatItem(this);
+}
+
+void CRepeatItem::StopListening()
+{
+    if (!focusSink_) return;
+    focusSink_->Disconnect();
+    focusSink_.reset();
+}
+
+HRESULT CRepeatItem::PreRelease()
+{
+    StopListening();
+    return XFormsContextBase::PreRelease();
+}
+
+HRESULT CRepeatItem::OnDetach()
+{
+    StopListening();
+    return XFormsContextBase::OnDetach();
 }
 
 bool CRepeatItem::ApplyStateClasses(std::string& classes) const

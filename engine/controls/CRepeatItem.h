@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/controls/CRepeatItemFocusSink.h"
 #include "engine/controls/IXFormsRepeat.h"
 #include "engine/framework/CXFormsContextElement.h"
 #include "engine/framework/ElementClassIds.h"
@@ -9,7 +10,8 @@
 // it a node, its position in the node-set (from 0) and the node-set's size;
 // the elements inside it evaluate relative to that node. At document ready
 // it fills itself with its repeater's prototype. It carries the state
-// tokens of its node besides " vq-repeat-item".
+// tokens of its node besides " vq-repeat-item". When the focus moves into a
+// control of the item, the item becomes its repeat's current item.
 class CRepeatItem : public CXFormsContextElement<CRepeatItem, IXFormsRepeatItem> {
 public:
     static const Table& Members();
@@ -25,14 +27,23 @@ public:
     HRESULT IsBound(VARIANT_BOOL* bound) override;
     HRESULT UpdateEvaluationContext() override;
     HRESULT DynamicChange() override;
+    HRESULT PreRelease() override;
+
+    // The element that took the focus lies in the item's element: when the
+    // item is the nearest repeat item around it, the item becomes current
+    // (and with it the items that enclose it in their repeats).
+    void OnFocusIn(IHTMLElement* focused);
 
 protected:
     HRESULT OnDocumentReady() override;
+    HRESULT OnDetach() override;
     bool ApplyStateClasses(std::string& classes) const override;
 
 private:
     void RegisterNode();
+    void StopListening();
 
     bool rendered_ = false;
     bool filled_ = false;
+    ComPtr<CRepeatItemFocusSink> focusSink_;
 };
