@@ -23,7 +23,9 @@
 #include "engine/controls/CSecret.h"
 #include "engine/controls/CSelectChoices.h"
 #include "engine/controls/CSelectCopy.h"
+#include "engine/controls/CSelectEnd.h"
 #include "engine/controls/CSelectItem.h"
+#include "engine/controls/CSelectItemset.h"
 #include "engine/controls/CSelectMany.h"
 #include "engine/controls/CSelectOne.h"
 #include "engine/controls/CSelectValue.h"
@@ -78,7 +80,9 @@ constexpr ServedClass kFormcoreClasses[] = {
     {CLSID_Secret, &ServerObject<CSecret>::Create},
     {CLSID_SelectChoices, &ServerObject<CSelectChoices>::Create},
     {CLSID_SelectCopy, &ServerObject<CSelectCopy>::Create},
+    {CLSID_SelectEnd, &ServerObject<CSelectEnd>::Create},
     {CLSID_SelectItem, &ServerObject<CSelectItem>::Create},
+    {CLSID_SelectItemset, &ServerObject<CSelectItemset>::Create},
     {CLSID_SelectMany, &ServerObject<CSelectMany>::Create},
     {CLSID_SelectOne, &ServerObject<CSelectOne>::Create},
     {CLSID_SelectValue, &ServerObject<CSelectValue>::Create},

@@ -4,9 +4,8 @@
 #include <limits>
 
 #include "common/ServerObject.h"
-#include "engine/framework/XFormsExceptions.h"
+#include "engine/controls/RepeaterParts.h"
 #include "engine/model/IXFormsModel.h"
-#include "platform/browser/IHTMLDocument3.h"
 #include "platform/browser/IHTMLElementCollection.h"
 #include "platform/com/ClassTable.h"
 #include "platform/text/NumberText.h"
@@ -36,6 +35,11 @@ ComPtr<I> EnclosingBehavior(IHTMLElement* element, ComPtr<IHTMLElement>* at = nu
             return found;
         }
     return {};
+}
+
+ComPtr<IXFormsRepeatItem> RepeatItemOf(IXFormsGeneratedItem* item)
+{
+    return ComPtr<IXFormsGeneratedItem>(item).query<IXFormsRepeatItem>();
 }
 
 // True when node is candidate or one of candidate's ancestors is: the node
@@ -115,36 +119,15 @@ HRESULT CRepeat::StaticChange()
     return S_OK;
 }
 
-// The content is the prototype. A repeat inside the markup of another
-// repeater that has not taken its prototype yet is part of that prototype
-// and keeps its content; every other repeat empties itself (generated
-// copies included, so that an empty node-set shows nothing).
+// The content is the prototype (see repeater_parts::TakePrototype); a
+// repeat inside another repeat starts at its first item.
 HRESULT CRepeat::OnContentReady()
 {
     HRESULT hr = XFormsContextBase::OnContentReady();
     IHTMLElement* element = htmlElement();
     if (FAILED(hr) || !element) return hr;
-    BStr html;
-    element->get_innerHTML(&html);
-    prototype_ = html.str();
+    prototype_ = repeater_parts::TakePrototype(element);
     hasPrototype_ = true;
-
-    BStr id;
-    element->get_id(&id);
-    if (id.str().empty()) {
-        ComPtr<IDispatch> document;
-        element->get_document(document.put());
-        BStr unique;
-        if (ComPtr<IHTMLDocument3> page = document.query<IHTMLDocument3>();
-            page && SUCCEEDED(page->get_uniqueID(&unique)))
-            element->put_id(unique);
-    }
-
-    ComPtr<IXFormsAbstractRepeater> enclosing = EnclosingBehavior<IXFormsAbstractRepeater>(element);
-    VARIANT_BOOL enclosingHasPrototype = VARIANT_TRUE;
-    if (enclosing && FAILED(enclosing->HasPrototype(&enclosingHasPrototype)))
-        enclosingHasPrototype = VARIANT_TRUE;
-    if (!enclosing || IsTrue(enclosingHasPrototype)) element->put_innerHTML(BStr(""));
 
     startIndex_ = 0;
     if (!EnclosingBehavior<IXFormsRepeat>(element)) {
@@ -188,36 +171,8 @@ HRESULT CRepeat::GetIndexObject(IXFormsIndex** index)
 
 bool CRepeat::EvaluateNodeset(ComPtr<IXMLDOMNodeList>* list)
 {
-    std::uint32_t cookie = kUnknown;
-    ComPtr<IXFormsModel> owner = model();
-    if (!owner) return false;
-    Variant value;
-    if (std::optional<std::string> bindId = attribute("bind")) {
-        getUICookie(&cookie);
-        if (FAILED(owner->UpdateUIBindBinding(cookie, BStr(*bindId), &value))) {
-            xforms_exceptions::RaiseXFormsException(contextSelf(), htmlElement(),
-                                                    xforms_exceptions::kBindingException, 111, {*bindId});
-            return false;
-        }
-    } else if (std::optional<std::string> nodeset = attribute("nodeset")) {
-        getUICookie(&cookie);
-        if (!compiledNodeset_) {
-            HRESULT hr = owner->createExpression(BStr(*nodeset), htmlElement(), 0, compiledNodeset_.put());
-            if (FAILED(hr) || !compiledNodeset_) {
-                compiledNodeset_.reset();
-                xforms_exceptions::ReportXPathError(contextSelf(), htmlElement(), "nodeset", *nodeset);
-                return false;
-            }
-        }
-        ComPtr<IXFormsEvaluationContext> parent;
-        if (FAILED(GetParentEvaluationContext(parent.put())) || !parent) return false;
-        if (FAILED(parent->UpdateUIExpression(cookie, 1, compiledNodeset_.get(), &value))) return false;
-    } else {
-        return false;
-    }
-    if (value.type() != VT_DISPATCH || !value.asDispatch()) return false;
-    *list = ComPtr<IDispatch>(value.asDispatch()).query<IXMLDOMNodeList>();
-    return static_cast<bool>(*list);
+    return repeater_parts::EvaluateNodeset(contextSelf(), htmlElement(), model().get(), compiledNodeset_,
+                                           list);
 }
 
 // Keeps the index on an item of the new node-set. Before the repeat has a
@@ -256,12 +211,12 @@ void CRepeat::BeforeNodesetChange(IXMLDOMNodeList*, IXMLDOMNodeList* newList)
         index_->SetIndexByIndex(static_cast<std::int32_t>(length), VARIANT_FALSE);
 }
 
-void CRepeat::OnItemBound(std::uint32_t position, IXFormsRepeatItem* item)
+void CRepeat::OnItemBound(std::uint32_t position, IXFormsGeneratedItem* item)
 {
     if (!initialSelectionPending_ || !index_) return;
     if (static_cast<std::int64_t>(position) == startIndex_) {
         initialSelectionPending_ = false;
-        index_->SetIndexByItem(item);
+        index_->SetIndexByItem(RepeatItemOf(item).get());
     }
 }
 
@@ -274,13 +229,13 @@ void CRepeat::AfterRender()
     if (items.empty()) return;
     initialSelectionPending_ = false;
     if (startIndex_ < 0)
-        index_->SelectRepeatItem(items.front().item.get());
+        index_->SelectRepeatItem(RepeatItemOf(items.front().item.get()).get());
     else if (static_cast<std::size_t>(startIndex_) >= items.size())
-        index_->SelectRepeatItem(items.back().item.get());
+        index_->SelectRepeatItem(RepeatItemOf(items.back().item.get()).get());
 }
 
 // Repeats inside a removed item whose current item lies in it drop it.
-void CRepeat::OnItemRemoved(std::uint32_t, IXFormsRepeatItem* item)
+void CRepeat::OnItemRemoved(std::uint32_t, IXFormsGeneratedItem* item)
 {
     if (!index_ || !item) return;
     ComPtr<IHTMLElement> element;
@@ -324,7 +279,8 @@ HRESULT CRepeat::AdjustIndexAfterInsert(IUnknown* node, VARIANT_BOOL* skipChildr
             Render();
             items = ItemsOf(htmlElement());
         }
-        if (static_cast<std::size_t>(i) < items.size()) index_->SelectRepeatItem(items[i].item.get());
+        if (static_cast<std::size_t>(i) < items.size())
+            index_->SelectRepeatItem(RepeatItemOf(items[i].item.get()).get());
         break;
     }
     return S_OK;

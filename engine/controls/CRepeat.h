@@ -42,8 +42,8 @@ protected:
     void BeforeNodesetChange(IXMLDOMNodeList* oldList, IXMLDOMNodeList* newList) override;
     void OpenItemTag(std::string& html) override { html += "<xforms:repeat-item>"; }
     void CloseItemTag(std::string& html) override { html += "</xforms:repeat-item>"; }
-    void OnItemBound(std::uint32_t position, IXFormsRepeatItem* item) override;
-    void OnItemRemoved(std::uint32_t position, IXFormsRepeatItem* item) override;
+    void OnItemBound(std::uint32_t position, IXFormsGeneratedItem* item) override;
+    void OnItemRemoved(std::uint32_t position, IXFormsGeneratedItem* item) override;
     void AfterRender() override;
 
 private:

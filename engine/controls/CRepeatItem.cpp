@@ -80,6 +80,13 @@ HRESULT CRepeatItem::SetContext(IXMLDOMNode* node, std::uint32_t position, std::
     return S_OK;
 }
 
+HRESULT CRepeatItem::IsFilled(VARIANT_BOOL* filled)
+{
+    if (!filled) return E_POINTER;
+    *filled = ToVariantBool(filled_);
+    return S_OK;
+}
+
 HRESULT CRepeatItem::GetRepeatItemPosition(std::int32_t* position)
 {
     if (!position) return E_POINTER;
@@ -96,10 +103,15 @@ HRESULT CRepeatItem::GetItemElement(IHTMLElement** element)
     return *element ? S_OK : E_FAIL;
 }
 
-// Fills the item with its repeater's prototype, then binds it to the node
-// its repeat gave it before it was ready.
+// Listens for the focus moving into the item, fills the item with its
+// repeater's prototype, then binds it to the node its repeat gave it before
+// it was ready.
 HRESULT CRepeatItem::OnDocumentReady()
 {
+    if (IHTMLElement* element = htmlElement(); element && !focusSink_) {
+        focusSink_ = MakeObject<ServerObject<CRepeatItemFocusSink>>(*this);
+        if (FAILED(focusSink_->Connect(element))) focusSink_.reset();
+    }
     XFormsContextBase::OnDocumentReady();
     IHTMLElement* element = htmlElement();
     if (!element) return S_OK;
@@ -112,12 +124,44 @@ HRESULT CRepeatItem::OnDocumentReady()
     });
     BStr prototype;
     if (repeater && SUCCEEDED(repeater->GetPrototype(&prototype))) element->put_innerHTML(prototype);
+    filled_ = true;
     RegisterNode();
     StaticChange();
     rendered_ = static_cast<bool>(contextNode());
     RefreshStateClasses();
     if (repeater) repeater->ChildRendered();
     return S_OK;
+}
+
+void CRepeatItem::OnFocusIn(IHTMLElement* focused)
+{
+    ComPtr<IHTMLElement> nearest;
+    for (ComPtr<IHTMLElement> walk(focused); walk && !nearest; walk = element_lookup::ParentOf(walk.get()))
+        if (walk.query<IXFormsRepeatItem>()) nearest = walk;
+    if (!nearest || !SameIdentity(nearest.get(), htmlElement())) return;
+    ComPtr<IXFormsRepeat> repeat = element_lookup::ParentOf(htmlElement()).query<IXFormsRepeat>();
+    ComPtr<IXFormsIndex> index;
+    if (!repeat || FAILED(repeat->GetIndexObject(index.put())) || !index) return;
+    index->SelectRepeatItem(this);
+}
+
+void CRepeatItem::StopListening()
+{
+    if (!focusSink_) return;
+    focusSink_->Disconnect();
+    focusSink_.reset();
+}
+
+HRESULT CRepeatItem::PreRelease()
+{
+    StopListening();
+    return XFormsContextBase::PreRelease();
+}
+
+HRESULT CRepeatItem::OnDetach()
+{
+    StopListening();
+    return XFormsContextBase::OnDetach();
 }
 
 bool CRepeatItem::ApplyStateClasses(std::string& classes) const

@@ -1,6 +1,8 @@
 #include "engine/controls/CSelectItem.h"
 
 #include "common/ServerObject.h"
+#include "engine/controls/IXFormsSelectItemset.h"
+#include "engine/framework/ElementLookup.h"
 #include "engine/framework/EventSystemAccess.h"
 #include "platform/browser/IHTMLElement.h"
 #include "platform/com/ClassTable.h"
@@ -27,7 +29,7 @@ const CSelectItem::Table& CSelectItem::Members()
 }
 
 // A new context leaves the item unchosen until its control says otherwise.
-HRESULT CSelectItem::SetContext(IUnknown* contextNode, std::uint32_t position, std::uint32_t size)
+HRESULT CSelectItem::SetContext(IXMLDOMNode* contextNode, std::uint32_t position, std::uint32_t size)
 {
     hasOwnContext_ = true;
     setContext(IdentityOf(contextNode), size, position);
@@ -50,11 +52,36 @@ HRESULT CSelectItem::get_selected(VARIANT_BOOL* selected)
     return S_OK;
 }
 
-HRESULT CSelectItem::get_element(IHTMLElement** element)
+HRESULT CSelectItem::GetItemElement(IHTMLElement** element)
 {
     if (!element) return E_POINTER;
     *element = ComPtr<IHTMLElement>(htmlElement()).detach();
     return *element ? S_OK : E_FAIL;
+}
+
+HRESULT CSelectItem::IsFilled(VARIANT_BOOL* filled)
+{
+    if (!filled) return E_POINTER;
+    *filled = ToVariantBool(filled_);
+    return S_OK;
+}
+
+// An item that an itemset generated (a child of the itemset) takes the
+// itemset's prototype as its content and reports back; an item written in
+// the page keeps its content. An item taken out of the page before this
+// (released, or with no itemset above it any more) reports nothing.
+HRESULT CSelectItem::OnDocumentReady()
+{
+    XFormsContextBase::OnDocumentReady();
+    filled_ = true;
+    IHTMLElement* element = htmlElement();
+    if (!element) return S_OK;
+    ComPtr<IXFormsSelectItemset> itemset = element_lookup::ParentOf(element).query<IXFormsSelectItemset>();
+    if (!itemset) return S_OK;
+    BStr prototype;
+    if (SUCCEEDED(itemset->GetPrototype(&prototype))) element->put_innerHTML(prototype);
+    itemset->ChildRendered();
+    return S_OK;
 }
 
 HRESULT CSelectItem::IsBound(VARIANT_BOOL* bound)

@@ -1,11 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/controls/IXFormsGeneratedItem.h"
 #include "engine/controls/IXFormsIndex.h"
 #include "engine/framework/IXFormsEvaluationContext.h"
-
-struct IHTMLElement;
-struct IXMLDOMNode;
 
 // An element that generates one item per node of a node-set from a
 // prototype of HTML it took from its own content (repeat, itemset).
@@ -42,18 +40,15 @@ protected:
 };
 
 // One generated item of a repeat: the evaluation context of the controls
-// inside it is its node.
-struct IXFormsRepeatItem : IXFormsEvaluationContext {
+// inside it is its node. Its SetContext answers S_OK when the node,
+// position or size changed after the item was ready; its element carries
+// the index class token.
+struct IXFormsRepeatItem : IXFormsGeneratedItem {
     static constexpr IID iid{0x61e2c3f8, 0xd7a0, 0x4c55, {0x9b, 0x4e, 0x10, 0x8d, 0x3a, 0x27, 0xe6, 0xc2}};
-    using Base = IXFormsEvaluationContext;
+    using Base = IXFormsGeneratedItem;
 
-    // S_OK when the node, position or size changed after the item was
-    // ready; S_FALSE otherwise.
-    virtual HRESULT SetContext(IXMLDOMNode* node, std::uint32_t position, std::uint32_t size) = 0;
     // The position counted from 0, or -1 without a node.
     virtual HRESULT GetRepeatItemPosition(std::int32_t* position) = 0;
-    // The item's HTML element (it carries the index class token).
-    virtual HRESULT GetItemElement(IHTMLElement** element) = 0;
 
 protected:
     ~IXFormsRepeatItem() = default;

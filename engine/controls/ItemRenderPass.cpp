@@ -43,20 +43,24 @@ std::vector<ItemRenderPass::Item> ItemRenderPass::ItemsOf(IHTMLElement* element)
     for (std::int32_t i = 0; i < length; ++i) {
         ComPtr<IDispatch> child;
         children->item(Variant(i), child.put());
-        if (ComPtr<IXFormsRepeatItem> item = child.query<IXFormsRepeatItem>())
+        if (ComPtr<IXFormsGeneratedItem> item = child.query<IXFormsGeneratedItem>())
             items.push_back({child.query<IHTMLElement>(), item});
     }
     return items;
 }
 
 // The XForms elements inside the item let go of the page and the model
-// before the item leaves the page with its content.
-void ItemRenderPass::RemoveItem(IHTMLElement* item)
+// before the item leaves the page with its content. An item taken out
+// before it filled itself never reports back, so it is no longer waited for.
+void ItemRenderPass::RemoveItem(const Item& item)
 {
-    for (const ComPtr<IXFormsEvaluationContext>& inner : ContextElementsInside(item)) inner->PreRelease();
-    if (ComPtr<IXFormsElement> own = ComPtr<IHTMLElement>(item).query<IXFormsElement>()) own->PreRelease();
+    VARIANT_BOOL filled = VARIANT_TRUE;
+    if (SUCCEEDED(item.item->IsFilled(&filled)) && !IsTrue(filled) && pendingItems_ > 0) --pendingItems_;
+    for (const ComPtr<IXFormsEvaluationContext>& inner : ContextElementsInside(item.html.get()))
+        inner->PreRelease();
+    item.item->PreRelease();
     ComPtr<IHTMLDOMNode> removed;
-    if (ComPtr<IHTMLDOMNode> node = ComPtr<IHTMLElement>(item).query<IHTMLDOMNode>())
+    if (ComPtr<IHTMLDOMNode> node = item.html.query<IHTMLDOMNode>())
         node->removeNode(VARIANT_TRUE, removed.put());
 }
 
@@ -94,9 +98,9 @@ HRESULT ItemRenderPass::RenderItems(IHTMLElement* element, bool ready, bool hasP
         items = ItemsOf(element);
     }
 
-    std::vector<ComPtr<IHTMLElement>> removals;
+    std::vector<Item> removals;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        IXFormsRepeatItem* item = items[i].item.get();
+        IXFormsGeneratedItem* item = items[i].item.get();
         const auto position = static_cast<std::uint32_t>(i);
         if (i < count) {
             if (i >= existing) OnNewItem(position, item);
@@ -116,10 +120,11 @@ HRESULT ItemRenderPass::RenderItems(IHTMLElement* element, bool ready, bool hasP
             OnItemBound(position, item);
         } else {
             OnItemRemoved(position, item);
-            removals.push_back(items[i].html);
+            removals.push_back(items[i]);
         }
     }
-    for (const ComPtr<IHTMLElement>& removed : removals) RemoveItem(removed.get());
+    for (const Item& removed : removals) RemoveItem(removed);
+    if (pendingItems_ == 0) OnAllItemsRendered();
     AfterRender();
     return S_OK;
 }

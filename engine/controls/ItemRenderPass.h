@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/controls/IXFormsRepeat.h"
+#include "engine/controls/IXFormsGeneratedItem.h"
 #include "platform/browser/IHTMLElement.h"
 #include "platform/com/ComPtr.h"
 #include "platform/xml/dom/IXMLDOMNodeList.h"
@@ -15,24 +15,29 @@
 // the items past the end of the list. Items are reused by position. The
 // element's kind fills in the hooks: how its node-set is evaluated, the
 // tags an item is written with, and what happens as items are bound and
-// removed.
+// removed. The items a pass writes fill themselves later (at their
+// document ready) and report back; once none is left to report, the item
+// list is complete (OnAllItemsRendered).
 class ItemRenderPass {
 public:
     // A generated item has filled itself; after the last one of the items
     // the passes generated, OnAllItemsRendered runs.
     HRESULT ChildRendered();
+    // The generated items that have not reported yet.
+    std::uint32_t pendingItems() const { return pendingItems_; }
 
 protected:
     ItemRenderPass() = default;
     virtual ~ItemRenderPass() = default;
 
     // The pass over element. With ready false, no prototype or no node-set,
-    // only AfterRender runs.
+    // only AfterRender runs. A pass that leaves no item to report back
+    // runs OnAllItemsRendered before AfterRender.
     HRESULT RenderItems(IHTMLElement* element, bool ready, bool hasPrototype);
 
     struct Item {
         ComPtr<IHTMLElement> html;
-        ComPtr<IXFormsRepeatItem> item;
+        ComPtr<IXFormsGeneratedItem> item;
     };
     // The generated items among the element's children, in document order.
     static std::vector<Item> ItemsOf(IHTMLElement* element);
@@ -45,14 +50,14 @@ protected:
     virtual void BeforeNodesetChange(IXMLDOMNodeList* /*oldList*/, IXMLDOMNodeList* /*newList*/) {}
     virtual void OpenItemTag(std::string& html) = 0;
     virtual void CloseItemTag(std::string& html) = 0;
-    virtual void OnNewItem(std::uint32_t /*position*/, IXFormsRepeatItem* /*item*/) {}
-    virtual void OnItemBound(std::uint32_t /*position*/, IXFormsRepeatItem* /*item*/) {}
-    virtual void OnItemRemoved(std::uint32_t /*position*/, IXFormsRepeatItem* /*item*/) {}
+    virtual void OnNewItem(std::uint32_t /*position*/, IXFormsGeneratedItem* /*item*/) {}
+    virtual void OnItemBound(std::uint32_t /*position*/, IXFormsGeneratedItem* /*item*/) {}
+    virtual void OnItemRemoved(std::uint32_t /*position*/, IXFormsGeneratedItem* /*item*/) {}
     virtual void AfterRender() {}
     virtual void OnAllItemsRendered() {}
 
 private:
-    static void RemoveItem(IHTMLElement* item);
+    void RemoveItem(const Item& item);
 
     ComPtr<IXMLDOMNodeList> nodeList_;
     std::uint32_t pendingItems_ = 0;

@@ -26,7 +26,7 @@ template <class Part>
 ComPtr<Part> FirstChildAnswering(IXFormsSelectItem* item)
 {
     ComPtr<IHTMLElement> element;
-    if (!item || FAILED(item->get_element(element.put())) || !element) return {};
+    if (!item || FAILED(item->GetItemElement(element.put())) || !element) return {};
     ComPtr<IHTMLDOMNode> node;
     element.query<IHTMLDOMNode>()->get_firstChild(node.put());
     while (node) {

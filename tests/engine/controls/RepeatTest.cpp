@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "engine/controls/IXFormsRepeat.h"
+#include "host/dom/DomElement.h"
+#include "host/events/UserInput.h"
+#include "host/page/CHTMLElement.h"
 #include "host/page/CHTMLWindow.h"
+#include "host/page/PageObjects.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"
 #include "platform/xml/dom/IXMLDOMNode.h"
 #include "tests/engine/framework/FormPage.h"
@@ -320,6 +324,43 @@ TEST(Repeat, IndexAdjustsAroundInsertAndDelete)
     EXPECT_EQ(Count(form, "r"), "0");
     EXPECT_EQ(at(), 0);
     EXPECT_EQ(Page(form, "shown(document.getElementById('at'))"), "0");
+}
+
+// Moving the focus into a control of an item makes that item current, and
+// with it the items enclosing it in the outer repeats; the repeats inside an
+// item that becomes current start again at their first item. index() follows.
+TEST(Repeat, FocusInsideAnItemMakesItCurrent)
+{
+    const std::string data = "<g><n>1</n><n>2</n></g><g><n>3</n><n>4</n></g><g><n>5</n></g>";
+    const std::string body =
+        R"(<xforms:repeat id="outer" nodeset="g"><xforms:input ref="n[1]"/>)"
+        R"(<xforms:repeat id="inner" nodeset="n"><xforms:input ref="."/></xforms:repeat>)"
+        R"(</xforms:repeat>)"
+        R"(<xforms:output id="at" value='concat(index("outer"),":",index("inner"))'/>)";
+    FormPage form("<div><xforms:model id=\"m\"><xforms:instance id=\"i\"><list>" + data +
+                  "</list></xforms:instance></xforms:model>" + body + "</div>");
+    ASSERT_EQ(Page(form, "shown(document.getElementById('at'))"), "1:1");
+    // The text field of the inner item `inner` (from 0) of the outer item
+    // `outer`, or of the outer item itself with inner -1.
+    auto focus = [&](int outer, int inner) {
+        const std::string in = "items('outer')[" + std::to_string(outer) + "]";
+        const std::string scope =
+            inner < 0 ? in : in + ".children[1].children[" + std::to_string(inner) + "]";
+        Page(form, "var f=" + scope + ".getElementsByTagName('input')[0];f.id='focused';");
+        DomElement* field = form.page().document().getElementById("focused");
+        EXPECT_NE(field, nullptr);
+        if (field) UserInput(form.page()).focus(*form.page().objects().elementObject(*field));
+        form.page().loop().settle();
+        Page(form, "document.getElementById('focused').id=''");
+        return Page(form, "current('outer')+'/'+shown(document.getElementById('at'))");
+    };
+    EXPECT_EQ(focus(1, 1), "2/2:2");
+    EXPECT_EQ(focus(1, 0), "2/2:1");
+    // A control of the outer item outside the inner repeat: the outer item
+    // becomes current and its inner repeat starts at its first item.
+    EXPECT_EQ(focus(2, -1), "3/3:1");
+    EXPECT_EQ(focus(0, 1), "1/1:2");
+    EXPECT_EQ(focus(1, -1), "2/2:1");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "host/page/CHTMLElement.h"
 #include "host/page/PageObjects.h"
 #include "platform/com/Variant.h"
+#include "platform/xml/dom/IXMLDOMNode.h"
 #include "tests/engine/framework/FormPage.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 // A form over a pizza order with the controls given.
 std::string Form(const std::string& instance, const std::string& controls, const std::string& binds = "")
 {
-    return R"(<div><xforms:model id="m"><xforms:instance>)" + instance + "</xforms:instance>" + binds +
+    return R"(<div><xforms:model id="m"><xforms:instance id="i">)" + instance + "</xforms:instance>" + binds +
            "</xforms:model>" + controls + "</div>";
 }
 
@@ -413,7 +414,7 @@ TEST(SelectionItems, NewContextDeselectsAndTheFlagRaisesItsEventsOnce)
 
     ComPtr<IUnknown> node;
     ASSERT_EQ(form.behavior<IXFormsControl>("c")->get_contextNode(node.put()), S_OK);
-    EXPECT_EQ(medium->SetContext(node.get(), 2, 5), S_OK);
+    EXPECT_EQ(medium->SetContext(node.query<IXMLDOMNode>().get(), 2, 5), S_OK);
     EXPECT_EQ(EventsSince(form, before), std::vector<std::string>{"xforms-deselect at i-m"});
     EXPECT_EQ(medium->IsBound(&bound), S_OK);
     EXPECT_TRUE(IsTrue(bound));
@@ -437,6 +438,228 @@ TEST(SelectionRenderers, LabelTextIsShownAsTextNotMarkup)
                        "&lt;/option&gt;&lt;option&gt;R&amp;D &quot;x&quot;</xforms:label>"
                        "<xforms:value>m</xforms:value></xforms:item></xforms:select1>"));
     EXPECT_EQ(ListOf(form, "c"), "SELECT:</option><option>R&D \"x\"*");
+}
+
+// An order whose sizes are offered by an itemset: each size node gives an
+// item with its text as label and its "v" attribute as value.
+const std::string kSizes = R"(<order><size>m</size><sizes><s v="s">Small</s><s v="m">Medium</s>)"
+                           R"(<s v="l">Large</s></sizes></order>)";
+
+std::string SizeItemset(const std::string& control, const std::string& appearance = "")
+{
+    return "<xforms:" + control + " id='c' ref='size'" + appearance +
+           "><xforms:label>Size</xforms:label><xforms:itemset id='set' nodeset='/order/sizes/s'>"
+           "<xforms:label ref='.'/><xforms:value ref='@v'/></xforms:itemset></xforms:" +
+           control + ">";
+}
+
+// Runs page script, then lets the generated elements reach document ready.
+std::string Settled(FormPage& form, const std::string& code)
+{
+    std::string result = form.script(code);
+    form.page().loop().settle();
+    return result;
+}
+
+// The generated items and the markers inside the control, in document order:
+// "I" for an item, "E" for a select-end.
+std::string Generated(FormPage& form)
+{
+    return form.script(
+        "(function(){var all=document.getElementById('c').getElementsByTagName('*'),r='';"
+        "for(var i=0;i<all.length;i++){var t=all[i].tagName.toLowerCase();"
+        "if(t=='item')r+='I';else if(t=='select-end')r+='E';}return r;})()");
+}
+
+// select1 and select offer one item per node of the itemset, labelled and
+// valued by its node; the list shows them and the node's value selects one.
+// Choosing a generated item writes its node's value.
+TEST(SelectionItemsets, ItemsetOffersOneItemPerNodeAndAChoiceWritesItsValue)
+{
+    struct Case {
+        const char* control;
+        const char* appearance;
+        const char* shownBefore;
+        std::vector<std::string> chosen;
+        const char* written;
+        const char* shownAfter;
+    };
+    const std::vector<Case> cases = {
+        {"select1",
+         "",
+         "SELECT:Small,Medium*,Large",
+         {"Large"},
+         "<size>l</size>",
+         "SELECT:Small,Medium,Large*"},
+        {"select",
+         "",
+         "SELECT:Small,Medium*,Large",
+         {"Small", "Large"},
+         "<size>s l</size>",
+         "SELECT:Small*,Medium,Large*"},
+        {"select1", " appearance='full'", "radio:-,+,-", {}, nullptr, nullptr},
+        {"select", " appearance='full'", "checkbox:-,+,-", {}, nullptr, nullptr},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.control) + test.appearance);
+        FormPage form(Form(kSizes, SizeItemset(test.control, test.appearance)));
+        // Three generated items, then one marker right after the itemset.
+        EXPECT_EQ(Generated(form), "IIIE");
+        EXPECT_EQ(form.script("document.getElementById('set').nextSibling.tagName.toLowerCase()"),
+                  "select-end");
+        const std::string buttons = form.script(
+            "(function(){var b=document.getElementById('c').getElementsByTagName('input');var r=[];"
+            "for(var i=0;i<b.length;i++)r.push(b[i].checked?'+':'-');"
+            "return b.length?b[0].type+':'+r.join(','):'';})()");
+        EXPECT_EQ(buttons.empty() ? ListOf(form, "c") : buttons, test.shownBefore);
+        EXPECT_TRUE(Has(ClassOf(form, "c"), "vq-in-range")) << ClassOf(form, "c");
+        if (!test.written) continue;
+        Choose(form, "c", test.chosen);
+        form.page().loop().settle();
+        EXPECT_NE(Instance(form).find(test.written), std::string::npos) << Instance(form);
+        EXPECT_EQ(ListOf(form, "c"), test.shownAfter);
+    }
+}
+
+// Each generated item evaluates relative to its own node, at its position
+// in the node-set (from 0) and with the node-set's size.
+TEST(SelectionItemsets, GeneratedItemsAreBoundToTheirNodes)
+{
+    FormPage form(Form(kSizes, SizeItemset("select1")));
+    ASSERT_EQ(ListOf(form, "c"), "SELECT:Small,Medium*,Large");
+    std::vector<std::string> contexts;
+    for (int i = 0; i < 3; ++i) {
+        const std::string id = "g" + std::to_string(i);
+        form.script("document.getElementById('set').children[" + std::to_string(i) + "].id='" + id + "'");
+        ComPtr<IXFormsSelectItem> item = Item(form, id);
+        ASSERT_TRUE(item);
+        std::uint32_t position = 0, size = 0;
+        ComPtr<IUnknown> node;
+        item->get_contextPosition(&position);
+        item->get_contextsize(&size);
+        item->get_contextNode(node.put());
+        BStr text;
+        if (ComPtr<IXMLDOMNode> asNode = node.query<IXMLDOMNode>()) asNode->get_text(&text);
+        contexts.push_back(std::to_string(position) + "/" + std::to_string(size) + " " + text.str());
+    }
+    EXPECT_EQ(contexts, (std::vector<std::string>{"0/3 Small", "1/3 Medium", "2/3 Large"}));
+    // The third generated item, chosen through the control, writes "l".
+    ComPtr<IXFormsSelectOne> select = form.behavior<IXFormsSelectOne>("c");
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->selectItem(Item(form, "g2").get()), S_OK);
+    form.page().loop().settle();
+    EXPECT_NE(Instance(form).find("<size>l</size>"), std::string::npos) << Instance(form);
+    EXPECT_EQ(ListOf(form, "c"), "SELECT:Small,Medium,Large*");
+}
+
+// The itemset follows its node-set: nodes inserted and deleted by actions
+// (or through the instance) add and remove items, the new items report
+// back and the list is drawn again with exactly one option per node; one
+// marker stays right after the itemset.
+TEST(SelectionItemsets, ItemsetFollowsInsertAndDeleteOfNodes)
+{
+    FormPage form(Form(
+        kSizes,
+        SizeItemset("select1") +
+            R"(<div xmlns:ev="http://www.w3.org/2001/xml-events"><xforms:trigger id="add">)"
+            R"(<xforms:label>Add</xforms:label>)"
+            R"x(<xforms:action ev:event="DOMActivate"><xforms:insert nodeset="/order/sizes/s" at="last()")x"
+            R"x( position="after"/><xforms:setvalue ref="/order/sizes/s[last()]">XL</xforms:setvalue>)x"
+            R"x(<xforms:setvalue ref="/order/sizes/s[last()]/@v">xl</xforms:setvalue></xforms:action>)x"
+            R"(</xforms:trigger><xforms:trigger id="drop"><xforms:label>Drop</xforms:label>)"
+            R"(<xforms:delete ev:event="DOMActivate" nodeset="/order/sizes/s" at="1"/></xforms:trigger>)"
+            R"(</div>)"));
+    ASSERT_EQ(ListOf(form, "c"), "SELECT:Small,Medium*,Large");
+    const auto activate = [&](const std::string& id) {
+        Settled(form, "document.getElementById('" + id + "').dispatchXFormsEvent('DOMActivate')");
+        return ListOf(form, "c");
+    };
+    EXPECT_EQ(activate("add"), "SELECT:Small,Medium*,Large,XL");
+    EXPECT_EQ(Generated(form), "IIIIE");
+    // The new item's value is its own node's.
+    Choose(form, "c", {"XL"});
+    form.page().loop().settle();
+    EXPECT_NE(Instance(form).find("<size>xl</size>"), std::string::npos) << Instance(form);
+    EXPECT_EQ(ListOf(form, "c"), "SELECT:Small,Medium,Large,XL*");
+    // Deleting the first node: the items move onto the next nodes and the
+    // last item goes.
+    EXPECT_EQ(activate("drop"), "SELECT:Medium,Large,XL*");
+    EXPECT_EQ(activate("drop"), "SELECT:Large,XL*");
+    EXPECT_EQ(Generated(form), "IIE");
+    Choose(form, "c", {"Large"});
+    form.page().loop().settle();
+    EXPECT_NE(Instance(form).find("<size>l</size>"), std::string::npos) << Instance(form);
+    // All nodes gone: no item, no option, and the closed selection is out
+    // of range.
+    activate("drop");
+    EXPECT_EQ(activate("drop"), "SELECT:");
+    EXPECT_EQ(Generated(form), "E");
+    EXPECT_TRUE(Has(ClassOf(form, "c"), "vq-out-of-range")) << ClassOf(form, "c");
+}
+
+// Items written by one render pass and taken out again by the next, before
+// they filled themselves, are not waited for: the list is still drawn, and
+// later items still make it redraw.
+TEST(SelectionItemsets, ItemsRemovedBeforeTheyFilledThemselvesAreNotWaitedFor)
+{
+    FormPage form(Form(kSizes, SizeItemset("select1")));
+    ASSERT_EQ(ListOf(form, "c"), "SELECT:Small,Medium*,Large");
+    const std::string addTwo =
+        "var d=document.getElementById('m').getInstanceDocument('i'),l=d.selectSingleNode('/order/sizes');"
+        "for(var i=0;i<2;i++){var s=d.createElement('s');s.text='N'+i;s.setAttribute('v','n'+i);"
+        "l.appendChild(s);}";
+    const std::string dropLastTwo = "l.removeChild(l.lastChild);l.removeChild(l.lastChild);";
+    const std::string cycle =
+        "var m=document.getElementById('m');m.rebuild();m.recalculate();m.revalidate();m.refresh();";
+    // Both passes run before any new item reaches document ready.
+    Settled(form, addTwo + cycle + dropLastTwo + cycle);
+    EXPECT_EQ(Generated(form), "IIIE");
+    EXPECT_EQ(ListOf(form, "c"), "SELECT:Small,Medium*,Large");
+    EXPECT_EQ(Settled(form, addTwo + cycle + "String(l.childNodes.length)"), "5");
+    EXPECT_EQ(Generated(form), "IIIIIE");
+    EXPECT_EQ(ListOf(form, "c"), "SELECT:Small,Medium*,Large,N0,N1");
+}
+
+// Copy items generated by an itemset put a copy of their node in place of
+// the bound node's content.
+TEST(SelectionItemsets, GeneratedCopyItemsWriteACopyOfTheirNode)
+{
+    FormPage form(
+        Form(R"(<order><box/><kinds><wood n="Wood"><chip/></wood><steel n="Steel"/></kinds></order>)",
+             "<xforms:select1 id='c' ref='box'><xforms:itemset id='set' nodeset='/order/kinds/*'>"
+             "<xforms:label ref='@n'/><xforms:copy ref='.'/></xforms:itemset></xforms:select1>"));
+    EXPECT_EQ(ListOf(form, "c"), "SELECT:Wood,Steel");
+    Choose(form, "c", {"Wood"});
+    form.page().loop().settle();
+    EXPECT_NE(Instance(form).find(R"(<box><wood n="Wood"><chip/></wood></box>)"), std::string::npos)
+        << Instance(form);
+    EXPECT_EQ(ListOf(form, "c"), "SELECT:Wood*,Steel");
+}
+
+// An itemset whose "bind" names no bind raises a binding exception and
+// offers nothing; one whose "nodeset" does not compile reports the error.
+TEST(SelectionItemsets, UnusableNodeSetIsReportedAndOffersNothing)
+{
+    struct Case {
+        const char* attribute;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"bind='nothing'", "xforms-binding-exception"},
+        {"nodeset='/order/sizes/s['", "xforms-compute-exception"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.attribute);
+        FormPage form(
+            Form(kSizes, std::string("<xforms:select1 id='c' ref='size'><xforms:itemset id='set' ") +
+                             test.attribute +
+                             "><xforms:label ref='.'/><xforms:value ref='@v'/></xforms:itemset>"
+                             "</xforms:select1>"));
+        EXPECT_EQ(Generated(form), "");
+        std::string errors;
+        for (const std::string& line : form.report("errors")) errors += line + "\n";
+        EXPECT_NE(errors.find(test.error), std::string::npos) << errors;
+    }
 }
 
 }  // namespace

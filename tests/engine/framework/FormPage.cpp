@@ -50,6 +50,8 @@ void FormPage::RegisterEngine()
                                                       {"select1", CLSID_SelectOne},
                                                       {"select", CLSID_SelectMany},
                                                       {"item", CLSID_SelectItem},
+                                                      {"itemset", CLSID_SelectItemset},
+                                                      {"select-end", CLSID_SelectEnd},
                                                       {"value", CLSID_SelectValue},
                                                       {"copy", CLSID_SelectCopy},
                                                       {"choices", CLSID_SelectChoices},
