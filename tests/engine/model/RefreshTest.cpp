@@ -54,8 +54,8 @@ TEST(IncrementalRefresh, CallsTheElementsTheChangeReachesInDocumentOrder)
          R"(<xforms:probe id="g2" ref="/data/c"></xforms:probe></xforms:probe>)"
          R"(<xforms:probe id="w" ref="b"></xforms:probe>)",
          "w",
-         {"dynamic g", "static g", "dynamic g1", "static g1", "dynamic g2", "static g2", "dynamic w", "static g",
-          "static g1", "static g2", "static w", "events g", "events g1", "events w"}},
+         {"dynamic g", "static g", "dynamic g1", "static g1", "dynamic g2", "static g2", "dynamic w",
+          "static g", "static g1", "static g2", "static w", "events g", "events g1", "events w"}},
         {"unrelated elements are not called",
          R"(<xforms:probe id="x" ref="b"></xforms:probe><xforms:probe id="y" ref="c"></xforms:probe>)"
          R"(<xforms:probe id="z" ref="b"></xforms:probe>)",
@@ -122,6 +122,33 @@ TEST(IncrementalRefresh, ABindingThatReadsTheClockResolvesAtEveryRefresh)
         const Log log = RefreshOfWrite(form, "w", value);
         EXPECT_NE(std::find(log.begin(), log.end(), "dynamic clock"), log.end()) << value;
     }
+}
+
+// A select1 shows its items' labels; a label bound to a node that changed
+// is refreshed in the walk, and the select1, whose own node did not change,
+// writes its list again after it.
+TEST(IncrementalRefresh, ASelectionShowsTheNewTextOfAnItemLabel)
+{
+    FormPage form(
+        R"(<xforms:model id="m"><xforms:instance><order><size>s</size><names><s>Small</s><l>Large</l></names>)"
+        R"(</order></xforms:instance></xforms:model>)"
+        R"(<xforms:select1 id="size" ref="size" appearance="compact">)"
+        R"(<xforms:item><xforms:label ref="/order/names/s"></xforms:label><xforms:value>s</xforms:value>)"
+        R"(</xforms:item><xforms:item><xforms:label ref="/order/names/l"></xforms:label>)"
+        R"(<xforms:value>l</xforms:value></xforms:item></xforms:select1>)"
+        R"(<xforms:input id="name" ref="names/s"></xforms:input>)");
+    auto list = [&] {
+        return form.script(
+            "(function(){var o=document.getElementById('size').renderValueElement"
+            ".getElementsByTagName('option'),r=[];"
+            "for(var i=0;i<o.length;i++)r.push(o[i].innerText);return r.join(',');})()");
+    };
+    ASSERT_EQ(list(), "Small,Large");
+    ComPtr<IXFormsEvaluationContext> input = form.behavior<IXFormsEvaluationContext>("name");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->setValue(Variant(BStr("Tiny"))), S_OK);
+    form.page().loop().settle();
+    EXPECT_EQ(list(), "Tiny,Large");
 }
 
 }  // namespace
