@@ -286,11 +286,15 @@ void CModel::CreateDefaultInstance()
     if (root) defaultInstance_->putref_documentElement(root.get());
 }
 
+// One walk of the page finds the model of every context element in it (each
+// enters the element table as it does): the elements that reach document
+// ready later find theirs without searching the page while it grows.
 void CModel::ConstructDone()
 {
+    const std::vector<ModelElement> elements = ContextElementsOfPage();
     if (defaultInstance_) {
         setContext(IdentityOf(RootOf(defaultInstance_.get()).get()), 1, 0);
-        AddElementsForDefaultInstance();
+        AddElementsForDefaultInstance(elements);
     }
     RefreshModel();
 }
@@ -298,12 +302,12 @@ void CModel::ConstructDone()
 // Each bound element of the model names an element of the default
 // instance by its "ref"; the ones missing are made, so that a form without
 // instance data gets one element per bound control.
-void CModel::AddElementsForDefaultInstance()
+void CModel::AddElementsForDefaultInstance(const std::vector<ModelElement>& elements)
 {
     ComPtr<IXMLDOMElement> root = RootOf(defaultInstance_.get());
     if (!root) return;
     std::set<std::pair<std::string, std::string>> present = node_list_values::ChildElementNames(root.get());
-    for (const ModelElement& element : ContextElementsOfPage()) {
+    for (const ModelElement& element : elements) {
         std::optional<std::string> ref = element_lookup::GetAttributeValue(element.html.get(), "ref");
         if (!ref) continue;
         const std::string::size_type colon = ref->find(':');

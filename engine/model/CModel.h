@@ -150,7 +150,7 @@ private:
     void RegisterDescendantListeners();
     void ConstructDone();
     void CreateDefaultInstance();
-    void AddElementsForDefaultInstance();
+    void AddElementsForDefaultInstance(const std::vector<ModelElement>& elements);
     void ProcessPendingActions();
     void RequestAction(int& pending);
     void DispatchUpdateEvents(std::uint32_t operations);
@@ -181,7 +181,7 @@ private:
     // it has none.
     std::string DatatypeTextOf(IUnknown* node);
     // The context elements of the page whose model this is, in document
-    // order, found by a walk of the whole page (construction only: the
+    // order, found by a walk of the whole page (at construction; the
     // refresh reads the element table).
     std::vector<ModelElement> ContextElementsOfPage();
     // The models of the page, in document order.
