@@ -10,6 +10,7 @@
 #include "engine/model/IXFormsBind.h"
 #include "engine/model/IXFormsInstance.h"
 #include "engine/model/IXFormsModel.h"
+#include "engine/model/IXFormsModelElements.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/xml/dom/IXMLDOMDocument.h"
 #include "platform/xml/dom/IXMLDOMNodeList.h"
@@ -276,19 +277,21 @@ std::optional<XFormsActionBase::SelectedNodes> XFormsActionBase::SelectNodeset(
     return selected;
 }
 
+// Every repeat of the model, from the list the model keeps, in document
+// order.
 void XFormsActionBase::AdjustRepeatIndexes(IXFormsModel* model, StructureChange change, IXMLDOMNode* node)
 {
     if (!model || !node) return;
-    element_lookup::ForEachElementOfPage(htmlElement(), [&](IHTMLElement* element) {
-        ComPtr<IXFormsRepeat> repeat = ComPtr<IHTMLElement>(element).query<IXFormsRepeat>();
-        ComPtr<IDispatch> owner;
-        if (!repeat || FAILED(repeat->GetModel(owner.put())) || !SameIdentity(owner.get(), model)) return;
+    ComPtr<IXFormsModelElements> table = ComPtr<IXFormsModel>(model).query<IXFormsModelElements>();
+    std::vector<ComPtr<IXFormsRepeat>> repeats;
+    if (!table || FAILED(table->GetRepeats(&repeats))) return;
+    for (const ComPtr<IXFormsRepeat>& repeat : repeats) {
         VARIANT_BOOL skipChildren = VARIANT_FALSE;
         if (change == StructureChange::Inserted)
             repeat->AdjustIndexAfterInsert(node, &skipChildren);
         else
             repeat->AdjustIndexBeforeDelete(node, &skipChildren);
-    });
+    }
 }
 
 ComPtr<IHTMLElement> XFormsActionBase::InstanceElementHolding(IXFormsModel* model, IXMLDOMNode* node)

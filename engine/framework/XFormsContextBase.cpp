@@ -7,6 +7,7 @@
 #include "engine/framework/XFormsExceptions.h"
 #include "engine/model/IMDGraph.h"
 #include "engine/model/IXFormsModel.h"
+#include "engine/model/IXFormsModelElements.h"
 #include "platform/xml/dom/IXMLDOMNodeList.h"
 
 namespace {
@@ -164,6 +165,7 @@ HRESULT XFormsContextBase::ResolveRefAttribute(const std::string& ref, Variant* 
             xforms_exceptions::ReportXPathError(self(), htmlElement(), "ref", ref);
             return FAILED(hr) ? hr : E_FAIL;
         }
+        AnnounceFlags();
     }
     std::uint32_t cookie = kUnknown;
     getUICookie(&cookie);
@@ -253,6 +255,7 @@ HRESULT XFormsContextBase::getStaticFlag(VARIANT_BOOL* flag)
 HRESULT XFormsContextBase::putStaticFlag(VARIANT_BOOL flag)
 {
     staticFlag_ = IsTrue(flag);
+    if (staticFlag_) AnnounceFlags();
     return S_OK;
 }
 
@@ -270,6 +273,7 @@ HRESULT XFormsContextBase::getDynamicFlag(VARIANT_BOOL* flag)
 HRESULT XFormsContextBase::putDynamicFlag(VARIANT_BOOL flag)
 {
     dynamicFlag_ = IsTrue(flag);
+    if (dynamicFlag_) AnnounceFlags();
     return S_OK;
 }
 
@@ -301,6 +305,7 @@ HRESULT XFormsContextBase::getCompiledExpression(IUnknown** expression)
 HRESULT XFormsContextBase::putCompiledExpression(IUnknown* expression)
 {
     compiledExpression_ = expression;
+    AnnounceFlags();
     return S_OK;
 }
 
@@ -414,7 +419,7 @@ HRESULT XFormsContextBase::OnDocumentReady()
         if (IsTrue(constructed))
             DynamicChange();
         else
-            dynamicFlag_ = true;
+            putDynamicFlag(VARIANT_TRUE);
     }
     if (firstEvaluation_) {
         firstEvaluation_ = false;
@@ -435,6 +440,33 @@ void XFormsContextBase::dropBinding()
     releaseUIBinding();
     staticFlag_ = true;
     dynamicFlag_ = true;
+    AnnounceFlags();
+}
+
+// The element enters its model's table; the model is its own context and
+// not an element of its own table.
+void XFormsContextBase::OnModelFound()
+{
+    ComPtr<IXFormsModel> owner = model();
+    if (!owner || modelElements_ || SameIdentity(owner.get(), contextSelf())) return;
+    modelElements_ = owner.query<IXFormsModelElements>();
+    if (!modelElements_) return;
+    modelElements_->AttachContextElement(contextSelf(), htmlElement());
+    AnnounceFlags();
+}
+
+void XFormsContextBase::OnModelLost()
+{
+    if (ComPtr<IXFormsModelElements> table = std::move(modelElements_))
+        table->DetachContextElement(contextSelf());
+}
+
+void XFormsContextBase::AnnounceFlags()
+{
+    if (!modelElements_) return;
+    VARIANT_BOOL dynamic = VARIANT_FALSE;
+    getDynamicFlag(&dynamic);
+    if (staticFlag_ || IsTrue(dynamic)) modelElements_->FlagRaised(contextSelf());
 }
 
 void XFormsContextBase::releaseUIBinding()

@@ -6,6 +6,7 @@
 #include "engine/framework/XFormsElementBase.h"
 
 struct IMDGraph;
+struct IXFormsModelElements;
 
 // What an element that binds to instance data keeps and does besides the
 // common part: its evaluation context (node, size, position), its binding
@@ -57,6 +58,8 @@ protected:
     void ResetBindingState() override;
     HRESULT OnDocumentReady() override;
     HRESULT OnDetach() override;
+    void OnModelFound() override;
+    void OnModelLost() override;
     virtual HRESULT RefreshStateClasses();
     virtual HRESULT ReadStateFlags();
     HRESULT ClearStateClasses(IHTMLElement* element);
@@ -87,10 +90,16 @@ private:
     HRESULT ResolveBindAttribute(const std::string& bindId, Variant* nodeset);
     HRESULT ResolveRefAttribute(const std::string& ref, Variant* nodeset);
     void WriteStateClasses(IHTMLElement* element, bool strip);
+    // Tells the model when a refresh flag of the element is up, so that its
+    // next incremental refresh visits the element.
+    void AnnounceFlags();
     void DispatchStateEvent(IMDGraph* graph, HRESULT (IMDGraph::*shouldDispatch)(IUnknown*, VARIANT_BOOL*),
                             HRESULT (IMDGraph::*state)(IUnknown*, VARIANT_BOOL*), const char* whenTrue,
                             const char* whenFalse);
 
+    // The model's element table the element entered (its model's), until
+    // it lets go of the model.
+    ComPtr<IXFormsModelElements> modelElements_;
     ComPtr<IUnknown> contextNode_;
     ComPtr<IUnknown> compiledExpression_;
     std::uint32_t contextSize_ = 0;

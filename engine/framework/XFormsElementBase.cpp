@@ -65,11 +65,11 @@ HRESULT XFormsElementBase::DetachBehavior()
 {
     OnDetach();
     UnRegister();
+    releaseModel();
     eventSystem_.reset();
     site_.reset();
     siteObjectModel_.reset();
     element_.reset();
-    model_.reset();
     scriptListeners_.clear();
     return S_OK;
 }
@@ -175,6 +175,7 @@ HRESULT XFormsElementBase::GetModel(IDispatch** model)
         if (FAILED(status) && model_)
             xforms_exceptions::RaiseXFormsException(self(), element_.get(),
                                                     xforms_exceptions::kBindingException, 113, {});
+        if (model_) OnModelFound();
     }
     if (!model_) return E_FAIL;
     *model = ComPtr<IDispatch>(model_).detach();
@@ -192,10 +193,10 @@ HRESULT XFormsElementBase::CreateEvent(const BStr& type, IDOMEventObject** event
 
 HRESULT XFormsElementBase::PreRelease()
 {
+    releaseModel();
     site_.reset();
     siteObjectModel_.reset();
     element_.reset();
-    model_.reset();
     ready_ = false;
     return S_OK;
 }
@@ -310,5 +311,6 @@ std::optional<std::string> XFormsElementBase::attribute(std::string_view name) c
 
 void XFormsElementBase::releaseModel()
 {
+    if (model_) OnModelLost();
     model_.reset();
 }

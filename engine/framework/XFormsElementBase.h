@@ -86,6 +86,9 @@ protected:
     virtual HRESULT OnContentReady();
     virtual HRESULT OnDetach() { return S_OK; }
     virtual HRESULT RunDefaultAction(const BStr& type, IDOMEventObject* event);
+    // The element found its model, or is about to let go of it.
+    virtual void OnModelFound() {}
+    virtual void OnModelLost() {}
 
     // The attribute's text when the page specified it.
     std::optional<std::string> attribute(std::string_view name) const;

@@ -6,6 +6,7 @@
 #include "engine/controls/CIndex.h"
 #include "engine/controls/IXFormsControl.h"
 #include "engine/controls/IXFormsIndex.h"
+#include "engine/controls/IXFormsRepeat.h"
 #include "engine/expr/CXPathCompiler.h"
 #include "engine/expr/EngineNamespaces.h"
 #include "engine/expr/IVQXPathAnalyzer.h"
@@ -175,6 +176,9 @@ HRESULT CModel::OnDetach()
             diagnostics->RemoveSource(std::exchange(reportCookie_, 0));
     graph_.reset();
     uiBindings_.clear();
+    flagged_.clear();
+    keysByHtml_.clear();
+    elements_.clear();
     changedNodes_.clear();
     ForgetIndexObjects();
     errorWindow_.Detach(htmlElement());
@@ -282,11 +286,15 @@ void CModel::CreateDefaultInstance()
     if (root) defaultInstance_->putref_documentElement(root.get());
 }
 
+// One walk of the page finds the model of every context element in it (each
+// enters the element table as it does): the elements that reach document
+// ready later find theirs without searching the page while it grows.
 void CModel::ConstructDone()
 {
+    const std::vector<ModelElement> elements = ContextElementsOfPage();
     if (defaultInstance_) {
         setContext(IdentityOf(RootOf(defaultInstance_.get()).get()), 1, 0);
-        AddElementsForDefaultInstance();
+        AddElementsForDefaultInstance(elements);
     }
     RefreshModel();
 }
@@ -294,12 +302,12 @@ void CModel::ConstructDone()
 // Each bound element of the model names an element of the default
 // instance by its "ref"; the ones missing are made, so that a form without
 // instance data gets one element per bound control.
-void CModel::AddElementsForDefaultInstance()
+void CModel::AddElementsForDefaultInstance(const std::vector<ModelElement>& elements)
 {
     ComPtr<IXMLDOMElement> root = RootOf(defaultInstance_.get());
     if (!root) return;
     std::set<std::pair<std::string, std::string>> present = node_list_values::ChildElementNames(root.get());
-    for (const ModelElement& element : ContextElements()) {
+    for (const ModelElement& element : elements) {
         std::optional<std::string> ref = element_lookup::GetAttributeValue(element.html.get(), "ref");
         if (!ref) continue;
         const std::string::size_type colon = ref->find(':');
@@ -448,14 +456,13 @@ HRESULT CModel::RefreshModel()
     refreshPending_ = 0;
     if (halted_) return E_FAIL;
     ++releaseCycle_;
-    std::vector<ModelElement> elements = ContextElements();
     std::vector<ComPtr<IUnknown>> changed = std::move(changedNodes_);
     changedNodes_.clear();
     if (rebuilt_) {
         rebuilt_ = false;
-        FullRefresh(elements);
+        FullRefresh();
     } else {
-        IncrementalRefresh(elements, changed);
+        IncrementalRefresh(changed);
     }
     for (const ComPtr<IUnknown>& node : changed)
         for (const auto& element : uiBindings_.elementsFor(node.get(), UIBindingTable::Index::Value))
@@ -464,8 +471,15 @@ HRESULT CModel::RefreshModel()
     return S_OK;
 }
 
-void CModel::FullRefresh(const std::vector<ModelElement>& elements)
+// Every element of the table, in the document order they had when the
+// refresh began: elements the refresh itself adds (new repeat items) bind
+// themselves when they are ready.
+void CModel::FullRefresh()
 {
+    std::unordered_set<ElementKey> all;
+    all.reserve(elements_.size());
+    for (const auto& [key, entry] : elements_) all.insert(key);
+    const std::vector<ModelElement> elements = InDocumentOrder(all);
     for (const ModelElement& element : elements) element.context->DynamicChange();
     ++releaseCycle_;
     for (const ModelElement& element : elements) element.context->StaticChange();
@@ -474,74 +488,251 @@ void CModel::FullRefresh(const std::vector<ModelElement>& elements)
 // Only what the changed nodes reach: bindings that read them are resolved
 // again (and everything inside an element whose binding moved), then the
 // elements whose shown value or state may differ are refreshed in the
-// static pass.
-void CModel::IncrementalRefresh(const std::vector<ModelElement>& elements,
-                                const std::vector<ComPtr<IUnknown>>& changed)
+// static pass. Both passes visit only the elements whose flags are up,
+// which every element reports to the table as it raises one.
+void CModel::IncrementalRefresh(const std::vector<ComPtr<IUnknown>>& changed)
 {
     for (const ComPtr<IUnknown>& node : changed)
         for (const auto& element : uiBindings_.elementsFor(node.get(), UIBindingTable::Index::Binding))
             element->put_dynamicFlag(VARIANT_TRUE);
-    for (const ModelElement& element : elements) {
-        VARIANT_BOOL dynamic = VARIANT_FALSE;
-        element.context->get_dynamicFlag(&dynamic);
-        if (!IsTrue(dynamic) || element.context->DynamicChange() != S_OK) continue;
-        element.context->put_staticFlag(VARIANT_TRUE);
-        const std::int32_t lastInside = element.index + DescendantCount(element);
-        for (const ModelElement& inner : elements) {
-            if (inner.index <= element.index || inner.index > lastInside) continue;
-            inner.context->put_dynamicFlag(VARIANT_TRUE);
-            inner.context->put_staticFlag(VARIANT_TRUE);
-        }
-    }
+    DynamicPass();
     for (const ComPtr<IUnknown>& node : changed)
         for (const auto& element : uiBindings_.elementsFor(node.get(), UIBindingTable::Index::Value))
             element->put_staticFlag(VARIANT_TRUE);
-    StaticPass(elements);
+    StaticPass();
 }
 
-// Elements whose shown value depends on the elements inside them are
-// refreshed once, after those, when they or anything inside them changed.
-void CModel::StaticPass(const std::vector<ModelElement>& elements)
+// In document order, each element whose dynamic flag is up resolves its
+// binding again; one whose binding changed raises both flags of every
+// element of the model inside it, which are visited next, before anything
+// after it.
+void CModel::DynamicPass()
 {
-    struct OpenRange {
-        const ModelElement* element;
-        std::int32_t end;
-        bool touched;
-    };
-    std::vector<OpenRange> open;
-    std::vector<const ModelElement*> deferred;
-    auto closeBefore = [&](std::int32_t index) {
-        auto closing = std::stable_partition(open.begin(), open.end(),
-                                             [index](const OpenRange& range) { return range.end >= index; });
-        for (auto range = closing; range != open.end(); ++range)
-            if (range->touched) deferred.push_back(range->element);
-        open.erase(closing, open.end());
+    std::unordered_set<ElementKey> visited;
+    for (const ModelElement& element : InDocumentOrder(flagged_)) DynamicVisit(element, visited);
+}
+
+void CModel::DynamicVisit(const ModelElement& element, std::unordered_set<ElementKey>& visited)
+{
+    if (!visited.insert(IdentityOf(element.context.get()).get()).second) return;
+    VARIANT_BOOL dynamic = VARIANT_FALSE;
+    element.context->get_dynamicFlag(&dynamic);
+    if (!IsTrue(dynamic) || element.context->DynamicChange() != S_OK) return;
+    element.context->put_staticFlag(VARIANT_TRUE);
+    const std::vector<ModelElement> inside = ElementsInside(element.html.get());
+    for (const ModelElement& inner : inside) {
+        inner.context->put_dynamicFlag(VARIANT_TRUE);
+        inner.context->put_staticFlag(VARIANT_TRUE);
+    }
+    for (const ModelElement& inner : inside) DynamicVisit(inner, visited);
+}
+
+// In document order, each element whose static flag is up shows its value
+// and states again. Elements whose shown value depends on the elements
+// inside them (descendant-dependent) are refreshed once, after the walk,
+// when their own flag was up or an element inside them changed what it
+// shows; those are found by walking up from each element that changed.
+// Every flag visited is cleared.
+void CModel::StaticPass()
+{
+    const std::unordered_set<ElementKey> pending = std::move(flagged_);
+    flagged_.clear();
+    const std::vector<ModelElement> elements = InDocumentOrder(pending);
+    std::vector<ModelElement> touched;
+    std::unordered_set<ElementKey> touchedKeys;
+    auto touch = [&](const ModelElement& dependent) {
+        if (touchedKeys.insert(IdentityOf(dependent.context.get()).get()).second)
+            touched.push_back(dependent);
     };
     for (const ModelElement& element : elements) {
-        VARIANT_BOOL dependent = VARIANT_FALSE;
         VARIANT_BOOL changedState = VARIANT_FALSE;
-        element.context->get_descendentDependent(&dependent);
         element.context->get_staticFlag(&changedState);
-        if (IsTrue(dependent)) {
-            closeBefore(element.index);
-            open.push_back({&element, element.index + DescendantCount(element), IsTrue(changedState)});
+        if (IsDependent(element)) {
+            if (IsTrue(changedState)) touch(element);
         } else if (IsTrue(changedState) && element.context->StaticChange() == S_OK) {
-            for (OpenRange& range : open)
-                if (element.index <= range.end) range.touched = true;
+            for (ComPtr<IHTMLElement> above = element_lookup::ParentOf(element.html.get()); above;
+                 above = element_lookup::ParentOf(above.get())) {
+                const TableEntry* entry = EntryOfHtml(above.get());
+                if (!entry) continue;
+                ModelElement dependent = InPlace(*entry);
+                if (IsDependent(dependent)) touch(dependent);
+            }
         }
         element.context->put_dynamicFlag(VARIANT_FALSE);
         element.context->put_staticFlag(VARIANT_FALSE);
     }
-    closeBefore(INT32_MAX);
-    for (const ModelElement* element : deferred) element->context->StaticChange();
+    // Elements out of the page keep their flags for when they are back;
+    // a binding that reads as dynamic whatever its flag says stays listed.
+    std::unordered_set<ElementKey> walked;
+    for (const ModelElement& element : elements) {
+        const ElementKey key = IdentityOf(element.context.get()).get();
+        walked.insert(key);
+        VARIANT_BOOL dynamic = VARIANT_FALSE;
+        element.context->get_dynamicFlag(&dynamic);
+        if (IsTrue(dynamic)) flagged_.insert(key);
+    }
+    for (ElementKey key : pending)
+        if (!walked.count(key) && elements_.count(key)) flagged_.insert(key);
+    for (const ModelElement& element : DeferredInClosingOrder(std::move(touched)))
+        element.context->StaticChange();
 }
 
-std::int32_t CModel::DescendantCount(const ModelElement& element)
+// The order in which a walk over every element of the model in document
+// order would have closed the ranges of the touched descendant-dependent
+// elements: a range closes when the walk reaches the next
+// descendant-dependent element after everything inside it (or at the end),
+// and ranges that close together go in the order they opened. Of two
+// separate elements the earlier closes first; of two nested ones the inner
+// closes first only when another descendant-dependent element follows it
+// inside the outer one.
+std::vector<CModel::ModelElement> CModel::DeferredInClosingOrder(std::vector<ModelElement> touched)
+{
+    if (touched.size() < 2) return touched;
+    auto contains = [](const ModelElement& outer, const ModelElement& inner) {
+        for (ComPtr<IHTMLElement> above = element_lookup::ParentOf(inner.html.get()); above;
+             above = element_lookup::ParentOf(above.get()))
+            if (SameIdentity(above.get(), outer.html.get())) return true;
+        return false;
+    };
+    auto closesBefore = [&](const ModelElement& first, const ModelElement& second) {
+        if (SameIdentity(first.context.get(), second.context.get())) return false;
+        if (contains(first, second)) return !DependentInsideAfter(first, second);
+        if (contains(second, first)) return DependentInsideAfter(second, first);
+        return first.index < second.index;
+    };
+    std::sort(touched.begin(), touched.end(),
+              [](const ModelElement& a, const ModelElement& b) { return a.index < b.index; });
+    // Few elements: an insertion sort keeps the comparisons to the pairs
+    // that need them.
+    for (std::size_t i = 1; i < touched.size(); ++i)
+        for (std::size_t j = i; j > 0 && closesBefore(touched[j], touched[j - 1]); --j)
+            std::swap(touched[j], touched[j - 1]);
+    return touched;
+}
+
+// True when a descendant-dependent element of the model lies inside outer
+// after everything inside inner.
+bool CModel::DependentInsideAfter(const ModelElement& outer, const ModelElement& inner)
 {
     ComPtr<IHTMLElementCollection> all;
     std::int32_t length = 0;
-    if (SUCCEEDED(element.html->get_all(all.put())) && all) all->get_length(&length);
-    return length;
+    if (FAILED(outer.html->get_all(all.put())) || !all || FAILED(all->get_length(&length))) return false;
+    ComPtr<IHTMLElementCollection> innerAll;
+    std::int32_t innerLength = 0;
+    if (SUCCEEDED(inner.html->get_all(innerAll.put())) && innerAll) innerAll->get_length(&innerLength);
+    const ComPtr<IUnknown> innerIdentity = IdentityOf(inner.html.get());
+    std::int32_t after = length;
+    for (std::int32_t i = 0; i < length; ++i) {
+        ComPtr<IDispatch> item;
+        all->item(Variant(i), item.put());
+        if (IdentityOf(item.get()) == innerIdentity) {
+            after = i + 1 + innerLength;
+            break;
+        }
+    }
+    for (std::int32_t i = after; i < length; ++i) {
+        ComPtr<IDispatch> item;
+        all->item(Variant(i), item.put());
+        const TableEntry* entry = EntryOfHtml(item.query<IHTMLElement>().get());
+        if (entry && IsDependent({entry->context, entry->html, 0})) return true;
+    }
+    return false;
+}
+
+bool CModel::IsDependent(const ModelElement& element)
+{
+    VARIANT_BOOL dependent = VARIANT_FALSE;
+    element.context->get_descendentDependent(&dependent);
+    return IsTrue(dependent);
+}
+
+std::vector<CModel::ModelElement> CModel::InDocumentOrder(const std::unordered_set<ElementKey>& keys)
+{
+    std::vector<ModelElement> ordered;
+    ordered.reserve(keys.size());
+    for (ElementKey key : keys) {
+        auto entry = elements_.find(key);
+        if (entry == elements_.end()) continue;
+        std::int32_t index = -1;
+        if (FAILED(entry->second.html->get_sourceIndex(&index)) || index < 0) continue;
+        ordered.push_back({entry->second.context, entry->second.html, index});
+    }
+    std::sort(ordered.begin(), ordered.end(),
+              [](const ModelElement& a, const ModelElement& b) { return a.index < b.index; });
+    return ordered;
+}
+
+std::vector<CModel::ModelElement> CModel::ElementsInside(IHTMLElement* element)
+{
+    std::vector<ModelElement> inside;
+    ComPtr<IHTMLElementCollection> all;
+    std::int32_t length = 0;
+    if (!element || FAILED(element->get_all(all.put())) || !all || FAILED(all->get_length(&length)))
+        return inside;
+    for (std::int32_t i = 0; i < length; ++i) {
+        ComPtr<IDispatch> item;
+        all->item(Variant(i), item.put());
+        if (const TableEntry* entry = EntryOfHtml(item.query<IHTMLElement>().get()))
+            inside.push_back(InPlace(*entry));
+    }
+    return inside;
+}
+
+CModel::ModelElement CModel::InPlace(const TableEntry& entry)
+{
+    std::int32_t index = -1;
+    entry.html->get_sourceIndex(&index);
+    return {entry.context, entry.html, index};
+}
+
+const CModel::TableEntry* CModel::EntryOfHtml(IHTMLElement* element) const
+{
+    if (!element) return nullptr;
+    auto key = keysByHtml_.find(IdentityOf(element).get());
+    if (key == keysByHtml_.end()) return nullptr;
+    auto entry = elements_.find(key->second);
+    return entry == elements_.end() ? nullptr : &entry->second;
+}
+
+HRESULT CModel::AttachContextElement(IXFormsEvaluationContext* element, IHTMLElement* html)
+{
+    if (!element || !html) return E_INVALIDARG;
+    const ElementKey key = IdentityOf(element).get();
+    const bool repeat = static_cast<bool>(ComPtr<IXFormsEvaluationContext>(element).query<IXFormsRepeat>());
+    elements_[key] = {ComPtr<IXFormsEvaluationContext>(element), ComPtr<IHTMLElement>(html), repeat};
+    keysByHtml_[IdentityOf(html).get()] = key;
+    return S_OK;
+}
+
+HRESULT CModel::DetachContextElement(IXFormsEvaluationContext* element)
+{
+    const ElementKey key = IdentityOf(element).get();
+    auto entry = elements_.find(key);
+    if (entry == elements_.end()) return S_FALSE;
+    auto byHtml = keysByHtml_.find(IdentityOf(entry->second.html.get()).get());
+    if (byHtml != keysByHtml_.end() && byHtml->second == key) keysByHtml_.erase(byHtml);
+    flagged_.erase(key);
+    elements_.erase(entry);
+    return S_OK;
+}
+
+HRESULT CModel::FlagRaised(IXFormsEvaluationContext* element)
+{
+    const ElementKey key = IdentityOf(element).get();
+    if (elements_.count(key)) flagged_.insert(key);
+    return S_OK;
+}
+
+HRESULT CModel::GetRepeats(std::vector<ComPtr<IXFormsRepeat>>* repeats)
+{
+    if (!repeats) return E_POINTER;
+    repeats->clear();
+    std::unordered_set<ElementKey> keys;
+    for (const auto& [key, entry] : elements_)
+        if (entry.repeat) keys.insert(key);
+    for (const ModelElement& element : InDocumentOrder(keys))
+        repeats->push_back(element.context.query<IXFormsRepeat>());
+    return S_OK;
 }
 
 HRESULT CModel::Reset()
@@ -979,7 +1170,7 @@ HRESULT CModel::Snapshot(const BStr& channel, const BStr& argument, BStr* text)
     return S_OK;
 }
 
-std::vector<CModel::ModelElement> CModel::ContextElements()
+std::vector<CModel::ModelElement> CModel::ContextElementsOfPage()
 {
     std::vector<ModelElement> elements;
     std::int32_t index = 0;

@@ -2,12 +2,15 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/errors/ModelErrorWindow.h"
 #include "engine/expr/IVQXPathNSResolver.h"
 #include "engine/framework/CXFormsContextElement.h"
 #include "engine/model/IXFormsModel.h"
+#include "engine/model/IXFormsModelElements.h"
 #include "engine/model/RenderingRegistry.h"
 #include "engine/model/UIBindingTable.h"
 #include "engine/render/IXFormsControlRender.h"
@@ -34,7 +37,7 @@ inline constexpr const char* kModelProgId = "formcore.Model";
 // resolver of those expressions and the extension object through which
 // instance(), index() and event() reach it.
 class CModel : public CXFormsContextElement<CModel, IXFormsModel, IVQXPathNSResolver, IDiagnosticSource,
-                                            IElementBehaviorFactory> {
+                                            IElementBehaviorFactory, IXFormsModelElements> {
 public:
     static const Table& Members();
 
@@ -98,6 +101,12 @@ public:
     // table when the model is made and extended by the page's configurations.
     RenderingRegistry& renderings() { return renderings_; }
 
+    // IXFormsModelElements
+    HRESULT AttachContextElement(IXFormsEvaluationContext* element, IHTMLElement* html) override;
+    HRESULT DetachContextElement(IXFormsEvaluationContext* element) override;
+    HRESULT FlagRaised(IXFormsEvaluationContext* element) override;
+    HRESULT GetRepeats(std::vector<ComPtr<IXFormsRepeat>>* repeats) override;
+
     // IDiagnosticSource: the instance documents, as XML.
     HRESULT Snapshot(const BStr& channel, const BStr& argument, BStr* text) override;
 
@@ -120,37 +129,61 @@ private:
         ComPtr<IXFormsIndex> index;
     };
 
-    // A context element of the page whose model this is: its behaviour, its
-    // HTML element and its place in document order (from 1).
+    // A context element of the model: its behaviour, its HTML element and
+    // its place in document order (the page's source index) when the
+    // refresh read it.
     struct ModelElement {
         ComPtr<IXFormsEvaluationContext> context;
         ComPtr<IHTMLElement> html;
         std::int32_t index;
     };
+    // An element of the model's table (keyed by the identity of its
+    // behaviour).
+    struct TableEntry {
+        ComPtr<IXFormsEvaluationContext> context;
+        ComPtr<IHTMLElement> html;
+        bool repeat;
+    };
+    using ElementKey = IUnknown*;
 
     void Construct();
     void RegisterDescendantListeners();
     void ConstructDone();
     void CreateDefaultInstance();
-    void AddElementsForDefaultInstance();
+    void AddElementsForDefaultInstance(const std::vector<ModelElement>& elements);
     void ProcessPendingActions();
     void RequestAction(int& pending);
     void DispatchUpdateEvents(std::uint32_t operations);
     void HaltWithException(IDOMEventObject* event);
     void ForgetIndexObjects();
-    void FullRefresh(const std::vector<ModelElement>& elements);
-    void IncrementalRefresh(const std::vector<ModelElement>& elements,
-                            const std::vector<ComPtr<IUnknown>>& changed);
-    void StaticPass(const std::vector<ModelElement>& elements);
-    static std::int32_t DescendantCount(const ModelElement& element);
+    void FullRefresh();
+    void IncrementalRefresh(const std::vector<ComPtr<IUnknown>>& changed);
+    void DynamicPass();
+    void DynamicVisit(const ModelElement& element, std::unordered_set<ElementKey>& visited);
+    void StaticPass();
+    std::vector<ModelElement> DeferredInClosingOrder(std::vector<ModelElement> touched);
+    bool DependentInsideAfter(const ModelElement& outer, const ModelElement& inner);
+    // The elements of the table among `keys` that are in the page, in
+    // document order.
+    std::vector<ModelElement> InDocumentOrder(const std::unordered_set<ElementKey>& keys);
+    // The elements of the table inside `element`, in document order.
+    std::vector<ModelElement> ElementsInside(IHTMLElement* element);
+    // The table's entry of the behaviour of an HTML element; null when the
+    // element is not in the table.
+    const TableEntry* EntryOfHtml(IHTMLElement* element) const;
+    bool IsDependent(const ModelElement& element);
+    // The entry with its place in document order as the page has it now.
+    static ModelElement InPlace(const TableEntry& entry);
     void RegisterExpression(IUnknown* expression);
     void ReportOnPage();
     void AddDefaultStyleSheet();
     // The datatype text of a node's type ("name@namespace"), empty when
     // it has none.
     std::string DatatypeTextOf(IUnknown* node);
-    // The context elements of the page whose model this is, in document order.
-    std::vector<ModelElement> ContextElements();
+    // The context elements of the page whose model this is, in document
+    // order, found by a walk of the whole page (at construction; the
+    // refresh reads the element table).
+    std::vector<ModelElement> ContextElementsOfPage();
     // The models of the page, in document order.
     std::vector<ComPtr<IXFormsModel>> ModelsOfPage();
     std::vector<ComPtr<IXFormsBind>> ChildBinds();
@@ -175,6 +208,14 @@ private:
     // The renderer FindBehavior made last, until CreateRendering hands it on.
     ComPtr<IXFormsControlRender> lastCreatedRenderer_;
     std::map<std::string, IndexEntry> indexObjects_;
+    // The element table: every context element bound to the model, by the
+    // identity of its behaviour, and the same keys by the identity of their
+    // HTML elements.
+    std::unordered_map<ElementKey, TableEntry> elements_;
+    std::unordered_map<ElementKey, ElementKey> keysByHtml_;
+    // The elements whose refresh flags may be up: every element with a flag
+    // up is among them (some here may have had theirs cleared since).
+    std::unordered_set<ElementKey> flagged_;
     bool constructed_ = false;
     std::uint32_t releaseCycle_ = 0;
     int deferredDepth_ = 0;
