@@ -723,6 +723,19 @@ HRESULT CModel::FlagRaised(IXFormsEvaluationContext* element)
     return S_OK;
 }
 
+HRESULT CModel::ShownValueChanged(IHTMLElement* html)
+{
+    if (!html || halted_) return S_OK;
+    for (ComPtr<IHTMLElement> above = element_lookup::ParentOf(html); above;
+         above = element_lookup::ParentOf(above.get())) {
+        const TableEntry* entry = EntryOfHtml(above.get());
+        if (!entry) continue;
+        const ModelElement dependent = InPlace(*entry);
+        if (IsDependent(dependent)) dependent.context->StaticChange();
+    }
+    return S_OK;
+}
+
 HRESULT CModel::GetRepeats(std::vector<ComPtr<IXFormsRepeat>>* repeats)
 {
     if (!repeats) return E_POINTER;

@@ -105,6 +105,7 @@ public:
     HRESULT AttachContextElement(IXFormsEvaluationContext* element, IHTMLElement* html) override;
     HRESULT DetachContextElement(IXFormsEvaluationContext* element) override;
     HRESULT FlagRaised(IXFormsEvaluationContext* element) override;
+    HRESULT ShownValueChanged(IHTMLElement* html) override;
     HRESULT GetRepeats(std::vector<ComPtr<IXFormsRepeat>>* repeats) override;
 
     // IDiagnosticSource: the instance documents, as XML.

@@ -23,6 +23,11 @@ struct IXFormsModelElements : IUnknown {
     // The element's static or dynamic flag went up (or its binding reads
     // as dynamic whatever its flag says).
     virtual HRESULT FlagRaised(IXFormsEvaluationContext* element) = 0;
+    // The element showed a value outside a refresh (its renderer started
+    // after the refresh that bound it): the descendant-dependent elements
+    // around it (an item's label, its select1) show theirs again, innermost
+    // first.
+    virtual HRESULT ShownValueChanged(IHTMLElement* html) = 0;
     // The repeats bound to the model that are in the page, in document order.
     virtual HRESULT GetRepeats(std::vector<ComPtr<IXFormsRepeat>>* repeats) = 0;
 

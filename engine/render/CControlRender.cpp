@@ -3,6 +3,8 @@
 #include "common/ServerObject.h"
 #include "engine/controls/IXFormsControl.h"
 #include "engine/controls/IXFormsLabel.h"
+#include "engine/framework/IXFormsElement.h"
+#include "engine/model/IXFormsModelElements.h"
 #include "engine/render/CWidgetListener.h"
 #include "platform/browser/IHTMLDOMNode.h"
 #include "platform/browser/IHTMLElement2.h"
@@ -90,6 +92,16 @@ ComPtr<IXFormsControl> CControlRender::OwningControl() const
     ComPtr<IHTMLElement> parent = OwningElement();
     if (!parent) return {};
     return parent.query<IXFormsControl>();
+}
+
+void CControlRender::AnnounceShownValue() const
+{
+    ComPtr<IHTMLElement> owner = OwningElement();
+    ComPtr<IXFormsElement> element = owner ? owner.query<IXFormsElement>() : ComPtr<IXFormsElement>();
+    ComPtr<IDispatch> model;
+    if (!element || FAILED(element->GetModel(model.put())) || !model) return;
+    if (ComPtr<IXFormsModelElements> table = model.query<IXFormsModelElements>())
+        table->ShownValueChanged(owner.get());
 }
 
 HRESULT CControlRender::BuildWidget(const char* html)

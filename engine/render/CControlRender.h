@@ -41,6 +41,9 @@ protected:
     ComPtr<IHTMLElement> RenderValueElement() const;
     // The control whose span that is; empty when its parent is no control.
     ComPtr<IXFormsControl> OwningControl() const;
+    // Tells the control's model that the control shows a value it did not
+    // show during the model's last refresh.
+    void AnnounceShownValue() const;
     // Writes html into the span, takes its first child as the widget and
     // names it the control's value element.
     HRESULT BuildWidget(const char* html);

@@ -18,7 +18,11 @@ HRESULT COutputRender::FireInit()
     ComPtr<IHTMLElement> span = RenderValueElement();
     if (ComPtr<IXFormsControl> control = OwningControl(); control && span)
         control->setValueElement(span.get());
-    return FireRefresh();
+    const HRESULT hr = FireRefresh();
+    // An output starts after the refresh that bound it, so what it shows
+    // reaches an item label's select1 only now.
+    AnnounceShownValue();
+    return hr;
 }
 
 // The control's class tokens show its state; the span shows the text.

@@ -151,4 +151,30 @@ TEST(IncrementalRefresh, ASelectionShowsTheNewTextOfAnItemLabel)
     EXPECT_EQ(list(), "Tiny,Large");
 }
 
+// An item label may show its text through an output, whose renderer starts
+// after the refresh that bound it: the list shows the output's value from
+// the first rendering on, and its new value after a change.
+TEST(IncrementalRefresh, ASelectionShowsOutputsInsideItemLabels)
+{
+    FormPage form(
+        R"(<xforms:model id="m"><xforms:instance><order><size>s</size><names><s>Small</s></names>)"
+        R"(</order></xforms:instance></xforms:model>)"
+        R"(<xforms:select1 id="size" ref="size" appearance="compact">)"
+        R"(<xforms:item><xforms:label><xforms:output ref="/order/names/s"></xforms:output> size</xforms:label>)"
+        R"(<xforms:value>s</xforms:value></xforms:item></xforms:select1>)"
+        R"(<xforms:input id="name" ref="names/s"></xforms:input>)");
+    auto list = [&] {
+        return form.script(
+            "(function(){var o=document.getElementById('size').renderValueElement"
+            ".getElementsByTagName('option'),r=[];"
+            "for(var i=0;i<o.length;i++)r.push(o[i].innerText);return r.join(',');})()");
+    };
+    EXPECT_EQ(list(), "Small size");
+    ComPtr<IXFormsEvaluationContext> input = form.behavior<IXFormsEvaluationContext>("name");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->setValue(Variant(BStr("Tiny"))), S_OK);
+    form.page().loop().settle();
+    EXPECT_EQ(list(), "Tiny size");
+}
+
 }  // namespace

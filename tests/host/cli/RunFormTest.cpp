@@ -21,6 +21,19 @@ std::string RunPage(const std::vector<std::string>& arguments, int* exitCode = n
     return out.str() + errors.str();
 }
 
+// Runs the browser program in a process of its own (so that the page
+// filter loads as it does for a user) with `command` after the program's
+// name; returns what it printed, or fails the test when it fails.
+std::string RunProgram(const std::string& command, const std::string& environment = "")
+{
+    TemporaryFolder folder("vqrunform");
+    const std::string out = folder.path() + "/out";
+    const std::string line = environment + "'" + VQ_PROGRAM + "' " + command + " >'" + out + "' 2>&1";
+    EXPECT_EQ(std::system(line.c_str()), 0) << line;
+    std::ifstream file(out);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 // The engine comes in through the registry alone: the page's models get
 // their behaviours, construct and report what they did.
 TEST(RunForm, ReportsTheEventsAndInstancesOfAPagesModels)
@@ -43,13 +56,7 @@ TEST(RunForm, ReportsTheEventsAndInstancesOfAPagesModels)
 // the model's exception is reported.
 TEST(RunForm, AnXhtmlFormGetsTheEngineThroughThePageFilterAndReportsItsErrors)
 {
-    TemporaryFolder folder("vqrunform");
-    const std::string out = folder.path() + "/out";
-    const std::string command =
-        std::string("'") + VQ_PROGRAM + "' run '" + kForms + "model.xhtml' --dump errors >'" + out + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream file(out);
-    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string output = RunProgram("run '" + kForms + "model.xhtml' --dump errors");
     EXPECT_NE(output.find("xforms-link-exception\t101\tCould not load schema from <code>missing.xsd</code>"),
               std::string::npos)
         << output;
@@ -62,13 +69,7 @@ TEST(RunForm, AnXhtmlFormGetsTheEngineThroughThePageFilterAndReportsItsErrors)
 // script library runs before the form is ready.
 TEST(RunForm, InlineSchemaAndConfigurationOfAnXhtmlPageReachTheModel)
 {
-    TemporaryFolder folder("vqrunform");
-    const std::string out = folder.path() + "/out";
-    const std::string command = std::string("'") + VQ_PROGRAM + "' run '" + kForms +
-                                "custom-controls.xhtml' --dump errors >'" + out + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream file(out);
-    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string output = RunProgram("run '" + kForms + "custom-controls.xhtml' --dump errors");
     EXPECT_EQ(output, "alert: ready with 1 schema, library says loaded\n");
 }
 
@@ -77,13 +78,7 @@ TEST(RunForm, InlineSchemaAndConfigurationOfAnXhtmlPageReachTheModel)
 // listener on the button itself does not).
 TEST(RunForm, ListenerElementsOfAnXhtmlPageRunTheirHandlers)
 {
-    TemporaryFolder folder("vqrunform");
-    const std::string out = folder.path() + "/out";
-    const std::string command = std::string("'") + VQ_PROGRAM + "' run '" + kForms +
-                                "listeners.xhtml' --do 'click #send' >'" + out + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream file(out);
-    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string output = RunProgram("run '" + kForms + "listeners.xhtml' --do 'click #send'");
     EXPECT_NE(output.find("alert: the form is ready\nalert: send clicked\n"), std::string::npos) << output;
     EXPECT_EQ(output.find("never"), std::string::npos) << output;
 }
@@ -170,15 +165,11 @@ TEST(RunForm, TheErrorWindowOpensFromALibraryWhosePathHasUrlCharacters)
     std::filesystem::create_directories(folder.path() + "/lib ?#%");
     std::filesystem::copy_file(std::filesystem::path(VQ_PROGRAM).parent_path() / "libformcore.so", library);
     const std::string registry = folder.write("registry", "");
-    const std::string out = folder.path() + "/out";
-    const std::string command =
-        "VQFORMS_REGISTRY='" + registry + "' '" + VQ_PROGRAM + "' register '" + library + "' '" +
-        (std::filesystem::path(VQ_PROGRAM).parent_path() / "libformhook.so").string() +
-        "' >/dev/null && VQFORMS_REGISTRY='" + registry + "' '" + VQ_PROGRAM + "' run '" + kForms +
-        "errors.html' --dump errors >'" + out + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream file(out);
-    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string environment = "VQFORMS_REGISTRY='" + registry + "' ";
+    RunProgram("register '" + library + "' '" +
+                   (std::filesystem::path(VQ_PROGRAM).parent_path() / "libformhook.so").string() + "'",
+               environment);
+    const std::string output = RunProgram("run '" + kForms + "errors.html' --dump errors", environment);
     const std::size_t dialog =
         output.find("== dialog 2: res://" + folder.path() + "/lib %3F%23%25/libformcore.so/%23204?");
     ASSERT_NE(dialog, std::string::npos) << output;
@@ -192,17 +183,20 @@ TEST(RunForm, TheErrorWindowOpensFromALibraryWhosePathHasUrlCharacters)
 // message a panel the page's text shows.
 TEST(RunForm, ActionsChangeTheInstanceAndShowTheirMessages)
 {
-    TemporaryFolder folder("vqrunform");
-    const std::string out = folder.path() + "/out";
-    const std::string command = std::string("'") + VQ_PROGRAM + "' run '" + kForms +
-                                "actions.xhtml' --do 'click button' --dump instance --dump text >'" + out +
-                                "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream file(out);
-    const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string output =
+        RunProgram("run '" + kForms + "actions.xhtml' --do 'click button' --dump instance --dump text");
     EXPECT_NE(output.find("alert: Added bread\n"), std::string::npos) << output;
     EXPECT_NE(output.find("<line>tea</line><line>milk</line><line>bread</line><total/>"), std::string::npos)
         << output;
     EXPECT_NE(output.find("Lines: 3"), std::string::npos) << output;
     EXPECT_NE(output.find("The order has 3 lines"), std::string::npos) << output;
+}
+
+// An item label may show its text through an output, whose renderer starts
+// after the refresh that bound it, once the page has loaded: the list shows
+// the output's value all the same.
+TEST(RunForm, ASelectionListShowsTheOutputsOfItsLabels)
+{
+    const std::string output = RunProgram("run '" + kForms + "select-label-output.xhtml' --dump dom");
+    EXPECT_NE(output.find(">Apple pie</option>"), std::string::npos) << output;
 }
