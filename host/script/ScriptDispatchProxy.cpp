@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/script/IScriptObjectSlot.h"
 #include "host/script/ScriptErrorText.h"
 #include "host/script/ScriptHeap.h"
 #include "host/script/ScriptHostObject.h"
@@ -14,11 +15,19 @@ namespace {
 // Hidden symbols (names that start with the byte 0xFF, which script cannot
 // write) kept as constant arrays: Duktape finds the strings of such names by
 // their address instead of hashing their text at each access.
-// On the proxy's target: the host object, the expandos script gave it, and
-// the functions handed out for its methods, by name.
+// On the proxy's target: the heap's record of the host object, the object's
+// interfaces (what reading and writing members needs), the expandos script
+// gave it (made when it first gives one), and the functions handed out for
+// its methods, by name.
 constexpr char kHostObjectKey[] =
     "\xFF"
     "hostObject";
+constexpr char kDispatchKey[] =
+    "\xFF"
+    "dispatch";
+constexpr char kDispatchExKey[] =
+    "\xFF"
+    "dispatchEx";
 constexpr char kExpandosKey[] =
     "\xFF"
     "expandos";
@@ -84,11 +93,35 @@ ScriptHostObject& TargetHost(duk_context* context)
     return *HostPointer(context, 0, kHostObjectKey);
 }
 
-// Pushes the expando store and a copy of the trap's key.
-void PushExpandosAndKey(duk_context* context)
+template <class Interface, std::size_t N>
+Interface* InterfacePointer(duk_context* context, const char (&key)[N])
 {
-    GetHidden(context, 0, kExpandosKey);
+    GetHidden(context, 0, key);
+    auto* object = static_cast<Interface*>(duk_get_pointer(context, -1));
+    duk_pop(context);
+    return object;
+}
+
+ScriptHostObject::Interfaces TargetInterfaces(duk_context* context)
+{
+    return {InterfacePointer<IDispatch>(context, kDispatchKey),
+            InterfacePointer<IDispatchEx>(context, kDispatchExKey)};
+}
+
+// Pushes the expando store and a copy of the trap's key. An object that has
+// none yet gets an empty one when asked to make it, else undefined (which
+// the callers read as a store holding nothing).
+bool PushExpandosAndKey(duk_context* context, bool make)
+{
+    const bool exists = GetHidden(context, 0, kExpandosKey);
+    if (!exists && make) {
+        duk_pop(context);
+        duk_push_bare_object(context);
+        duk_dup_top(context);
+        PutHidden(context, 0, kExpandosKey);
+    }
     duk_dup(context, 1);
+    return exists || make;
 }
 
 // A trap may get a key that is neither string nor symbol (a number for an
@@ -114,15 +147,29 @@ bool KeyIs(duk_context* context, const char* name)
 
 }  // namespace
 
+// An object with a slot of its own (a page element) is found through it;
+// any other by its identity among the heap's host objects.
 void ScriptDispatchProxy::Push(ScriptHeap& heap, IDispatch* object)
 {
     ComPtr<IUnknown> identity = IdentityOf(object);
-    IUnknown* key = identity ? identity.get() : object;
-    if (ScriptHostObject* host = heap.findHostObject(key)) {
-        duk_push_heapptr(heap.context(), host->scriptObject());
+    ComPtr<IScriptObjectSlot> slotted = ComPtr<IDispatch>(object).query<IScriptObjectSlot>();
+    // A slot reached through an object that hands out another's interfaces
+    // is not this object's.
+    ScriptObjectSlot* slot =
+        slotted && IdentityOf(slotted).get() == identity.get() ? &slotted->scriptObjectSlot() : nullptr;
+    if (void* scriptObject = slot ? slot->scriptObjectIn(heap) : nullptr) {
+        duk_push_heapptr(heap.context(), scriptObject);
         return;
     }
-    Create(heap, heap.addHostObject(key, ComPtr<IDispatch>(object)));
+    IUnknown* key = identity ? identity.get() : object;
+    ScriptHostObject* host = heap.findHostObject(key);
+    if (host) {
+        duk_push_heapptr(heap.context(), host->scriptObject());
+    } else {
+        host = &heap.addHostObject(key, ComPtr<IDispatch>(object));
+        Create(heap, *host);
+    }
+    if (slot) host->keepInSlot(heap, *slot);
 }
 
 ScriptHostObject* ScriptDispatchProxy::HostObjectOf(duk_context* context, duk_idx_t index)
@@ -144,8 +191,11 @@ void ScriptDispatchProxy::Create(ScriptHeap& heap, ScriptHostObject& host)
     duk_push_c_function(context, RefuseConstruction, 0);
     duk_push_pointer(context, &host);
     PutHidden(context, -2, kHostObjectKey);
-    duk_push_bare_object(context);
-    PutHidden(context, -2, kExpandosKey);
+    const ScriptHostObject::Interfaces interfaces = host.interfaces();
+    duk_push_pointer(context, interfaces.dispatch);
+    PutHidden(context, -2, kDispatchKey);
+    duk_push_pointer(context, interfaces.dispatchEx);
+    PutHidden(context, -2, kDispatchExKey);
     PushHandler(context);
     duk_push_proxy(context, 0);
     heap.keepForLife(-1);
@@ -168,7 +218,7 @@ void ScriptDispatchProxy::PushHandler(duk_context* context)
 // [target key receiver]: the function is made once per object and name and
 // kept on the target, so that calling a method makes no new object; an
 // object that has since given the name another member gets a new one.
-void ScriptDispatchProxy::PushMethod(duk_context* context, ScriptHostObject& host, DISPID id)
+void ScriptDispatchProxy::PushMethod(duk_context* context, DISPID id)
 {
     if (!GetHidden(context, 0, kMethodsKey)) {
         duk_pop(context);
@@ -182,7 +232,7 @@ void ScriptDispatchProxy::PushMethod(duk_context* context, ScriptHostObject& hos
         return;
     }
     duk_pop(context);
-    PushHostFunction(context, CallMethod, DUK_VARARGS, host);
+    PushHostFunction(context, CallMethod, DUK_VARARGS, TargetHost(context));
     duk_push_int(context, id);
     PutHidden(context, -2, kMemberIdKey);
     duk_dup(context, 1);
@@ -208,7 +258,7 @@ bool ScriptDispatchProxy::IsMember(duk_context* context)
     const auto hostPart = LiftMemoryLimit(context);
     std::string name;
     DISPID id = DISPID_UNKNOWN;
-    return MemberName(context, name) && TargetHost(context).hasMember(name, &id);
+    return MemberName(context, name) && TargetInterfaces(context).hasMember(name, &id);
 }
 
 // Pushes the value of a successful call, or the Error of a failed one.
@@ -240,8 +290,11 @@ duk_ret_t ScriptDispatchProxy::Get(duk_context* context)
         case Outcome::NotAMember:
             break;
     }
-    PushExpandosAndKey(context);
-    if (duk_get_prop(context, -2) || !(KeyIs(context, "toString") || KeyIs(context, "valueOf"))) return 1;
+    const bool found = PushExpandosAndKey(context, false) && duk_get_prop(context, -2);
+    if (found || !(KeyIs(context, "toString") || KeyIs(context, "valueOf"))) {
+        if (!found) duk_push_undefined(context);
+        return 1;
+    }
     PushHostFunction(context, DefaultText, 0, TargetHost(context));
     return 1;
 }
@@ -258,7 +311,7 @@ duk_ret_t ScriptDispatchProxy::Set(duk_context* context)
         case Outcome::NotAMember:
             break;
     }
-    PushExpandosAndKey(context);
+    PushExpandosAndKey(context, true);
     duk_dup(context, 2);
     duk_put_prop(context, -3);
     duk_push_true(context);
@@ -269,8 +322,8 @@ duk_ret_t ScriptDispatchProxy::Set(duk_context* context)
 duk_ret_t ScriptDispatchProxy::Has(duk_context* context)
 {
     NormalizeKey(context);
-    PushExpandosAndKey(context);
-    duk_push_boolean(context, duk_has_prop(context, -2) || IsMember(context));
+    const bool hasExpando = PushExpandosAndKey(context, false) && duk_has_prop(context, -2);
+    duk_push_boolean(context, hasExpando || IsMember(context));
     return 1;
 }
 
@@ -278,8 +331,7 @@ duk_ret_t ScriptDispatchProxy::Has(duk_context* context)
 duk_ret_t ScriptDispatchProxy::DeleteProperty(duk_context* context)
 {
     NormalizeKey(context);
-    PushExpandosAndKey(context);
-    duk_del_prop(context, -2);
+    if (PushExpandosAndKey(context, false)) duk_del_prop(context, -2);
     duk_push_true(context);
     return 1;
 }
@@ -309,14 +361,14 @@ duk_ret_t ScriptDispatchProxy::DefaultText(duk_context* context)
 ScriptDispatchProxy::Outcome ScriptDispatchProxy::ReadMember(duk_context* context)
 {
     const auto hostPart = LiftMemoryLimit(context);
-    ScriptHostObject& host = TargetHost(context);
+    const ScriptHostObject::Interfaces host = TargetInterfaces(context);
     std::string name;
     DISPID id = DISPID_UNKNOWN;
     if (!MemberName(context, name) || !host.hasMember(name, &id)) return Outcome::NotAMember;
     Variant value;
     const HRESULT hr = host.invoke(id, DISPATCH_PROPERTYGET, {}, &value);
     if (hr != DISP_E_MEMBERNOTFOUND) return Finish(context, name, hr, value);
-    PushMethod(context, host, id);
+    PushMethod(context, id);
     return Outcome::Done;
 }
 
@@ -324,7 +376,7 @@ ScriptDispatchProxy::Outcome ScriptDispatchProxy::ReadMember(duk_context* contex
 ScriptDispatchProxy::Outcome ScriptDispatchProxy::WriteMember(duk_context* context)
 {
     const auto hostPart = LiftMemoryLimit(context);
-    ScriptHostObject& host = TargetHost(context);
+    const ScriptHostObject::Interfaces host = TargetInterfaces(context);
     std::string name;
     DISPID id = DISPID_UNKNOWN;
     if (!MemberName(context, name) || !host.hasMember(name, &id)) return Outcome::NotAMember;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/script/IScriptObjectSlot.h"
 #include "platform/com/ErrorInfo.h"
 
 ScriptHostObject::ScriptHostObject(ComPtr<IDispatch> object)
@@ -9,18 +10,28 @@ ScriptHostObject::ScriptHostObject(ComPtr<IDispatch> object)
 {
 }
 
-bool ScriptHostObject::hasMember(const std::string& name, DISPID* id) const
+ScriptHostObject::~ScriptHostObject()
 {
-    const HRESULT hr =
-        objectEx_ ? objectEx_->GetDispID(name, fdexNameCaseSensitive, id) : object_->GetIDsOfNames(name, id);
+    if (slot_) slot_->empty(*this);
+}
+
+void ScriptHostObject::keepInSlot(const ScriptHeap& heap, ScriptObjectSlot& slot)
+{
+    if (slot.fill(heap, *this, scriptObject_)) slot_ = &slot;
+}
+
+bool ScriptHostObject::Interfaces::hasMember(const std::string& name, DISPID* id) const
+{
+    const HRESULT hr = dispatchEx ? dispatchEx->GetDispID(name, fdexNameCaseSensitive, id)
+                                  : dispatch->GetIDsOfNames(name, id);
     return SUCCEEDED(hr);
 }
 
-HRESULT ScriptHostObject::invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
-                                 Variant* result) const
+HRESULT ScriptHostObject::Interfaces::invoke(DISPID id, std::uint16_t flags,
+                                             const DispatchArguments& arguments, Variant* result) const
 {
     error_info::Clear();
-    return object_->Invoke(id, flags, arguments, result);
+    return dispatch->Invoke(id, flags, arguments, result);
 }
 
 std::string ScriptHostObject::FailureText(const std::string& name, HRESULT code)

@@ -5,20 +5,46 @@
 #include "platform/com/IDispatch.h"
 #include "platform/com/IDispatchEx.h"
 
+class ScriptHeap;
+class ScriptObjectSlot;
+
 // A host object as script reaches it. Script names are case-sensitive: an
 // object that offers IDispatchEx is asked with its case respected; a plain
 // IDispatch matches names as it does (without regard to case).
 class ScriptHostObject {
 public:
     explicit ScriptHostObject(ComPtr<IDispatch> object);
+    // Empties the object's slot, which must not name a record that is gone.
+    ~ScriptHostObject();
+    ScriptHostObject(const ScriptHostObject&) = delete;
+    ScriptHostObject& operator=(const ScriptHostObject&) = delete;
 
     IDispatch* dispatch() const { return object_.get(); }
     // The script object that stands for it (its heap pointer).
     void* scriptObject() const { return scriptObject_; }
     void setScriptObject(void* heapPointer) { scriptObject_ = heapPointer; }
+    // Puts the script object (made in heap) in the object's own slot, when
+    // the slot is free.
+    void keepInSlot(const ScriptHeap& heap, ScriptObjectSlot& slot);
 
-    bool hasMember(const std::string& name, DISPID* id) const;
-    HRESULT invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) const;
+    // The object's interfaces as its script object's target names them
+    // (without a reference: the record keeps the object), so that reading a
+    // member from script reaches the object without reaching the record.
+    struct Interfaces {
+        IDispatch* dispatch;
+        IDispatchEx* dispatchEx;  // null when the object has none
+
+        bool hasMember(const std::string& name, DISPID* id) const;
+        HRESULT invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                       Variant* result) const;
+    };
+    Interfaces interfaces() const { return {object_.get(), objectEx_.get()}; }
+
+    bool hasMember(const std::string& name, DISPID* id) const { return interfaces().hasMember(name, id); }
+    HRESULT invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) const
+    {
+        return interfaces().invoke(id, flags, arguments, result);
+    }
     // The text of a failed call: the object's error information, or a
     // description of the code when it left none.
     static std::string FailureText(const std::string& name, HRESULT code);
@@ -27,4 +53,5 @@ private:
     ComPtr<IDispatch> object_;
     ComPtr<IDispatchEx> objectEx_;
     void* scriptObject_ = nullptr;
+    ScriptObjectSlot* slot_ = nullptr;  // in the object, which this record keeps alive
 };
