@@ -17,16 +17,22 @@ public:
     ScriptObjectSlot(const ScriptObjectSlot&) = delete;
     ScriptObjectSlot& operator=(const ScriptObjectSlot&) = delete;
 
-    // The script object (its heap pointer) in heap, or null when the slot
-    // holds another heap's or none.
-    void* scriptObjectIn(const ScriptHeap& heap) const { return heap_ == &heap ? scriptObject_ : nullptr; }
-    // Keeps the script object of host, a record of heap, when the slot is
-    // empty; false when it holds another.
-    bool fill(const ScriptHeap& heap, const ScriptHostObject& host, void* scriptObject)
+    // The script object (its heap pointer) of the object with this identity
+    // in heap, or null when the slot holds another heap's or another
+    // identity's, or none.
+    void* scriptObjectIn(const ScriptHeap& heap, const IUnknown* identity) const
+    {
+        return heap_ == &heap && identity_ == identity ? scriptObject_ : nullptr;
+    }
+    // Keeps the script object of host, heap's record of the object with this
+    // identity, when the slot is empty; false when it holds another.
+    bool fill(const ScriptHeap& heap, const ScriptHostObject& host, const IUnknown* identity,
+              void* scriptObject)
     {
         if (host_) return host_ == &host;
         heap_ = &heap;
         host_ = &host;
+        identity_ = identity;
         scriptObject_ = scriptObject;
         return true;
     }
@@ -36,12 +42,14 @@ public:
         if (host_ != &host) return;
         heap_ = nullptr;
         host_ = nullptr;
+        identity_ = nullptr;
         scriptObject_ = nullptr;
     }
 
 private:
     const ScriptHeap* heap_ = nullptr;
     const ScriptHostObject* host_ = nullptr;
+    const IUnknown* identity_ = nullptr;
     void* scriptObject_ = nullptr;
 };
 

@@ -15,19 +15,12 @@ namespace {
 // Hidden symbols (names that start with the byte 0xFF, which script cannot
 // write) kept as constant arrays: Duktape finds the strings of such names by
 // their address instead of hashing their text at each access.
-// On the proxy's target: the heap's record of the host object, the object's
-// interfaces (what reading and writing members needs), the expandos script
-// gave it (made when it first gives one), and the functions handed out for
-// its methods, by name.
+// On the proxy's target: the host object, the expandos script gave it (made
+// when it first gives one), and the functions handed out for its methods, by
+// name.
 constexpr char kHostObjectKey[] =
     "\xFF"
     "hostObject";
-constexpr char kDispatchKey[] =
-    "\xFF"
-    "dispatch";
-constexpr char kDispatchExKey[] =
-    "\xFF"
-    "dispatchEx";
 constexpr char kExpandosKey[] =
     "\xFF"
     "expandos";
@@ -93,21 +86,6 @@ ScriptHostObject& TargetHost(duk_context* context)
     return *HostPointer(context, 0, kHostObjectKey);
 }
 
-template <class Interface, std::size_t N>
-Interface* InterfacePointer(duk_context* context, const char (&key)[N])
-{
-    GetHidden(context, 0, key);
-    auto* object = static_cast<Interface*>(duk_get_pointer(context, -1));
-    duk_pop(context);
-    return object;
-}
-
-ScriptHostObject::Interfaces TargetInterfaces(duk_context* context)
-{
-    return {InterfacePointer<IDispatch>(context, kDispatchKey),
-            InterfacePointer<IDispatchEx>(context, kDispatchExKey)};
-}
-
 // Pushes the expando store and a copy of the trap's key. An object that has
 // none yet gets an empty one when asked to make it, else undefined (which
 // the callers read as a store holding nothing).
@@ -152,16 +130,15 @@ bool KeyIs(duk_context* context, const char* name)
 void ScriptDispatchProxy::Push(ScriptHeap& heap, IDispatch* object)
 {
     ComPtr<IUnknown> identity = IdentityOf(object);
+    IUnknown* key = identity ? identity.get() : object;
+    // The slot answers only for the identity it was filled for: an object
+    // that hands out another's interfaces reaches that one's slot.
     ComPtr<IScriptObjectSlot> slotted = ComPtr<IDispatch>(object).query<IScriptObjectSlot>();
-    // A slot reached through an object that hands out another's interfaces
-    // is not this object's.
-    ScriptObjectSlot* slot =
-        slotted && IdentityOf(slotted).get() == identity.get() ? &slotted->scriptObjectSlot() : nullptr;
-    if (void* scriptObject = slot ? slot->scriptObjectIn(heap) : nullptr) {
+    ScriptObjectSlot* slot = slotted ? &slotted->scriptObjectSlot() : nullptr;
+    if (void* scriptObject = slot ? slot->scriptObjectIn(heap, key) : nullptr) {
         duk_push_heapptr(heap.context(), scriptObject);
         return;
     }
-    IUnknown* key = identity ? identity.get() : object;
     ScriptHostObject* host = heap.findHostObject(key);
     if (host) {
         duk_push_heapptr(heap.context(), host->scriptObject());
@@ -169,7 +146,7 @@ void ScriptDispatchProxy::Push(ScriptHeap& heap, IDispatch* object)
         host = &heap.addHostObject(key, ComPtr<IDispatch>(object));
         Create(heap, *host);
     }
-    if (slot) host->keepInSlot(heap, *slot);
+    if (slot) host->keepInSlot(heap, key, *slot);
 }
 
 ScriptHostObject* ScriptDispatchProxy::HostObjectOf(duk_context* context, duk_idx_t index)
@@ -191,11 +168,6 @@ void ScriptDispatchProxy::Create(ScriptHeap& heap, ScriptHostObject& host)
     duk_push_c_function(context, RefuseConstruction, 0);
     duk_push_pointer(context, &host);
     PutHidden(context, -2, kHostObjectKey);
-    const ScriptHostObject::Interfaces interfaces = host.interfaces();
-    duk_push_pointer(context, interfaces.dispatch);
-    PutHidden(context, -2, kDispatchKey);
-    duk_push_pointer(context, interfaces.dispatchEx);
-    PutHidden(context, -2, kDispatchExKey);
     PushHandler(context);
     duk_push_proxy(context, 0);
     heap.keepForLife(-1);
@@ -218,7 +190,7 @@ void ScriptDispatchProxy::PushHandler(duk_context* context)
 // [target key receiver]: the function is made once per object and name and
 // kept on the target, so that calling a method makes no new object; an
 // object that has since given the name another member gets a new one.
-void ScriptDispatchProxy::PushMethod(duk_context* context, DISPID id)
+void ScriptDispatchProxy::PushMethod(duk_context* context, ScriptHostObject& host, DISPID id)
 {
     if (!GetHidden(context, 0, kMethodsKey)) {
         duk_pop(context);
@@ -232,7 +204,7 @@ void ScriptDispatchProxy::PushMethod(duk_context* context, DISPID id)
         return;
     }
     duk_pop(context);
-    PushHostFunction(context, CallMethod, DUK_VARARGS, TargetHost(context));
+    PushHostFunction(context, CallMethod, DUK_VARARGS, host);
     duk_push_int(context, id);
     PutHidden(context, -2, kMemberIdKey);
     duk_dup(context, 1);
@@ -258,7 +230,7 @@ bool ScriptDispatchProxy::IsMember(duk_context* context)
     const auto hostPart = LiftMemoryLimit(context);
     std::string name;
     DISPID id = DISPID_UNKNOWN;
-    return MemberName(context, name) && TargetInterfaces(context).hasMember(name, &id);
+    return MemberName(context, name) && TargetHost(context).hasMember(name, &id);
 }
 
 // Pushes the value of a successful call, or the Error of a failed one.
@@ -361,14 +333,14 @@ duk_ret_t ScriptDispatchProxy::DefaultText(duk_context* context)
 ScriptDispatchProxy::Outcome ScriptDispatchProxy::ReadMember(duk_context* context)
 {
     const auto hostPart = LiftMemoryLimit(context);
-    const ScriptHostObject::Interfaces host = TargetInterfaces(context);
+    ScriptHostObject& host = TargetHost(context);
     std::string name;
     DISPID id = DISPID_UNKNOWN;
     if (!MemberName(context, name) || !host.hasMember(name, &id)) return Outcome::NotAMember;
     Variant value;
     const HRESULT hr = host.invoke(id, DISPATCH_PROPERTYGET, {}, &value);
     if (hr != DISP_E_MEMBERNOTFOUND) return Finish(context, name, hr, value);
-    PushMethod(context, id);
+    PushMethod(context, host, id);
     return Outcome::Done;
 }
 
@@ -376,7 +348,7 @@ ScriptDispatchProxy::Outcome ScriptDispatchProxy::ReadMember(duk_context* contex
 ScriptDispatchProxy::Outcome ScriptDispatchProxy::WriteMember(duk_context* context)
 {
     const auto hostPart = LiftMemoryLimit(context);
-    const ScriptHostObject::Interfaces host = TargetInterfaces(context);
+    ScriptHostObject& host = TargetHost(context);
     std::string name;
     DISPID id = DISPID_UNKNOWN;
     if (!MemberName(context, name) || !host.hasMember(name, &id)) return Outcome::NotAMember;

@@ -34,7 +34,7 @@ private:
 
     static void Create(ScriptHeap& heap, ScriptHostObject& host);
     static void PushHandler(duk_context* context);
-    static void PushMethod(duk_context* context, DISPID id);
+    static void PushMethod(duk_context* context, ScriptHostObject& host, DISPID id);
     static bool MemberName(duk_context* context, std::string& name);
     static bool IsMember(duk_context* context);
     static Outcome Finish(duk_context* context, const std::string& name, HRESULT hr, const Variant& value);

@@ -15,23 +15,23 @@ ScriptHostObject::~ScriptHostObject()
     if (slot_) slot_->empty(*this);
 }
 
-void ScriptHostObject::keepInSlot(const ScriptHeap& heap, ScriptObjectSlot& slot)
+void ScriptHostObject::keepInSlot(const ScriptHeap& heap, const IUnknown* identity, ScriptObjectSlot& slot)
 {
-    if (slot.fill(heap, *this, scriptObject_)) slot_ = &slot;
+    if (slot.fill(heap, *this, identity, scriptObject_)) slot_ = &slot;
 }
 
-bool ScriptHostObject::Interfaces::hasMember(const std::string& name, DISPID* id) const
+bool ScriptHostObject::hasMember(const std::string& name, DISPID* id) const
 {
-    const HRESULT hr = dispatchEx ? dispatchEx->GetDispID(name, fdexNameCaseSensitive, id)
-                                  : dispatch->GetIDsOfNames(name, id);
+    const HRESULT hr =
+        objectEx_ ? objectEx_->GetDispID(name, fdexNameCaseSensitive, id) : object_->GetIDsOfNames(name, id);
     return SUCCEEDED(hr);
 }
 
-HRESULT ScriptHostObject::Interfaces::invoke(DISPID id, std::uint16_t flags,
-                                             const DispatchArguments& arguments, Variant* result) const
+HRESULT ScriptHostObject::invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
+                                 Variant* result) const
 {
     error_info::Clear();
-    return dispatch->Invoke(id, flags, arguments, result);
+    return object_->Invoke(id, flags, arguments, result);
 }
 
 std::string ScriptHostObject::FailureText(const std::string& name, HRESULT code)

@@ -23,28 +23,12 @@ public:
     // The script object that stands for it (its heap pointer).
     void* scriptObject() const { return scriptObject_; }
     void setScriptObject(void* heapPointer) { scriptObject_ = heapPointer; }
-    // Puts the script object (made in heap) in the object's own slot, when
-    // the slot is free.
-    void keepInSlot(const ScriptHeap& heap, ScriptObjectSlot& slot);
+    // Puts the script object (made in heap) in the object's own slot, for
+    // the object's identity, when the slot is free.
+    void keepInSlot(const ScriptHeap& heap, const IUnknown* identity, ScriptObjectSlot& slot);
 
-    // The object's interfaces as its script object's target names them
-    // (without a reference: the record keeps the object), so that reading a
-    // member from script reaches the object without reaching the record.
-    struct Interfaces {
-        IDispatch* dispatch;
-        IDispatchEx* dispatchEx;  // null when the object has none
-
-        bool hasMember(const std::string& name, DISPID* id) const;
-        HRESULT invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments,
-                       Variant* result) const;
-    };
-    Interfaces interfaces() const { return {object_.get(), objectEx_.get()}; }
-
-    bool hasMember(const std::string& name, DISPID* id) const { return interfaces().hasMember(name, id); }
-    HRESULT invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) const
-    {
-        return interfaces().invoke(id, flags, arguments, result);
-    }
+    bool hasMember(const std::string& name, DISPID* id) const;
+    HRESULT invoke(DISPID id, std::uint16_t flags, const DispatchArguments& arguments, Variant* result) const;
     // The text of a failed call: the object's error information, or a
     // description of the code when it left none.
     static std::string FailureText(const std::string& name, HRESULT code);
