@@ -2,14 +2,17 @@
 // elements each) with scripts doing K operations, for N and K of 1,000 and
 // 10,000: the time per operation should not grow with either. Each
 // operation of bench/pages/page_ops.js is prepared untimed, then its K
-// operations are timed as one script run; "per_op" is the time of one. Each
-// case runs five times; besides the usual aggregates, "min" gives the
-// fastest run, the one least disturbed by the machine's other work.
+// operations are timed as one script run; "per_op" is the time of one, and
+// "cpu_per_op" the processor time of one (the thread's own, which the
+// machine's other work does not add to). Each case runs five times; besides
+// the usual aggregates, "min" gives the fastest run, the one least
+// disturbed by the machine's other work.
 //
 // With --write-pages DIR the program writes, instead of measuring, one page
 // per operation and size that does the same in a browser and puts its time
 // in an element "result" (scripts/bench-page-ops.sh runs them in Chromium).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +36,14 @@ const char* const operations[] = {
     "sourceIndex",        "allById",         "tagNameIndex", "reachElement",
 };
 const int sizes[] = {1000, 10000};
+
+// The processor time this thread has used, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 std::string ReadFile(const std::string& path)
 {
@@ -68,6 +79,7 @@ std::string Call(const char* function, const std::string& op, int n, int k)
 void RunOperation(benchmark::State& state, const std::string& op, int n, int k)
 {
     const std::string page = "<html><body>" + TableOfRows(n) + "</body></html>";
+    double cpuSeconds = 0;
     for (auto _ : state) {
         EventLoop loop;
         HtmlPage htmlPage(loop, "file:///bench/page.html");
@@ -79,9 +91,11 @@ void RunOperation(benchmark::State& state, const std::string& op, int n, int k)
         Variant ignored;
         script.execute(OperationsScript(), "page_ops.js", 1, &ignored);
         script.execute(Call("prepare", op, n, k), "prepare", 1, &ignored);
+        const double cpuStart = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         const HRESULT hr = script.execute(Call("run", op, 0, k), "run", 1, &ignored);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        cpuSeconds += ThreadCpuSeconds() - cpuStart;
         if (FAILED(hr) || !errors.empty()) {
             state.SkipWithError(("the script failed: " + errors).c_str());
             break;
@@ -91,6 +105,9 @@ void RunOperation(benchmark::State& state, const std::string& op, int n, int k)
     // Operations per second of the timed runs, inverted: the time of one.
     state.counters["per_op"] =
         benchmark::Counter(k, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (state.iterations() > 0)
+        state.counters["cpu_per_op"] =
+            cpuSeconds / (static_cast<double>(k) * static_cast<double>(state.iterations()));
 }
 
 void RegisterOperations()

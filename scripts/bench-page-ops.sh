@@ -7,7 +7,9 @@
 # to page_ops_bench (e.g. --benchmark_filter=removeChild). Never part of
 # the test suite. Both sides give their fastest of several runs (five in the
 # host, CHROMIUM_RUNS page loads in Chromium, 3 unless set): on a shared
-# machine other work only ever adds time.
+# machine other work only ever adds time. The host's growth is of its
+# processor time, which other work does not add to; the ratio to Chromium
+# is of elapsed time on both sides.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VQ_BUILD_DIR:-$root/build-release}"
@@ -51,17 +53,18 @@ for line in open(sys.argv[2]):
     per_op = float(ms) * 1000 / int(k)
     chromium[(op, n, k)] = min(per_op, chromium.get((op, n, k), per_op))
 host = {}
-print(f"{'operation':<20}{'N':>7}{'K':>7}{'host us/op':>13}{'chromium us/op':>16}{'ratio':>8}")
+print(f"{'operation':<20}{'N':>7}{'K':>7}{'host us/op':>13}{'host cpu':>10}{'chromium us/op':>16}{'ratio':>8}")
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
     if run.get("aggregate_name") != "min":
         continue
     _, op, n, k = run["run_name"].split("/")[:4]
     n, k = n[2:], k[2:]
     ours = run["per_op"] * 1e6
-    host[(op, n, k)] = ours
+    cpu = run.get("cpu_per_op", run["per_op"]) * 1e6
+    host[(op, n, k)] = cpu
     theirs = chromium.get((op, n, k))
     shown = f"{theirs:16.3f}{ours / theirs:8.1f}" if theirs else f"{'-':>16}{'-':>8}"
-    print(f"{op:<20}{n:>7}{k:>7}{ours:13.3f}{shown}")
+    print(f"{op:<20}{n:>7}{k:>7}{ours:13.3f}{cpu:10.3f}{shown}")
 
 # Growth of the time of one operation from 1,000 to 10,000: of K on each
 # page size, and of N at each count.
@@ -73,7 +76,7 @@ def growth(times, op):
             ratio((op, small, small), (op, large, small)) + ratio((op, small, large), (op, large, large)))
 # Columns: K grown on the page of N=1k and of 10k, N grown with K=1k and 10k.
 columns = "  K@1k K@10k  N@1k N@10k"
-print(f"\n{'growth 1,000 -> 10,000':<24}{columns}  {columns}\n{'':<24}{'host':>24}  {'chromium':>24}")
+print(f"\n{'growth 1,000 -> 10,000':<24}{columns}  {columns}\n{'':<24}{'host (cpu)':>24}  {'chromium':>24}")
 for op in dict.fromkeys(key[0] for key in host):
     print(f"{op:<24}{growth(host, op)}  {growth(chromium, op)}")
 PY

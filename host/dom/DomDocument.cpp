@@ -30,12 +30,6 @@ DomNode* DomDocument::nodeWithId(std::uint64_t id)
     return nullptr;
 }
 
-namespace {
-
-const std::vector<DomElement*> noElements;
-
-}  // namespace
-
 DomElement* DomDocument::documentElement() const
 {
     for (DomNode* child = firstChild(); child; child = child->nextSibling())
@@ -48,16 +42,20 @@ DomElement* DomDocument::body() const
     return firstInOrder(bodies_);
 }
 
-const std::vector<DomElement*>& DomDocument::elementsWithId(std::string_view value) const
+std::span<DomElement* const> DomDocument::elementsWithId(std::string_view value) const
 {
-    auto found = ids_.find(std::string(value));
-    return found == ids_.end() ? noElements : found->second;
+    return indexed(ids_, value);
 }
 
-const std::vector<DomElement*>& DomDocument::elementsWithName(std::string_view value) const
+std::span<DomElement* const> DomDocument::elementsWithName(std::string_view value) const
 {
-    auto found = names_.find(std::string(value));
-    return found == names_.end() ? noElements : found->second;
+    return indexed(names_, value);
+}
+
+std::span<DomElement* const> DomDocument::indexed(const ElementIndex& index, std::string_view value)
+{
+    auto found = index.find(value);
+    return found == index.end() ? std::span<DomElement* const>() : found->second.elements();
 }
 
 DomElement* DomDocument::indexedElementById(std::string_view id) const
@@ -75,7 +73,7 @@ DomElement* DomDocument::firstElementWithIdOrName(std::string_view value)
 
 // Several elements share a value only on a faulty page; the order is counted
 // then, once per change of the tree.
-DomElement* DomDocument::firstInOrder(const std::vector<DomElement*>& elements) const
+DomElement* DomDocument::firstInOrder(std::span<DomElement* const> elements) const
 {
     if (elements.size() <= 1) return elements.empty() ? nullptr : elements.front();
     auto& self = const_cast<DomDocument&>(*this);
@@ -166,16 +164,45 @@ void DomDocument::attributeChanged(DomElement& element, std::string_view name, c
 
 void DomDocument::addToIndex(ElementIndex& index, const std::string& value, DomElement& element)
 {
-    index[value].push_back(&element);
+    index[value].add(element);
 }
 
 void DomDocument::removeFromIndex(ElementIndex& index, const std::string& value, DomElement& element)
 {
     auto found = index.find(value);
-    if (found == index.end()) return;
-    std::vector<DomElement*>& elements = found->second;
-    elements.erase(std::remove(elements.begin(), elements.end(), &element), elements.end());
-    if (elements.empty()) index.erase(found);
+    if (found != index.end() && found->second.remove(element)) index.erase(found);
+}
+
+std::span<DomElement* const> DomDocument::IndexedElements::elements() const
+{
+    if (!several_.empty()) return several_;
+    return single_ ? std::span<DomElement* const>(&single_, 1) : std::span<DomElement* const>();
+}
+
+void DomDocument::IndexedElements::add(DomElement& element)
+{
+    if (!several_.empty()) {
+        several_.push_back(&element);
+    } else if (single_) {
+        several_ = {single_, &element};
+        single_ = nullptr;
+    } else {
+        single_ = &element;
+    }
+}
+
+bool DomDocument::IndexedElements::remove(DomElement& element)
+{
+    if (several_.empty()) {
+        if (single_ == &element) single_ = nullptr;
+        return !single_;
+    }
+    several_.erase(std::remove(several_.begin(), several_.end(), &element), several_.end());
+    if (several_.size() == 1) {
+        single_ = several_.front();
+        several_ = {};
+    }
+    return !single_ && several_.empty();
 }
 
 void DomDocument::addLiteralTag(std::string_view localName)

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,9 +62,9 @@ public:
     void setParsing(bool parsing);
 
     // The elements in the tree whose id (or name) attribute is value, in no
-    // particular order; empty when none.
-    const std::vector<DomElement*>& elementsWithId(std::string_view value) const;
-    const std::vector<DomElement*>& elementsWithName(std::string_view value) const;
+    // particular order; empty when none. Valid until the index next changes.
+    std::span<DomElement* const> elementsWithId(std::string_view value) const;
+    std::span<DomElement* const> elementsWithName(std::string_view value) const;
     // The first in document order of the elements in the tree with this id.
     DomElement* indexedElementById(std::string_view id) const;
     // The first in document order of the elements whose id or name is value.
@@ -123,10 +124,30 @@ public:
     std::string allocateUniqueID();
 
 private:
-    using ElementIndex = std::unordered_map<std::string, std::vector<DomElement*>>;
+    // The elements that share one value. Nearly every value names one
+    // element, which the entry holds itself, so that finding it reaches no
+    // other block of memory.
+    class IndexedElements {
+    public:
+        std::span<DomElement* const> elements() const;
+        void add(DomElement& element);
+        // True when no element is left.
+        bool remove(DomElement& element);
+
+    private:
+        DomElement* single_ = nullptr;      // the one element, while only one has the value
+        std::vector<DomElement*> several_;  // the elements, while more than one has it
+    };
+    // Values are looked up as they come (a view of the text), without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using ElementIndex = std::unordered_map<std::string, IndexedElements, TextHash, std::equal_to<>>;
+    static std::span<DomElement* const> indexed(const ElementIndex& index, std::string_view value);
     static void addToIndex(ElementIndex& index, const std::string& value, DomElement& element);
     static void removeFromIndex(ElementIndex& index, const std::string& value, DomElement& element);
-    DomElement* firstInOrder(const std::vector<DomElement*>& elements) const;
+    DomElement* firstInOrder(std::span<DomElement* const> elements) const;
     void countOrder();
 
     ElementIndex ids_;

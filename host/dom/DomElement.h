@@ -85,8 +85,6 @@ public:
     }
 
 private:
-    friend class DomDocument;  // keeps orderIndex_
-
     static std::size_t bytesOf(const std::vector<DomAttribute>& attributes);
     std::vector<DomAttribute>::iterator attributeNamed(std::string_view name);
     bool attributeNameMatches(std::string_view written, std::string_view wanted) const;
@@ -98,5 +96,4 @@ private:
     std::string namespaceURI_;
     std::vector<DomAttribute> attributes_;
     std::string uniqueID_;
-    std::int32_t orderIndex_ = -1;  // position in document order when the document last counted
 };

@@ -9,9 +9,9 @@
 
 DomNode::DomNode(DomNodeType type, DomDocument* ownerDocument)
     : type_(type),
+      connected_(type == DomNodeType::Document),
       ownerDocument_(ownerDocument),
-      nodeId_(type == DomNodeType::Document ? DomDocument::documentNodeId : ownerDocument->allocateNodeId()),
-      connected_(type == DomNodeType::Document)
+      nodeId_(type == DomNodeType::Document ? DomDocument::documentNodeId : ownerDocument->allocateNodeId())
 {
     if (type != DomNodeType::Document) ownerDocument_->nodeMade(*this);
 }

@@ -10,7 +10,7 @@
 class DomDocument;
 class DomElement;
 
-enum class DomNodeType { Document, Element, Text, Comment, ProcessingInstruction };
+enum class DomNodeType : std::uint8_t { Document, Element, Text, Comment, ProcessingInstruction };
 
 // A node of the page's tree. A parent owns its children. The tree is walked,
 // serialised and freed without recursion, so a page nested 100,000 deep is
@@ -91,9 +91,17 @@ private:
     void setConnectedInSubtree(bool connected);
     void notifyConnected(DomNode& root) const;
 
+    friend class DomDocument;  // keeps orderIndex_
+
+    // What page operations read most comes first, so that reaching a node,
+    // its object, its parent and its neighbours touches as little memory as
+    // can be: a page holds tens of thousands of nodes.
     DomNodeType type_;
+    bool connected_;
+    // An element's position in document order when its document last counted.
+    std::int32_t orderIndex_ = -1;
     DomDocument* ownerDocument_;
-    std::uint64_t nodeId_;
+    DomNodeBinding* binding_ = nullptr;
     // Children form a doubly linked list, so that inserting and removing cost
     // the same for any number of siblings. A node owns its children.
     DomNode* parent_ = nullptr;
@@ -102,6 +110,5 @@ private:
     DomNode* nextSibling_ = nullptr;
     DomNode* previousSibling_ = nullptr;
     std::size_t childCount_ = 0;
-    bool connected_;
-    DomNodeBinding* binding_ = nullptr;
+    std::uint64_t nodeId_;
 };

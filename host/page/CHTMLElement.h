@@ -9,6 +9,7 @@
 #include "host/page/HtmlDomNode.h"
 #include "host/page/HtmlNodeBinding.h"
 #include "host/page/IHtmlNodeAccess.h"
+#include "host/script/IScriptObjectSlot.h"
 #include "platform/browser/IElementBehavior.h"
 #include "platform/browser/IHTMLElement.h"
 #include "platform/browser/IHTMLElement2.h"
@@ -24,7 +25,7 @@ class DomElement;
 // attached to it that has it; by name, its own members come first, then
 // those of its form control role, then those of its behaviours.
 class CHTMLElement final : public ComObject<IHTMLElement, IHTMLElement2, IHTMLElement3, HtmlDomNode,
-                                            IHtmlNodeAccess, IConnectionPointContainer>,
+                                            IHtmlNodeAccess, IConnectionPointContainer, IScriptObjectSlot>,
                            public HtmlNodeBinding {
 public:
     struct AttachedBehavior {
@@ -100,6 +101,9 @@ public:
     DomNode* domNode() override;
     HtmlPage* page() override { return boundPage(); }
 
+    // IScriptObjectSlot: script reaches elements by the thousand.
+    ScriptObjectSlot& scriptObjectSlot() override { return scriptObjectSlot_; }
+
     // Null once the page is gone.
     DomElement* element() const;
     EventListeners& listeners() { return listeners_; }
@@ -131,6 +135,7 @@ private:
     // The place of a behaviour's member in forwardedMembers_, added when new.
     std::size_t forwardedIndex(const ComPtr<IDispatch>& target, DISPID id);
 
+    ScriptObjectSlot scriptObjectSlot_;
     EventListeners listeners_;
     StyleDeclarations runtimeStyle_;
     std::vector<AttachedBehavior> behaviors_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 
 #include "host/dom/DomDocument.h"
 #include "host/dom/DomElement.h"
@@ -114,8 +115,9 @@ bool CHTMLElementCollection::findNamed(const std::string& name, std::size_t& ind
     DomNode* root = root_.node();
     DomDocument& document = root->ownerDocument();
     DomElement* first = nullptr;
-    for (const auto* candidates : {&document.elementsWithId(name), &document.elementsWithName(name)})
-        for (DomElement* element : *candidates)
+    for (std::span<DomElement* const> candidates :
+         {document.elementsWithId(name), document.elementsWithName(name)})
+        for (DomElement* element : candidates)
             if (element->matchesTagName(tagName_) &&
                 (!first || document.sourceIndex(*element) < document.sourceIndex(*first)))
                 first = element;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/script/IScriptObjectSlot.h"
 #include "host/script/ScriptErrorText.h"
 #include "host/script/ScriptHeap.h"
 #include "host/script/ScriptHostObject.h"
@@ -14,8 +15,9 @@ namespace {
 // Hidden symbols (names that start with the byte 0xFF, which script cannot
 // write) kept as constant arrays: Duktape finds the strings of such names by
 // their address instead of hashing their text at each access.
-// On the proxy's target: the host object, the expandos script gave it, and
-// the functions handed out for its methods, by name.
+// On the proxy's target: the host object, the expandos script gave it (made
+// when it first gives one), and the functions handed out for its methods, by
+// name.
 constexpr char kHostObjectKey[] =
     "\xFF"
     "hostObject";
@@ -84,11 +86,20 @@ ScriptHostObject& TargetHost(duk_context* context)
     return *HostPointer(context, 0, kHostObjectKey);
 }
 
-// Pushes the expando store and a copy of the trap's key.
-void PushExpandosAndKey(duk_context* context)
+// Pushes the expando store and a copy of the trap's key. An object that has
+// none yet gets an empty one when asked to make it, else undefined (which
+// the callers read as a store holding nothing).
+bool PushExpandosAndKey(duk_context* context, bool make)
 {
-    GetHidden(context, 0, kExpandosKey);
+    const bool exists = GetHidden(context, 0, kExpandosKey);
+    if (!exists && make) {
+        duk_pop(context);
+        duk_push_bare_object(context);
+        duk_dup_top(context);
+        PutHidden(context, 0, kExpandosKey);
+    }
     duk_dup(context, 1);
+    return exists || make;
 }
 
 // A trap may get a key that is neither string nor symbol (a number for an
@@ -114,15 +125,28 @@ bool KeyIs(duk_context* context, const char* name)
 
 }  // namespace
 
+// An object with a slot of its own (a page element) is found through it;
+// any other by its identity among the heap's host objects.
 void ScriptDispatchProxy::Push(ScriptHeap& heap, IDispatch* object)
 {
     ComPtr<IUnknown> identity = IdentityOf(object);
     IUnknown* key = identity ? identity.get() : object;
-    if (ScriptHostObject* host = heap.findHostObject(key)) {
-        duk_push_heapptr(heap.context(), host->scriptObject());
+    // The slot answers only for the identity it was filled for: an object
+    // that hands out another's interfaces reaches that one's slot.
+    ComPtr<IScriptObjectSlot> slotted = ComPtr<IDispatch>(object).query<IScriptObjectSlot>();
+    ScriptObjectSlot* slot = slotted ? &slotted->scriptObjectSlot() : nullptr;
+    if (void* scriptObject = slot ? slot->scriptObjectIn(heap, key) : nullptr) {
+        duk_push_heapptr(heap.context(), scriptObject);
         return;
     }
-    Create(heap, heap.addHostObject(key, ComPtr<IDispatch>(object)));
+    ScriptHostObject* host = heap.findHostObject(key);
+    if (host) {
+        duk_push_heapptr(heap.context(), host->scriptObject());
+    } else {
+        host = &heap.addHostObject(key, ComPtr<IDispatch>(object));
+        Create(heap, *host);
+    }
+    if (slot) host->keepInSlot(heap, key, *slot);
 }
 
 ScriptHostObject* ScriptDispatchProxy::HostObjectOf(duk_context* context, duk_idx_t index)
@@ -144,8 +168,6 @@ void ScriptDispatchProxy::Create(ScriptHeap& heap, ScriptHostObject& host)
     duk_push_c_function(context, RefuseConstruction, 0);
     duk_push_pointer(context, &host);
     PutHidden(context, -2, kHostObjectKey);
-    duk_push_bare_object(context);
-    PutHidden(context, -2, kExpandosKey);
     PushHandler(context);
     duk_push_proxy(context, 0);
     heap.keepForLife(-1);
@@ -240,8 +262,11 @@ duk_ret_t ScriptDispatchProxy::Get(duk_context* context)
         case Outcome::NotAMember:
             break;
     }
-    PushExpandosAndKey(context);
-    if (duk_get_prop(context, -2) || !(KeyIs(context, "toString") || KeyIs(context, "valueOf"))) return 1;
+    const bool found = PushExpandosAndKey(context, false) && duk_get_prop(context, -2);
+    if (found || !(KeyIs(context, "toString") || KeyIs(context, "valueOf"))) {
+        if (!found) duk_push_undefined(context);
+        return 1;
+    }
     PushHostFunction(context, DefaultText, 0, TargetHost(context));
     return 1;
 }
@@ -258,7 +283,7 @@ duk_ret_t ScriptDispatchProxy::Set(duk_context* context)
         case Outcome::NotAMember:
             break;
     }
-    PushExpandosAndKey(context);
+    PushExpandosAndKey(context, true);
     duk_dup(context, 2);
     duk_put_prop(context, -3);
     duk_push_true(context);
@@ -269,8 +294,8 @@ duk_ret_t ScriptDispatchProxy::Set(duk_context* context)
 duk_ret_t ScriptDispatchProxy::Has(duk_context* context)
 {
     NormalizeKey(context);
-    PushExpandosAndKey(context);
-    duk_push_boolean(context, duk_has_prop(context, -2) || IsMember(context));
+    const bool hasExpando = PushExpandosAndKey(context, false) && duk_has_prop(context, -2);
+    duk_push_boolean(context, hasExpando || IsMember(context));
     return 1;
 }
 
@@ -278,8 +303,7 @@ duk_ret_t ScriptDispatchProxy::Has(duk_context* context)
 duk_ret_t ScriptDispatchProxy::DeleteProperty(duk_context* context)
 {
     NormalizeKey(context);
-    PushExpandosAndKey(context);
-    duk_del_prop(context, -2);
+    if (PushExpandosAndKey(context, false)) duk_del_prop(context, -2);
     duk_push_true(context);
     return 1;
 }

@@ -160,17 +160,15 @@ void ScriptHeap::pushLifelong(const char* key, void (*make)(duk_context*))
     kept = duk_get_heapptr(context_, -1);
 }
 
-ScriptHostObject* ScriptHeap::findHostObject(IUnknown* identity) const
+ScriptHostObject* ScriptHeap::findHostObject(IUnknown* identity)
 {
     auto found = hostObjects_.find(identity);
-    return found == hostObjects_.end() ? nullptr : found->second.get();
+    return found == hostObjects_.end() ? nullptr : &found->second;
 }
 
 ScriptHostObject& ScriptHeap::addHostObject(IUnknown* identity, ComPtr<IDispatch> object)
 {
-    auto& entry = hostObjects_[identity];
-    entry = std::make_unique<ScriptHostObject>(std::move(object));
-    return *entry;
+    return hostObjects_.try_emplace(identity, std::move(object)).first->second;
 }
 
 ScriptObjectDispatch* ScriptHeap::findView(void* heapPointer) const

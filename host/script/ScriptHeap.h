@@ -71,7 +71,7 @@ public:
     // for; pushed.
     void pushLifelong(const char* key, void (*make)(duk_context*));
 
-    ScriptHostObject* findHostObject(IUnknown* identity) const;
+    ScriptHostObject* findHostObject(IUnknown* identity);
     ScriptHostObject& addHostObject(IUnknown* identity, ComPtr<IDispatch> object);
 
     // Host views of script values, by the value's heap pointer.
@@ -92,7 +92,8 @@ private:
     ErrorReporter reporter_;
     std::string nestedFailure_;
     ScriptSourcePosition lastThrowSite_;
-    std::unordered_map<IUnknown*, std::unique_ptr<ScriptHostObject>> hostObjects_;
+    // Each record lives in its entry, which stays where it is while the map grows.
+    std::unordered_map<IUnknown*, ScriptHostObject> hostObjects_;
     std::unordered_map<void*, ScriptObjectDispatch*> views_;
     void* lifelongValues_ = nullptr;  // the list keepForLife appends to (heap pointer)
     duk_uarridx_t lifelongCount_ = 0;

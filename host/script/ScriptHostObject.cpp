@@ -2,11 +2,22 @@
 
 #include <cstdio>
 
+#include "host/script/IScriptObjectSlot.h"
 #include "platform/com/ErrorInfo.h"
 
 ScriptHostObject::ScriptHostObject(ComPtr<IDispatch> object)
     : object_(std::move(object)), objectEx_(object_.query<IDispatchEx>())
 {
+}
+
+ScriptHostObject::~ScriptHostObject()
+{
+    if (slot_) slot_->empty(*this);
+}
+
+void ScriptHostObject::keepInSlot(const ScriptHeap& heap, const IUnknown* identity, ScriptObjectSlot& slot)
+{
+    if (slot.fill(heap, *this, identity, scriptObject_)) slot_ = &slot;
 }
 
 bool ScriptHostObject::hasMember(const std::string& name, DISPID* id) const

@@ -2,8 +2,10 @@
 // answer as a walk of the tree does, whatever edits came before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,33 @@ std::vector<DomElement*> WalkElements(DomDocument& document)
     return elements;
 }
 
-DomElement* FirstByWalk(DomDocument& document, const char* attribute, const std::string& value)
+std::vector<DomElement*> AllByWalk(DomDocument& document, const char* attribute, const std::string& value)
 {
+    std::vector<DomElement*> elements;
     for (DomElement* element : WalkElements(document))
         if (const std::string* found = element->findAttribute(attribute); found && *found == value)
-            return element;
-    return nullptr;
+            elements.push_back(element);
+    return elements;
+}
+
+DomElement* FirstByWalk(DomDocument& document, const char* attribute, const std::string& value)
+{
+    const std::vector<DomElement*> elements = AllByWalk(document, attribute, value);
+    return elements.empty() ? nullptr : elements.front();
+}
+
+// The index holds exactly the elements the walk finds, in any order.
+std::vector<DomElement*> Sorted(std::span<DomElement* const> elements)
+{
+    std::vector<DomElement*> sorted(elements.begin(), elements.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+std::vector<DomElement*> Sorted(std::vector<DomElement*> elements)
+{
+    std::sort(elements.begin(), elements.end());
+    return elements;
 }
 
 // Every value that any element ever had, looked up both ways; the order and
@@ -45,6 +68,10 @@ void ExpectIndexesMatchTree(DomDocument& document, const std::vector<std::string
         if (!byId || (byName && document.sourceIndex(*byName) < document.sourceIndex(*byId)))
             expected = byName;
         EXPECT_EQ(document.firstElementWithIdOrName(value), expected) << "id or name " << value;
+        EXPECT_EQ(Sorted(document.elementsWithId(value)), Sorted(AllByWalk(document, "id", value)))
+            << "every element with id " << value;
+        EXPECT_EQ(Sorted(document.elementsWithName(value)), Sorted(AllByWalk(document, "name", value)))
+            << "every element named " << value;
     }
     const std::vector<DomElement*> walked = WalkElements(document);
     EXPECT_EQ(document.elementsInOrder(), walked);
@@ -97,6 +124,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Get(d, "e").setId("a");
                       DomElement& first = Get(d, "a");
                       first.removeAttribute("id");
+                  }},
+        IndexCase{"ThreeShareAnIdThenLeaveItOneByOne",
+                  [](DomDocument& d, auto& outside) {
+                      Get(d, "d").setId("a");
+                      Get(d, "e").setId("a");
+                      DomElement& first = Get(d, "a");
+                      outside.push_back(first.parentNode()->removeChild(first));
+                      Get(d, "a").setId("x");
+                      Get(d, "a").removeAttribute("id");
+                      Get(d, "x").setId("a");
                   }},
         IndexCase{"NameAheadOfAnId", [](DomDocument& d, auto&) { Get(d, "e").setAttribute("name", "left"); }},
         IndexCase{"ElementRemoved",

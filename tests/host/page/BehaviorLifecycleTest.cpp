@@ -91,6 +91,46 @@ TEST_F(BehaviorLifecycleTest, InsertedMarkupHasItsBehavioursWhenTheCallReturnsAn
     EXPECT_EQ(log->entries.back(), "DocumentReady input#n1");
 }
 
+// Elements inserted one at a time, as a repeat inserts its items: each
+// behaviour hears document ready once, after its own insert, and never
+// again; a second behaviour on an element already attached hears it alone;
+// at unload every element is detached once, in the order it was first
+// attached, with all its behaviours.
+TEST_F(BehaviorLifecycleTest, BehavioursInsertedOneAtATimeHearDocumentReadyOnceEach)
+{
+    LoadedPage loaded(kFormPage);
+    ComPtr<IHTMLElement> group = loaded.element("g");
+    log->entries.clear();
+    for (const char* id : {"n1", "n2", "n3"}) {
+        ASSERT_EQ(group->insertAdjacentHTML(BStr("beforeEnd"),
+                                            BStr(std::string(R"(<xf:input id=")") + id + R"("></xf:input>)")),
+                  S_OK);
+        loaded.loop.settle();
+    }
+    const std::vector<std::string> inserted{
+        "Init input#n1", "ContentReady input#n1", "DocumentReady input#n1",
+        "Init input#n2", "ContentReady input#n2", "DocumentReady input#n2",
+        "Init input#n3", "ContentReady input#n3", "DocumentReady input#n3",
+    };
+    EXPECT_EQ(log->entries, inserted);
+
+    log->entries.clear();
+    const Variant model{ComPtr<IDispatch>(loaded.element("m"))};
+    std::int32_t cookie = 0;
+    ASSERT_EQ(loaded.element("n1").query<IHTMLElement2>()->addBehavior(BStr("{second}"), &model, &cookie),
+              S_OK);
+    loaded.loop.settle();
+    EXPECT_EQ(log->entries,
+              (std::vector<std::string>{"Init input#n1", "ContentReady input#n1", "DocumentReady input#n1"}));
+
+    log->entries.clear();
+    loaded.page->unload();
+    const std::vector<std::string> detached{"Detach model#m",  "Detach instance#i", "Detach group#g",
+                                            "Detach input#in", "Detach input#n1",   "Detach input#n1",
+                                            "Detach input#n2", "Detach input#n3"};
+    EXPECT_EQ(log->entries, detached);
+}
+
 TEST_F(BehaviorLifecycleTest, AddBehaviorTakesItsFactoryFromTheElementItIsGivenAndRemoveBehaviorDetaches)
 {
     LoadedPage loaded(kFormPage);

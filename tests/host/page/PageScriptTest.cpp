@@ -202,4 +202,48 @@ TEST(PageScript, ADeepTreeScriptHoldsIsTakenOutAndThePageStillGoes)
     loaded.page.reset();
 }
 
+// An element is one script object whichever way script reaches it, before
+// and after it moves, leaves the tree and comes back, and keeps the expandos
+// script gave it; markup that replaces it makes a new element, a new object.
+TEST(PageScript, AnElementIsOneScriptObjectByEveryRoute)
+{
+    LoadedPage loaded(
+        R"(<div id="box"><p id="first">1</p><p id="cell" name="cells">2</p></div><div id="other"></div>)");
+    ASSERT_EQ(RunScript(loaded, "var cell = document.getElementById('cell'); cell.note = 'kept'; 'ready'"),
+              "ready");
+    const char* const routes[] = {
+        "document.getElementById('cell')",
+        "document.all.cell",
+        "document.all['cell']",
+        "document.all.item('cell')",
+        "box.children[1]",
+        "box.childNodes[1]",
+        "box.lastChild",
+        "box.firstChild.nextSibling",
+        "document.getElementsByTagName('p')[1]",
+        "box.getElementsByTagName('p')[1]",
+        "cell.firstChild.parentNode",
+        "box.all.cell",
+    };
+    for (const char* route : routes)
+        EXPECT_EQ(RunScript(loaded, std::string("var reached = ") + route +
+                                        "; (reached === cell) + ' ' + reached.note"),
+                  "true kept")
+            << route;
+    EXPECT_EQ(RunScript(loaded,
+                        "other.appendChild(cell); var moved = [other.firstChild === cell,"
+                        " document.getElementById('cell') === cell, cell.parentElement === other];"
+                        "other.removeChild(cell); var out = [document.getElementById('cell'), cell.note];"
+                        "box.insertBefore(cell, box.firstChild); [moved.join(), out.join(),"
+                        " box.children[0] === cell, document.all.cell === cell, cell.note].join(' ')"),
+              "true,true,true ,kept true true kept");
+    EXPECT_EQ(
+        RunScript(loaded,
+                  "box.innerHTML = '<p id=\"cell\">new</p>'; var again = document.getElementById('cell');"
+                  "[again === cell, typeof again.note, cell.parentElement, cell.note,"
+                  " again === box.firstChild].join()"),
+        "false,undefined,,kept,true");
+    EXPECT_TRUE(loaded.messages.empty()) << loaded.messages.front();
+}
+
 }  // namespace

@@ -1,7 +1,57 @@
+#include "host/script/IScriptObjectSlot.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ErrorInfo.h"
 #include "tests/host/script/ScriptEngineFixture.h"
 
 namespace {
+
+// A host object that keeps a slot for its script object, as page elements
+// do; its one member "label" reads its label.
+class CSlottedObject final : public ComObject<IDispatch, IScriptObjectSlot> {
+public:
+    explicit CSlottedObject(std::string label) : label_(std::move(label)) {}
+    HRESULT GetIDsOfNames(const std::string& name, DISPID* id) override
+    {
+        *id = name == "label" ? 1 : DISPID_UNKNOWN;
+        return name == "label" ? S_OK : DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID id, std::uint16_t, const DispatchArguments&, Variant* result) override
+    {
+        if (id != 1) return DISP_E_MEMBERNOTFOUND;
+        if (result) *result = Variant(label_);
+        return S_OK;
+    }
+    ScriptObjectSlot& scriptObjectSlot() override { return slot_; }
+
+private:
+    std::string label_;
+    ScriptObjectSlot slot_;
+};
+
+// An object of its own that hands out the slot of another object when
+// asked for one, as an object that passes on the interfaces it lacks does.
+class CSlotLender final : public ComObject<IDispatch> {
+public:
+    explicit CSlotLender(ComPtr<CSlottedObject> owner) : owner_(std::move(owner)) {}
+    HRESULT GetIDsOfNames(const std::string&, DISPID* id) override
+    {
+        *id = DISPID_UNKNOWN;
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID, std::uint16_t, const DispatchArguments&, Variant*) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+protected:
+    HRESULT QueryOtherInterface(const IID& iid, void** object) override
+    {
+        return owner_->QueryInterface(iid, object);
+    }
+
+private:
+    ComPtr<CSlottedObject> owner_;
+};
 
 using ScriptValues = ScriptEngineFixture;
 
@@ -136,6 +186,59 @@ TEST_F(ScriptValues, HostObjectsStayTheSameScriptObjectsThroughCollection)
                    "marked + ' ' + same"),
               "500 250");
     EXPECT_EQ(text("document.getElementById('e7').innerHTML === undefined"), "false");
+}
+
+// An object that keeps its script object in a slot of its own is the same
+// script object each time its heap meets it, and a different one, with
+// expandos of its own, in another heap; the slot lets go of a heap that
+// goes, so a heap made later meets the object afresh. An object that lends
+// another's slot is still an object of its own.
+TEST_F(ScriptValues, ObjectsWithASlotAreOneScriptObjectPerHeap)
+{
+    auto slotted = MakeObject<CSlottedObject>("first");
+    auto lender = MakeObject<CSlotLender>(slotted);
+    window->value = Variant(ComPtr<IDispatch>(slotted));
+    run("var kept = value; kept.mark = 'one'");
+    EXPECT_EQ(text("value === kept && value.mark + ' ' + value.label"), "one first");
+
+    auto second = std::make_unique<ScriptEngine>(ComPtr<IDispatch>(window));
+    const auto secondText = [&](std::string_view code) {
+        Variant result;
+        EXPECT_EQ(second->execute(code, "second.js", 1, &result), S_OK) << code << ": " << error_info::Take();
+        Variant converted;
+        result.changeType(VT_BSTR, converted);
+        return converted.type() == VT_BSTR ? converted.asString().str() : std::string();
+    };
+    EXPECT_EQ(secondText("var kept = value; typeof kept.mark + ' ' + kept.label"), "undefined first");
+    window->value = Variant(ComPtr<IDispatch>(slotted));
+    EXPECT_EQ(secondText("kept.mark = 'two'; value === kept"), "true");
+    EXPECT_EQ(text("value === kept && value.mark"), "one");
+
+    engine.reset();
+    EXPECT_EQ(secondText("value === kept && value.mark"), "two");
+    second.reset();
+    engine = std::make_unique<ScriptEngine>(ComPtr<IDispatch>(window));
+    EXPECT_EQ(text("var again = value; typeof again.mark + ' ' + again.label + ' ' + (value === again)"),
+              "undefined first true");
+
+    window->value = Variant(ComPtr<IDispatch>(lender));
+    run("var lent = value");
+    window->value = Variant(ComPtr<IDispatch>(slotted));
+    EXPECT_EQ(text("(lent !== value) + ' ' + typeof lent.label"), "true undefined");
+    EXPECT_EQ(run("lent").asDispatch(), static_cast<IDispatch*>(lender.get()));
+}
+
+// A host object keeps the expandos script gives it and only those: a name
+// it was never given is absent, reads as undefined and deletes quietly;
+// toString falls back to the object's text.
+TEST_F(ScriptValues, ExpandosAreAbsentUntilGivenAndGoWhenDeleted)
+{
+    EXPECT_EQ(text("var e = document.getElementById('no');"
+                   "[typeof e.extra, 'extra' in e, delete e.extra, 'innerHTML' in e].join()"),
+              "undefined,false,true,true");
+    EXPECT_EQ(text("e.extra = 5; [e.extra, 'extra' in e].join()"), "5,true");
+    EXPECT_EQ(text("delete e.extra; [typeof e.extra, 'extra' in e].join()"), "undefined,false");
+    EXPECT_EQ(text("typeof document.getElementById('group').toString"), "function");
 }
 
 }  // namespace
