@@ -81,17 +81,18 @@ public:
     // Counts changes to the shape of any tree of this document's nodes: what
     // is kept by the count is stale once it moves on.
     std::uint64_t treeVersion() const { return treeVersion_; }
-    // Counts the changes to the shape of the document's own tree only, which
-    // is what its order and lists depend on: building elements outside it
-    // (createElement, markup parsed before it is inserted) leaves them be.
+    // Counts the changes to the elements of the document's own tree only,
+    // which is what its order and lists depend on: building elements outside
+    // it (createElement, markup parsed before it is inserted) and changing
+    // text (a control showing its value) leave them be.
     std::uint64_t documentTreeVersion() const { return documentTreeVersion_; }
 
-    // Kept up to date by the nodes as a tree changes; inDocument when the
-    // tree is the document's.
-    void treeChanged(bool inDocument)
+    // Kept up to date by the nodes as a tree changes; elementsOfDocument when
+    // the nodes that came or went hold elements of the document's tree.
+    void treeChanged(bool elementsOfDocument)
     {
         ++treeVersion_;
-        if (inDocument) ++documentTreeVersion_;
+        if (elementsOfDocument) ++documentTreeVersion_;
     }
     void elementConnected(DomElement& element);
     void elementDisconnected(DomElement& element);

@@ -214,7 +214,7 @@ DomNode* DomNode::adopt(std::unique_ptr<DomNode> child, DomNode* reference)
     else
         lastChild_ = adopted;
     ++childCount_;
-    ownerDocument_->treeChanged(connected_);
+    ownerDocument_->treeChanged(connected_ && adopted->holdsElements());
     if (connected_) adopted->setConnectedInSubtree(true);
     return adopted;
 }
@@ -232,7 +232,7 @@ std::unique_ptr<DomNode> DomNode::release(DomNode& child)
         lastChild_ = child.previousSibling_;
     child.parent_ = child.nextSibling_ = child.previousSibling_ = nullptr;
     --childCount_;
-    ownerDocument_->treeChanged(connected_);
+    ownerDocument_->treeChanged(connected_ && child.holdsElements());
     if (child.connected_) child.setConnectedInSubtree(false);
     return std::unique_ptr<DomNode>(&child);
 }

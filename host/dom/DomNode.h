@@ -25,6 +25,9 @@ public:
     bool isElement() const { return type_ == DomNodeType::Element; }
     DomElement* asElement();
     const DomElement* asElement() const;
+    // True when the node is an element or may hold some: only such nodes
+    // change the order of a document's elements by coming or going.
+    bool holdsElements() const { return isElement() || firstChild_; }
     // Unique within the document and never reused; the change log names nodes by it.
     std::uint64_t nodeId() const { return nodeId_; }
     DomDocument& ownerDocument() const { return *ownerDocument_; }

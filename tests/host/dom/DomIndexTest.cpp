@@ -99,9 +99,13 @@ TEST_P(DomIndexTest, LookupsAndOrderFollowTheTree)
     std::vector<std::unique_ptr<DomNode>> outside;
     GetParam().edit(document, outside);
     ExpectIndexesMatchTree(document, values);
-    for (const auto& root : outside)
-        for (DomNode* node = root.get(); node; node = node->nextInTree(root.get()))
-            if (DomElement* element = node->asElement()) EXPECT_EQ(document.sourceIndex(*element), -1);
+    for (const auto& root : outside) {
+        for (DomNode* node = root.get(); node; node = node->nextInTree(root.get())) {
+            if (DomElement* element = node->asElement()) {
+                EXPECT_EQ(document.sourceIndex(*element), -1);
+            }
+        }
+    }
 }
 
 DomElement& Get(DomDocument& document, const char* id)
@@ -164,6 +168,20 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"OuterHtmlReplaced",
                   [](DomDocument& d, auto& outside) {
                       outside.push_back(Get(d, "right").setOuterHTML("<p id=e></p><p id=e name=n></p>"));
+                  }},
+        // Text coming and going keeps the order of the elements; text set on
+        // an element that held elements takes them out of it.
+        IndexCase{"TextReplacedThenElementsAddedAfterIt",
+                  [](DomDocument& d, auto& outside) {
+                      for (auto& node : Get(d, "b").setInnerText("shown")) outside.push_back(std::move(node));
+                      Get(d, "b").insertAdjacentHTML("afterEnd", "<i id=new></i>");
+                      for (auto& node : Get(d, "new").setInnerText("more"))
+                          outside.push_back(std::move(node));
+                  }},
+        IndexCase{"TextSetOverElements",
+                  [](DomDocument& d, auto& outside) {
+                      for (auto& node : Get(d, "left").setInnerText("plain"))
+                          outside.push_back(std::move(node));
                   }},
         IndexCase{"InsertedFragmentWithIds",
                   [](DomDocument& d, auto&) {
