@@ -730,7 +730,7 @@ HRESULT CModel::ShownValueChanged(IHTMLElement* html)
          above = element_lookup::ParentOf(above.get())) {
         const TableEntry* entry = EntryOfHtml(above.get());
         if (!entry) continue;
-        const ModelElement dependent = InPlace(*entry);
+        const ModelElement dependent{entry->context, entry->html, 0};  // its place is not needed
         if (IsDependent(dependent)) dependent.context->StaticChange();
     }
     return S_OK;
