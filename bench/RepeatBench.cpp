@@ -73,6 +73,11 @@ void EditTime(benchmark::State& state)
         state.SkipWithError("no input in the middle item");
         return;
     }
+    // The first edit after the form is ready also counts the order of the
+    // page's elements once (the items were just made); it is left out, so
+    // that the figure is the cost of every later edit.
+    input->setValue(Variant(BStr("first edit")));
+    Settle(form);
     int edit = 0;
     for (auto _ : state) {
         const std::string text = "edit " + std::to_string(++edit);
@@ -109,6 +114,6 @@ void InsertTime(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(ReadyTime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(EditTime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(EditTime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(InsertTime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK_MAIN();
