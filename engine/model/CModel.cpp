@@ -547,15 +547,14 @@ void CModel::StaticPass()
     for (const ModelElement& element : elements) {
         VARIANT_BOOL changedState = VARIANT_FALSE;
         element.context->get_staticFlag(&changedState);
-        if (IsDependent(element)) {
+        if (IsDependent(element.context.get())) {
             if (IsTrue(changedState)) touch(element);
         } else if (IsTrue(changedState) && element.context->StaticChange() == S_OK) {
             for (ComPtr<IHTMLElement> above = element_lookup::ParentOf(element.html.get()); above;
                  above = element_lookup::ParentOf(above.get())) {
                 const TableEntry* entry = EntryOfHtml(above.get());
                 if (!entry) continue;
-                ModelElement dependent = InPlace(*entry);
-                if (IsDependent(dependent)) touch(dependent);
+                if (IsDependent(entry->context.get())) touch(InPlace(*entry));
             }
         }
         element.context->put_dynamicFlag(VARIANT_FALSE);
@@ -634,15 +633,15 @@ bool CModel::DependentInsideAfter(const ModelElement& outer, const ModelElement&
         ComPtr<IDispatch> item;
         all->item(Variant(i), item.put());
         const TableEntry* entry = EntryOfHtml(item.query<IHTMLElement>().get());
-        if (entry && IsDependent({entry->context, entry->html, 0})) return true;
+        if (entry && IsDependent(entry->context.get())) return true;
     }
     return false;
 }
 
-bool CModel::IsDependent(const ModelElement& element)
+bool CModel::IsDependent(IXFormsEvaluationContext* element)
 {
     VARIANT_BOOL dependent = VARIANT_FALSE;
-    element.context->get_descendentDependent(&dependent);
+    element->get_descendentDependent(&dependent);
     return IsTrue(dependent);
 }
 
@@ -698,8 +697,8 @@ HRESULT CModel::AttachContextElement(IXFormsEvaluationContext* element, IHTMLEle
 {
     if (!element || !html) return E_INVALIDARG;
     const ElementKey key = IdentityOf(element).get();
-    const bool repeat = static_cast<bool>(ComPtr<IXFormsEvaluationContext>(element).query<IXFormsRepeat>());
-    elements_[key] = {ComPtr<IXFormsEvaluationContext>(element), ComPtr<IHTMLElement>(html), repeat};
+    elements_[key] = {ComPtr<IXFormsEvaluationContext>(element), ComPtr<IHTMLElement>(html)};
+    if (ComPtr<IXFormsEvaluationContext>(element).query<IXFormsRepeat>()) repeats_.insert(key);
     keysByHtml_[IdentityOf(html).get()] = key;
     return S_OK;
 }
@@ -712,6 +711,7 @@ HRESULT CModel::DetachContextElement(IXFormsEvaluationContext* element)
     auto byHtml = keysByHtml_.find(IdentityOf(entry->second.html.get()).get());
     if (byHtml != keysByHtml_.end() && byHtml->second == key) keysByHtml_.erase(byHtml);
     flagged_.erase(key);
+    repeats_.erase(key);
     elements_.erase(entry);
     return S_OK;
 }
@@ -729,9 +729,7 @@ HRESULT CModel::ShownValueChanged(IHTMLElement* html)
     for (ComPtr<IHTMLElement> above = element_lookup::ParentOf(html); above;
          above = element_lookup::ParentOf(above.get())) {
         const TableEntry* entry = EntryOfHtml(above.get());
-        if (!entry) continue;
-        const ModelElement dependent{entry->context, entry->html, 0};  // its place is not needed
-        if (IsDependent(dependent)) dependent.context->StaticChange();
+        if (entry && IsDependent(entry->context.get())) entry->context->StaticChange();
     }
     return S_OK;
 }
@@ -740,10 +738,7 @@ HRESULT CModel::GetRepeats(std::vector<ComPtr<IXFormsRepeat>>* repeats)
 {
     if (!repeats) return E_POINTER;
     repeats->clear();
-    std::unordered_set<ElementKey> keys;
-    for (const auto& [key, entry] : elements_)
-        if (entry.repeat) keys.insert(key);
-    for (const ModelElement& element : InDocumentOrder(keys))
+    for (const ModelElement& element : InDocumentOrder(repeats_))
         repeats->push_back(element.context.query<IXFormsRepeat>());
     return S_OK;
 }

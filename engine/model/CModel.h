@@ -143,7 +143,6 @@ private:
     struct TableEntry {
         ComPtr<IXFormsEvaluationContext> context;
         ComPtr<IHTMLElement> html;
-        bool repeat;
     };
     using ElementKey = IUnknown*;
 
@@ -172,7 +171,7 @@ private:
     // The table's entry of the behaviour of an HTML element; null when the
     // element is not in the table.
     const TableEntry* EntryOfHtml(IHTMLElement* element) const;
-    bool IsDependent(const ModelElement& element);
+    static bool IsDependent(IXFormsEvaluationContext* element);
     // The entry with its place in document order as the page has it now.
     static ModelElement InPlace(const TableEntry& entry);
     void RegisterExpression(IUnknown* expression);
@@ -214,6 +213,8 @@ private:
     // HTML elements.
     std::unordered_map<ElementKey, TableEntry> elements_;
     std::unordered_map<ElementKey, ElementKey> keysByHtml_;
+    // The keys of the table's repeats, which the index adjustments read.
+    std::unordered_set<ElementKey> repeats_;
     // The elements whose refresh flags may be up: every element with a flag
     // up is among them (some here may have had theirs cleared since).
     std::unordered_set<ElementKey> flagged_;
