@@ -124,57 +124,48 @@ TEST(IncrementalRefresh, ABindingThatReadsTheClockResolvesAtEveryRefresh)
     }
 }
 
-// A select1 shows its items' labels; a label bound to a node that changed
+// A select1 shows its items' labels. A label bound to a node that changed
 // is refreshed in the walk, and the select1, whose own node did not change,
-// writes its list again after it.
-TEST(IncrementalRefresh, ASelectionShowsTheNewTextOfAnItemLabel)
+// writes its list again after it. A label may show its text through an
+// output, whose renderer starts after the refresh that bound it: the list
+// shows the output's value from the first rendering on, and its new value
+// after a change.
+TEST(IncrementalRefresh, ASelectionShowsTheNewTextOfItsItemLabels)
 {
-    FormPage form(
-        R"(<xforms:model id="m"><xforms:instance><order><size>s</size><names><s>Small</s><l>Large</l></names>)"
-        R"(</order></xforms:instance></xforms:model>)"
-        R"(<xforms:select1 id="size" ref="size" appearance="compact">)"
-        R"(<xforms:item><xforms:label ref="/order/names/s"></xforms:label><xforms:value>s</xforms:value>)"
-        R"(</xforms:item><xforms:item><xforms:label ref="/order/names/l"></xforms:label>)"
-        R"(<xforms:value>l</xforms:value></xforms:item></xforms:select1>)"
-        R"(<xforms:input id="name" ref="names/s"></xforms:input>)");
-    auto list = [&] {
-        return form.script(
-            "(function(){var o=document.getElementById('size').renderValueElement"
-            ".getElementsByTagName('option'),r=[];"
-            "for(var i=0;i<o.length;i++)r.push(o[i].innerText);return r.join(',');})()");
+    struct Case {
+        const char* items;
+        const char* before;
+        const char* after;
     };
-    ASSERT_EQ(list(), "Small,Large");
-    ComPtr<IXFormsEvaluationContext> input = form.behavior<IXFormsEvaluationContext>("name");
-    ASSERT_TRUE(input);
-    EXPECT_EQ(input->setValue(Variant(BStr("Tiny"))), S_OK);
-    form.page().loop().settle();
-    EXPECT_EQ(list(), "Tiny,Large");
-}
-
-// An item label may show its text through an output, whose renderer starts
-// after the refresh that bound it: the list shows the output's value from
-// the first rendering on, and its new value after a change.
-TEST(IncrementalRefresh, ASelectionShowsOutputsInsideItemLabels)
-{
-    FormPage form(
-        R"(<xforms:model id="m"><xforms:instance><order><size>s</size><names><s>Small</s></names>)"
-        R"(</order></xforms:instance></xforms:model>)"
-        R"(<xforms:select1 id="size" ref="size" appearance="compact">)"
-        R"(<xforms:item><xforms:label><xforms:output ref="/order/names/s"></xforms:output> size</xforms:label>)"
-        R"(<xforms:value>s</xforms:value></xforms:item></xforms:select1>)"
-        R"(<xforms:input id="name" ref="names/s"></xforms:input>)");
-    auto list = [&] {
-        return form.script(
-            "(function(){var o=document.getElementById('size').renderValueElement"
-            ".getElementsByTagName('option'),r=[];"
-            "for(var i=0;i<o.length;i++)r.push(o[i].innerText);return r.join(',');})()");
+    const Case cases[] = {
+        {R"(<xforms:item><xforms:label ref="/order/names/s"></xforms:label><xforms:value>s</xforms:value>)"
+         R"(</xforms:item><xforms:item><xforms:label ref="/order/names/l"></xforms:label>)"
+         R"(<xforms:value>l</xforms:value></xforms:item>)",
+         "Small,Large", "Tiny,Large"},
+        {R"(<xforms:item><xforms:label><xforms:output ref="/order/names/s"></xforms:output> size</xforms:label>)"
+         R"(<xforms:value>s</xforms:value></xforms:item>)",
+         "Small size", "Tiny size"},
     };
-    EXPECT_EQ(list(), "Small size");
-    ComPtr<IXFormsEvaluationContext> input = form.behavior<IXFormsEvaluationContext>("name");
-    ASSERT_TRUE(input);
-    EXPECT_EQ(input->setValue(Variant(BStr("Tiny"))), S_OK);
-    form.page().loop().settle();
-    EXPECT_EQ(list(), "Tiny size");
+    for (const Case& test : cases) {
+        FormPage form(
+            R"(<xforms:model id="m"><xforms:instance><order><size>s</size><names><s>Small</s><l>Large</l>)"
+            R"(</names></order></xforms:instance></xforms:model>)"
+            R"(<xforms:select1 id="size" ref="size" appearance="compact">)" +
+            std::string(test.items) +
+            R"(</xforms:select1><xforms:input id="name" ref="names/s"></xforms:input>)");
+        auto list = [&] {
+            return form.script(
+                "(function(){var o=document.getElementById('size').renderValueElement"
+                ".getElementsByTagName('option'),r=[];"
+                "for(var i=0;i<o.length;i++)r.push(o[i].innerText);return r.join(',');})()");
+        };
+        EXPECT_EQ(list(), test.before);
+        ComPtr<IXFormsEvaluationContext> input = form.behavior<IXFormsEvaluationContext>("name");
+        ASSERT_TRUE(input);
+        EXPECT_EQ(input->setValue(Variant(BStr("Tiny"))), S_OK);
+        form.page().loop().settle();
+        EXPECT_EQ(list(), test.after) << test.before;
+    }
 }
 
 }  // namespace
